@@ -1,0 +1,34 @@
+# Flags shared by every library, program and test of Vistrel.
+add_library(vistrel_common INTERFACE)
+target_compile_features(vistrel_common INTERFACE cxx_std_20)
+target_compile_options(vistrel_common INTERFACE -Wall -Wextra)
+target_compile_definitions(vistrel_common INTERFACE
+  VISTREL_VERSION="${PROJECT_VERSION}"
+  VISTREL_MAKER_HOST="${VISTREL_MAKER_HOST}")
+
+if(VISTREL_SANITIZE STREQUAL "address")
+  target_compile_options(vistrel_common INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  target_link_options(vistrel_common INTERFACE -fsanitize=address,undefined)
+elseif(VISTREL_SANITIZE STREQUAL "thread")
+  target_compile_options(vistrel_common INTERFACE -fsanitize=thread -fno-omit-frame-pointer)
+  target_link_options(vistrel_common INTERFACE -fsanitize=thread)
+elseif(NOT VISTREL_SANITIZE STREQUAL "")
+  message(FATAL_ERROR "VISTREL_SANITIZE must be empty, address or thread")
+endif()
+
+# One library per layer; its sources are the .cpp files of its folder.
+function(vistrel_layer name)
+  cmake_parse_arguments(ARG "" "" "LINKS" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  file(GLOB_RECURSE headers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  if(sources)
+    add_library(vistrel_${name} STATIC ${sources} ${headers})
+    target_include_directories(vistrel_${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+    target_link_libraries(vistrel_${name} PUBLIC vistrel_common ${ARG_LINKS})
+  else()
+    # A layer whose folder holds only headers so far.
+    add_library(vistrel_${name} INTERFACE)
+    target_include_directories(vistrel_${name} INTERFACE ${PROJECT_SOURCE_DIR}/src)
+    target_link_libraries(vistrel_${name} INTERFACE vistrel_common ${ARG_LINKS})
+  endif()
+endfunction()

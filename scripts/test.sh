@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Builds Vistrel and runs every test: a normal build (GUI tests under Xvfb), a second pass built
+# with AddressSanitizer and UndefinedBehaviorSanitizer, and the background-work tests under
+# ThreadSanitizer. Installs what it needs first.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/bootstrap.sh
+
+root=$(pwd)
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_string_checks=1"
+export LSAN_OPTIONS="suppressions=$root/tests/sanitizers/lsan.supp:print_suppressions=0"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$root/tests/sanitizers/tsan.supp"
+export QT_QPA_PLATFORM=xcb
+
+run_ctest() {
+  local build=$1
+  shift
+  xvfb-run -a -s "-screen 0 1280x1024x24" \
+    ctest --test-dir "$build" --output-on-failure --no-tests=error -j 2 "$@"
+}
+
+echo "== Build and tests =="
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVISTREL_BUILD_BENCHMARKS=ON
+cmake --build build
+run_ctest build
+
+echo "== Tests under AddressSanitizer and UndefinedBehaviorSanitizer =="
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVISTREL_SANITIZE=address
+cmake --build build-asan
+run_ctest build-asan
+
+echo "== Background-work tests under ThreadSanitizer =="
+cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVISTREL_SANITIZE=thread -DVISTREL_BUILD_UI=OFF
+cmake --build build-tsan
+run_ctest build-tsan -L 'threads|services'
