@@ -1,0 +1,146 @@
+#include "core/ChannelManager.h"
+
+#include "core/CaseFolding.h"
+#include "core/DirectoryFiles.h"
+#include "core/FileAccessLog.h"
+#include "core/ListIndex.h"
+#include "core/Settings.h"
+#include "platform/Folders.h"
+
+#include <utility>
+
+namespace vistrel {
+
+namespace {
+constexpr const char* kCountriesFile = "countries.xml";
+constexpr const char* kCategoriesFile = "categories.xml";
+constexpr const char* kCustomChannelsFile = "custom.xml";
+constexpr const char* kFavoritesFile = "favorites.xml";
+
+std::unique_ptr<TChannelManager>& Instance() {
+    static std::unique_ptr<TChannelManager> instance;
+    return instance;
+}
+} // namespace
+
+TChannelManager::TChannelManager(std::string programFolder, DataFolderSource dataFolder)
+    : programFolder_(std::move(programFolder)), dataFolder_(std::move(dataFolder)),
+      customChannels_("custom channels"), favorites_("favorites") {
+    std::string countriesPath = programFolder_ + kCountriesFile;
+    ReportFileAccess(FileAccess::Read, countriesPath);
+    ReadCountriesFile(countriesPath, countries_);
+    SortCountries(countries_);
+
+    std::string customPath = CustomChannelsPath();
+    ReportFileAccess(FileAccess::Read, customPath);
+    ReadChannelsFile(customPath, customChannels_);
+
+    std::string favoritesPath = FavoritesPath();
+    ReportFileAccess(FileAccess::Read, favoritesPath);
+    ReadChannelsFile(favoritesPath, favorites_);
+    foldedFavoriteLinks_.reserve(static_cast<size_t>(favorites_.Count()));
+    for (int i = 0; i < favorites_.Count(); ++i) {
+        foldedFavoriteLinks_.push_back(FoldCase(favorites_.Items(i).Link()));
+    }
+
+    std::string categoriesPath = programFolder_ + kCategoriesFile;
+    ReportFileAccess(FileAccess::Read, categoriesPath);
+    ReadCategoriesFile(categoriesPath, categories_);
+}
+
+TCountry& TChannelManager::Countries(int index) const {
+    CheckListIndex(index, countries_.size(), "countries");
+    return *countries_[static_cast<size_t>(index)];
+}
+
+TCategory& TChannelManager::Categories(int index) const {
+    CheckListIndex(index, categories_.size(), "categories");
+    return *categories_[static_cast<size_t>(index)];
+}
+
+bool TChannelManager::IsFavorite(const TChannel& channel) const {
+    if (foldedFavoriteLinks_.empty()) {
+        return false;
+    }
+    std::string link = FoldCase(channel.Link());
+    for (const std::string& favorite : foldedFavoriteLinks_) {
+        if (favorite == link) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void TChannelManager::AddCategory(const std::string& name) {
+    categories_.push_back(std::make_unique<TCategory>(name));
+    TCategory& category = *categories_.back();
+    if (OnCategoryAdded) {
+        OnCategoryAdded(*this, category);
+    }
+}
+
+void TChannelManager::AddCustomChannel(const std::string& name, const std::string& link) {
+    TChannel& channel = customChannels_.Add(name, link);
+    if (OnChannelAdded) {
+        OnChannelAdded(*this, channel);
+    }
+    Save(CustomChannelsPath(), customChannels_);
+}
+
+TChannel& TChannelManager::AddFavorite(const TChannel& channel) {
+    // Fold first: if it throws, the two lists stay in step.
+    std::string folded = FoldCase(channel.Link());
+    foldedFavoriteLinks_.reserve(foldedFavoriteLinks_.size() + 1);
+    TChannel& favorite = favorites_.Add(channel.Name(), channel.Link());
+    foldedFavoriteLinks_.push_back(std::move(folded));
+    Save(FavoritesPath(), favorites_);
+    return favorite;
+}
+
+void TChannelManager::RemoveCustomChannel(TChannel& channel) {
+    customChannels_.Remove(channel);
+    Save(CustomChannelsPath(), customChannels_);
+}
+
+void TChannelManager::RemoveFavorite(TChannel& channel) {
+    for (int i = 0; i < favorites_.Count(); ++i) {
+        if (&favorites_.Items(i) == &channel) {
+            foldedFavoriteLinks_.erase(foldedFavoriteLinks_.begin() + i);
+            favorites_.Remove(channel);
+            break;
+        }
+    }
+    Save(FavoritesPath(), favorites_);
+}
+
+std::string TChannelManager::CustomChannelsPath() const {
+    return dataFolder_() + kCustomChannelsFile;
+}
+
+std::string TChannelManager::FavoritesPath() const {
+    return dataFolder_() + kFavoritesFile;
+}
+
+void TChannelManager::Save(const std::string& path, const TChannelList& channels) const {
+    ReportFileAccess(FileAccess::Write, path);
+    WriteChannelsFile(path, channels);
+}
+
+TChannelManager& GetChannelManager() {
+    std::unique_ptr<TChannelManager>& instance = Instance();
+    if (!instance) {
+        instance = std::make_unique<TChannelManager>(platform::ProgramFolder(),
+                                                     [] { return GetSettings().DataFolder(); });
+    }
+    return *instance;
+}
+
+void DestroyChannelManager() {
+    Instance().reset();
+}
+
+bool ChannelManagerExists() {
+    return Instance() != nullptr;
+}
+
+} // namespace vistrel

@@ -1,0 +1,43 @@
+#include "core/TextCompare.h"
+
+#include <algorithm>
+
+namespace vistrel {
+
+namespace {
+// Folding to upper case puts the characters between 'Z' and 'a' ("[\]^_`") after the letters.
+constexpr unsigned char FoldAscii(unsigned char character) {
+    return (character >= 'a' && character <= 'z') ? static_cast<unsigned char>(character - ('a' - 'A'))
+                                                  : character;
+}
+} // namespace
+
+bool EqualsAsciiNoCase(std::string_view left, std::string_view right) {
+    if (left.size() != right.size()) {
+        return false;
+    }
+    for (size_t i = 0; i < left.size(); ++i) {
+        if (FoldAscii(static_cast<unsigned char>(left[i])) !=
+            FoldAscii(static_cast<unsigned char>(right[i]))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+int CompareAsciiNoCase(std::string_view left, std::string_view right) {
+    size_t common = std::min(left.size(), right.size());
+    for (size_t i = 0; i < common; ++i) {
+        unsigned char a = FoldAscii(static_cast<unsigned char>(left[i]));
+        unsigned char b = FoldAscii(static_cast<unsigned char>(right[i]));
+        if (a != b) {
+            return a < b ? -1 : 1;
+        }
+    }
+    if (left.size() == right.size()) {
+        return 0;
+    }
+    return left.size() < right.size() ? -1 : 1;
+}
+
+} // namespace vistrel

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <string_view>
+
+namespace vistrel {
+
+// Element and attribute names of the program's XML files are matched without regard to the letter
+// case of A-Z; every other character must match exactly.
+bool EqualsAsciiNoCase(std::string_view left, std::string_view right);
+
+// Ordinal comparison that folds a-z to A-Z and compares every other byte by its value (which, for
+// UTF-8, is code point order). Negative, zero or positive like strcmp.
+int CompareAsciiNoCase(std::string_view left, std::string_view right);
+
+} // namespace vistrel

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <pugixml.hpp>
+
+#include <string>
+#include <string_view>
+
+namespace vistrel {
+
+// Loads one of the program's XML files with the tolerant reading its files allow: UTF-8 with or
+// without byte-order mark, UTF-16 with byte-order mark, and 8-bit files in the encoding their
+// declaration names. Whitespace-only text is dropped; text is kept in the element's value.
+// False, with an empty document, when the file cannot be opened or read, its encoding is not
+// supported (UTF-32, an unknown name), or it is not well-formed XML with a root element.
+bool LoadXmlFile(const std::string& path, pugi::xml_document& document);
+bool LoadXmlBytes(std::string_view bytes, pugi::xml_document& document);
+
+// The first child element whose name matches without regard to the case of A-Z; null when none.
+pugi::xml_node FindChildNoCase(pugi::xml_node parent, std::string_view name);
+
+// The value of the first attribute whose name matches without regard to case; empty when none.
+std::string_view AttributeNoCase(pugi::xml_node element, std::string_view name);
+
+// All text directly inside the element, CDATA included; empty for a null node.
+std::string ElementText(pugi::xml_node element);
+
+} // namespace vistrel

@@ -1,0 +1,119 @@
+#include "core/ChannelManager.h"
+#include "core/Settings.h"
+
+#include "CoreTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <sys/resource.h>
+
+namespace vistrel {
+namespace {
+
+using test::CoreFolders;
+using test::ReadFileBytes;
+using test::WriteFileBytes;
+
+// Makes every write past `bytes` fail with EFBIG, as a full disk would, until the object goes away.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &old_);
+        oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = old_;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &old_);
+        std::signal(SIGXFSZ, oldHandler_);
+    }
+
+private:
+    rlimit old_{};
+    void (*oldHandler_)(int) = nullptr;
+};
+
+std::vector<std::string> FolderEntries(const std::filesystem::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST(FailedWrites, AFullDiskLeavesTheOldFileWholeAndTheChangeInMemory) {
+    CoreFolders folders;
+    folders.PutDataFile("custom.xml", "custom_rules.xml");
+    folders.PutDataFile("favorites.xml", "custom_rules.xml");
+    const std::string old = ReadFileBytes(folders.DataFile("custom.xml"));
+    std::string dataFolder = folders.DataFolder();
+    TChannelManager manager(folders.ProgramFolder(), [dataFolder] { return dataFolder; });
+
+    const std::string longLink = "http://example.invalid/" + std::string(4000, 'x');
+    {
+        FileSizeLimit limit(old.size() + 100);
+        manager.AddCustomChannel("Too long to fit", longLink);
+        manager.AddFavorite(TChannel("Too long to fit", longLink));
+    }
+    EXPECT_EQ(ReadFileBytes(folders.DataFile("custom.xml")), old);
+    EXPECT_EQ(ReadFileBytes(folders.DataFile("favorites.xml")), old);
+    EXPECT_EQ(manager.CustomChannelCount(), 5);
+    EXPECT_EQ(manager.CustomChannels(4).Link(), longLink);
+    EXPECT_TRUE(manager.IsFavorite(TChannel("x", longLink)));
+    // No half-written temporary file is left behind.
+    EXPECT_EQ(FolderEntries(folders.DataFolder()), (std::vector<std::string>{"custom.xml", "favorites.xml"}));
+
+    // The next change that fits writes everything kept in memory.
+    manager.RemoveCustomChannel(manager.CustomChannels(0));
+    TChannelManager reloaded(folders.ProgramFolder(), [dataFolder] { return dataFolder; });
+    ASSERT_EQ(reloaded.CustomChannelCount(), 4);
+    EXPECT_EQ(reloaded.CustomChannels(3).Link(), longLink);
+}
+
+TEST(FailedWrites, AFolderInPlaceOfTheFileIsLeftAloneSilently) {
+    CoreFolders folders;
+    std::filesystem::create_directory(folders.DataFile("custom.xml"));
+    WriteFileBytes(folders.DataFile("custom.xml") / "keep", "kept");
+    std::string dataFolder = folders.DataFolder();
+    TChannelManager manager(folders.ProgramFolder(), [dataFolder] { return dataFolder; });
+    manager.AddCustomChannel("Mine", "http://example.invalid/mine");
+    EXPECT_EQ(manager.CustomChannelCount(), 1);
+    EXPECT_TRUE(std::filesystem::is_directory(folders.DataFile("custom.xml")));
+    EXPECT_EQ(ReadFileBytes(folders.DataFile("custom.xml") / "keep"), "kept");
+    EXPECT_EQ(FolderEntries(folders.DataFolder()), (std::vector<std::string>{"custom.xml"}));
+}
+
+TEST(FailedWrites, ADataFolderThatCannotBeCreatedLosesNoChangeInMemory) {
+    CoreFolders folders;
+    WriteFileBytes(folders.Root() / "blocker", "a file where a folder should be");
+    std::string dataFolder = (folders.Root() / "blocker" / "Vistrel").string() + "/";
+    TChannelManager manager(folders.ProgramFolder(), [dataFolder] { return dataFolder; });
+    manager.AddCustomChannel("Mine", "http://example.invalid/mine");
+    manager.AddFavorite(manager.CustomChannels(0));
+    EXPECT_EQ(manager.CustomChannelCount(), 1);
+    EXPECT_EQ(manager.FavoriteCount(), 1);
+    EXPECT_EQ(ReadFileBytes(folders.Root() / "blocker"), "a file where a folder should be");
+}
+
+TEST(FailedWrites, ASettingsFileThatCannotBeReplacedKeepsTheOldOne) {
+    CoreFolders folders;
+    TSettings settings;
+    const std::string path = settings.DataFolder() + "TSettings.xml";
+    WriteFileBytes(path, "old settings");
+    settings.SetLanguage(std::string(4000, 'd'));
+    {
+        FileSizeLimit limit(1000);
+        EXPECT_FALSE(settings.SaveObject(settings));
+    }
+    EXPECT_EQ(ReadFileBytes(path), "old settings");
+    EXPECT_EQ(FolderEntries(settings.DataFolder()), (std::vector<std::string>{"TSettings.xml"}));
+    EXPECT_TRUE(settings.SaveObject(settings));
+    EXPECT_NE(ReadFileBytes(path), "old settings");
+}
+
+} // namespace
+} // namespace vistrel

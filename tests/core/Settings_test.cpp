@@ -1,0 +1,233 @@
+#include "core/Settings.h"
+
+#include "CoreTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+namespace vistrel {
+namespace {
+
+using test::CoreFolders;
+using test::ReadFileBytes;
+using test::ScopedEnv;
+using test::TempDir;
+using test::WriteFileBytes;
+
+const std::string kDeclaration = "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n";
+
+struct SettingsValues {
+    bool customChannelsVisible = true;
+    bool favoriteChannelsVisible = true;
+    bool searchBoxVisible = true;
+    std::string language = "en";
+
+    static SettingsValues Of(const TSettings& settings) {
+        return {settings.CustomChannelsVisible(), settings.FavoriteChannelsVisible(),
+                settings.SearchBoxVisible(), settings.Language()};
+    }
+    void ApplyTo(TSettings& settings) const {
+        settings.SetCustomChannelsVisible(customChannelsVisible);
+        settings.SetFavoriteChannelsVisible(favoriteChannelsVisible);
+        settings.SetSearchBoxVisible(searchBoxVisible);
+        settings.SetLanguage(language);
+    }
+    bool operator==(const SettingsValues&) const = default;
+};
+
+void PrintTo(const SettingsValues& values, std::ostream* out) {
+    *out << "{" << values.customChannelsVisible << ", " << values.favoriteChannelsVisible << ", "
+         << values.searchBoxVisible << ", \"" << values.language << "\"}";
+}
+
+std::string Utf16LeWithByteOrderMark(std::u16string_view text) {
+    std::string bytes = "\xFF\xFE";
+    for (char16_t unit : text) {
+        bytes += static_cast<char>(unit & 0xFF);
+        bytes += static_cast<char>(unit >> 8);
+    }
+    return bytes;
+}
+
+// Where the settings file belongs under the test's own XDG_DATA_HOME.
+std::string SettingsPath() {
+    return std::string(std::getenv("XDG_DATA_HOME")) + "/Vistrel/TSettings.xml";
+}
+
+struct LayoutCase {
+    const char* label;
+    SettingsValues values;
+    std::string lines; // after the declaration line
+};
+
+TEST(SettingsFile, IsWrittenInTheReadableLayout) {
+    const LayoutCase cases[] = {
+        {"defaults", {}, "<TSettings>\r\n  <Language>en</Language>\r\n</TSettings>\r\n"},
+        {"search box hidden, German",
+         {true, true, false, "de"},
+         "<TSettings>\r\n  <SearchBoxVisible>False</SearchBoxVisible>\r\n  <Language>de</Language>\r\n"
+         "</TSettings>\r\n"},
+        {"everything hidden, in declaration order",
+         {false, false, false, "fr"},
+         "<TSettings>\r\n  <CustomChannelsVisible>False</CustomChannelsVisible>\r\n"
+         "  <FavoriteChannelsVisible>False</FavoriteChannelsVisible>\r\n"
+         "  <SearchBoxVisible>False</SearchBoxVisible>\r\n  <Language>fr</Language>\r\n</TSettings>\r\n"},
+        {"nothing to write", {true, true, true, ""}, "<TSettings></TSettings>\r\n"},
+        {"escaped text",
+         {true, false, true, "a&b<\"c\">'"},
+         "<TSettings>\r\n  <FavoriteChannelsVisible>False</FavoriteChannelsVisible>\r\n"
+         "  <Language>a&amp;b&lt;&quot;c&quot;&gt;&apos;</Language>\r\n</TSettings>\r\n"},
+    };
+    for (const LayoutCase& entry : cases) {
+        SCOPED_TRACE(entry.label);
+        CoreFolders folders;
+        TSettings settings;
+        entry.values.ApplyTo(settings);
+        ASSERT_TRUE(settings.SaveObject(settings));
+        EXPECT_EQ(ReadFileBytes(SettingsPath()), kDeclaration + entry.lines);
+        // And the file reads back as the same values; an empty Language is not written, so the
+        // default stays in force.
+        SettingsValues readBack = entry.values;
+        if (readBack.language.empty()) {
+            readBack.language = "en";
+        }
+        EXPECT_EQ(SettingsValues::Of(TSettings()), readBack);
+    }
+}
+
+struct ReadCase {
+    const char* label;
+    std::string file; // whole file; empty: no file
+    SettingsValues expected;
+};
+
+TEST(SettingsFile, IsReadWithTheTolerantRules) {
+    const SettingsValues defaults;
+    const ReadCase cases[] = {
+        {"no file", "", defaults},
+        {"letter case of names and values ignored",
+         "<TSettings><searchboxvisible>FALSE</searchboxvisible><LANGUAGE>de</LANGUAGE>"
+         "<customChannelsVisible>true</customChannelsVisible></TSettings>",
+         {true, true, false, "de"}},
+        {"a Boolean that is neither True nor False stops the reading there",
+         "<TSettings><CustomChannelsVisible>yes</CustomChannelsVisible>"
+         "<SearchBoxVisible>False</SearchBoxVisible><Language>de</Language></TSettings>",
+         defaults},
+        {"properties read before the stop are kept",
+         "<TSettings><CustomChannelsVisible>False</CustomChannelsVisible>"
+         "<FavoriteChannelsVisible>False</FavoriteChannelsVisible>"
+         "<SearchBoxVisible> False</SearchBoxVisible><Language>de</Language></TSettings>",
+         {false, false, true, "en"}},
+        {"an empty Language gives the empty text",
+         "<TSettings><Language></Language></TSettings>",
+         {true, true, true, ""}},
+        {"any root name, unknown elements ignored, the first match wins",
+         "<?xml version=\"1.0\"?>\n<Einstellungen>\n  <Colour>red</Colour>\n"
+         "  <FavoriteChannelsVisible>False</FavoriteChannelsVisible>\n"
+         "  <FavoriteChannelsVisible>True</FavoriteChannelsVisible>\n  <Language>pt_BR</Language>\n"
+         "  <Language>de</Language>\n</Einstellungen>\n",
+         {true, false, true, "pt_BR"}},
+        {"entities and character references",
+         "<TSettings><Language>a&amp;&#98;&#x63;</Language></TSettings>",
+         {true, true, true, "a&bc"}},
+        {"not well-formed", "<TSettings><SearchBoxVisible>False</SearchBoxVisible><Language>de</Lang",
+         defaults},
+        {"UTF-16 with byte-order mark",
+         Utf16LeWithByteOrderMark(u"<T><Language>\u00e4</Language></T>"),
+         {true, true, true, "\xC3\xA4"}},
+    };
+    for (const ReadCase& entry : cases) {
+        SCOPED_TRACE(entry.label);
+        CoreFolders folders;
+        if (!entry.file.empty()) {
+            WriteFileBytes(SettingsPath(), entry.file);
+        }
+        EXPECT_EQ(SettingsValues::Of(TSettings()), entry.expected);
+    }
+}
+
+TEST(SettingsFile, AnEmptyLanguageIsDroppedAndTheRunAfterStartsInEnglish) {
+    CoreFolders folders;
+    WriteFileBytes(SettingsPath(), "<TSettings><Language/></TSettings>");
+    {
+        TSettings second;
+        EXPECT_EQ(second.Language(), "");
+        second.SaveObject(second);
+    }
+    EXPECT_EQ(ReadFileBytes(SettingsPath()), kDeclaration + "<TSettings></TSettings>\r\n");
+    EXPECT_EQ(TSettings().Language(), "en");
+}
+
+TEST(DataFolder, IsVistrelInTheApplicationDataFolderCreatedWithItsParents) {
+    TempDir temp;
+    struct Case {
+        std::string dataHome;
+        std::filesystem::path expected;
+    } cases[] = {
+        {(temp / "a" / "b").string(), temp / "a" / "b" / "Vistrel"},
+        {(temp / "c").string() + "//", temp / "c" / "Vistrel"},
+    };
+    for (const Case& entry : cases) {
+        SCOPED_TRACE(entry.dataHome);
+        ScopedEnv dataHome("XDG_DATA_HOME", entry.dataHome);
+        TSettings settings;
+        EXPECT_EQ(settings.DataFolder(), entry.expected.string() + "/");
+        EXPECT_TRUE(std::filesystem::is_directory(entry.expected));
+    }
+}
+
+// An object of another class, stored through its own property table.
+class TPlayerState : public TPersistent {
+public:
+    bool Muted() const { return muted_; }
+    void SetMuted(bool value) { muted_ = value; }
+    bool Looping() const { return looping_; }
+    void SetLooping(bool value) { looping_ = value; }
+    const std::string& Station() const { return station_; }
+    void SetStation(std::string value) { station_ = std::move(value); }
+    const std::string& Build() const { return build_; }
+
+    std::string ClassName() const override { return "TPlayerState"; }
+    const std::vector<TPublishedProperty>& PublishedProperties() const override {
+        static const std::vector<TPublishedProperty> properties = {
+            BooleanProperty("Muted", false, &TPlayerState::Muted, &TPlayerState::SetMuted),
+            TextProperty<TPlayerState>("Build", &TPlayerState::Build, nullptr),
+            TextProperty("Station", &TPlayerState::Station, &TPlayerState::SetStation),
+            BooleanProperty("Looping", false, &TPlayerState::Looping, &TPlayerState::SetLooping),
+        };
+        return properties;
+    }
+
+private:
+    bool muted_ = false;
+    bool looping_ = true;
+    std::string station_;
+    std::string build_ = "read-only";
+};
+
+TEST(ObjectStorage, StoresAnyObjectThroughItsPropertyTable) {
+    CoreFolders folders;
+    TSettings settings;
+    TPlayerState state;
+    state.SetMuted(true);
+    state.SetStation("Arte");
+    state.SetLooping(false);
+    ASSERT_TRUE(settings.SaveObject(state));
+    // Declared default False: True is written, False (Looping) is not; the read-only Build is skipped.
+    EXPECT_EQ(ReadFileBytes(settings.DataFolder() + "TPlayerState.xml"),
+              kDeclaration + "<TPlayerState>\r\n  <Muted>True</Muted>\r\n  <Station>Arte</Station>\r\n"
+                             "</TPlayerState>\r\n");
+
+    TPlayerState loaded;
+    ASSERT_TRUE(loaded.Looping());
+    settings.LoadObject(loaded);
+    EXPECT_TRUE(loaded.Muted());
+    EXPECT_EQ(loaded.Station(), "Arte");
+    // Absent from the file, so it takes its declared default.
+    EXPECT_FALSE(loaded.Looping());
+}
+
+} // namespace
+} // namespace vistrel
