@@ -1,0 +1,88 @@
+#pragma once
+
+#include "threads/IPCInterface.h"
+#include "threads/PCObject.h"
+
+#include <any>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <typeinfo>
+#include <variant>
+#include <vector>
+
+namespace vistrel {
+
+// The kind code stored with every parameter value. Code 11 is never stored.
+enum class TPCValueKind : std::uint8_t {
+    Integer = 0,
+    Boolean = 1,
+    Char = 2,
+    Extended = 3,
+    String = 4,
+    Pointer = 5,
+    NarrowCString = 6,
+    Object = 7,
+    Class = 8,
+    WideChar = 9,
+    WideCString = 10,
+    Currency = 12,
+    Variant = 13,
+    Interface = 14,
+    WideString = 15,
+    Int64 = 16,
+};
+
+// Fixed-point money value: the amount times 10,000.
+struct TPCCurrency {
+    std::int64_t Scaled = 0;
+    friend bool operator==(const TPCCurrency&, const TPCCurrency&) = default;
+};
+
+// One typed value of a parameter list. The constructor chosen by the argument's type decides the
+// kind: a wide string (std::u16string) is code 15, a narrow string (std::string, UTF-8) is
+// converted to UTF-16 and stored as code 4, C-string pointers keep only the pointer.
+class TPCValue {
+public:
+    TPCValue(std::int32_t Value);
+    TPCValue(bool Value);
+    TPCValue(char Value);
+    TPCValue(long double Value);
+    TPCValue(double Value);
+    TPCValue(const std::string& Value);
+    TPCValue(void* Value);
+    TPCValue(const char* Value);
+    TPCValue(TPCObject* Value);
+    TPCValue(char16_t Value);
+    TPCValue(const char16_t* Value);
+    TPCValue(TPCCurrency Value);
+    TPCValue(std::shared_ptr<IPCInterface> Value);
+    TPCValue(std::u16string Value);
+    TPCValue(std::int64_t Value);
+
+    // The kinds that no argument type selects on its own.
+    static TPCValue String(std::u16string Value);
+    static TPCValue Variant(std::any Value);
+    static TPCValue Class(const std::type_info& Value);
+
+    TPCValueKind Kind() const { return kind_; }
+
+    // Unchecked access for readers that have tested Kind() already.
+    template <class T> const T& Get() const { return std::get<T>(value_); }
+
+private:
+    using Storage = std::variant<std::int32_t, bool, char, long double, std::u16string, void*, const char*,
+                                 TPCObject*, const std::type_info*, char16_t, const char16_t*, TPCCurrency,
+                                 std::any, std::shared_ptr<IPCInterface>, std::int64_t>;
+
+    template <class T, class Argument>
+    TPCValue(TPCValueKind Kind, std::in_place_type_t<T> Type, Argument&& Value)
+        : kind_(Kind), value_(Type, std::forward<Argument>(Value)) {}
+
+    TPCValueKind kind_;
+    Storage value_;
+};
+
+using TPCValues = std::vector<TPCValue>;
+
+} // namespace vistrel
