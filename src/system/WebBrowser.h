@@ -1,0 +1,17 @@
+#pragma once
+
+#include "platform/SystemQueries.h"
+#include "system/FileElementDataCache.h"
+
+#include <string>
+
+namespace vistrel {
+
+// Starts the default web browser with the link as its one argument. Nothing happens when no
+// browser is set up, and a text starting with '-' is refused, because the browser would read it
+// as one of its own options. Returns whether a browser was started.
+bool OpenInBrowser(const std::string& link);
+bool OpenInBrowser(const std::string& link, const platform::ISystemQueries& system,
+                   TFileElementDataCache& cache);
+
+} // namespace vistrel
