@@ -1,0 +1,179 @@
+#include "languages/Translator.h"
+
+#include <filesystem>
+#include <system_error>
+#include <vector>
+
+namespace vistrel {
+
+namespace {
+
+bool EqualIgnoringCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        auto lower = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c; };
+        if (lower(static_cast<unsigned char>(a[i])) != lower(static_cast<unsigned char>(b[i]))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// A code comes from the settings file and may be anything; it must not lead out of the folder.
+bool IsSafeCode(std::string_view code) {
+    return code.find('/') == std::string_view::npos && code.find('\0') == std::string_view::npos;
+}
+
+// The code itself, then without its modifier (de_DE@euro), then the language alone (de).
+std::vector<std::string> CandidateCodes(const std::string& code) {
+    std::vector<std::string> codes{code};
+    for (char separator : {'@', '_'}) {
+        std::size_t at = codes.back().find(separator);
+        if (at != std::string::npos && at > 0) {
+            codes.push_back(codes.back().substr(0, at));
+        }
+    }
+    return codes;
+}
+
+} // namespace
+
+TTranslator::TTranslator(std::string catalogueFolder, std::string programBaseName, std::string startLanguage)
+    : folder_(std::move(catalogueFolder)), baseName_(std::move(programBaseName)),
+      startLanguage_(std::move(startLanguage)), language_(startLanguage_) {}
+
+void TTranslator::SetCatalogueLocation(std::string catalogueFolder, std::string programBaseName) {
+    std::lock_guard lock(mutex_);
+    folder_ = std::move(catalogueFolder);
+    baseName_ = std::move(programBaseName);
+    ForgetCatalogue();
+}
+
+std::string TTranslator::CatalogueFolder() const {
+    std::lock_guard lock(mutex_);
+    return folder_;
+}
+
+std::string TTranslator::ProgramBaseName() const {
+    std::lock_guard lock(mutex_);
+    return baseName_;
+}
+
+void TTranslator::UseLanguage(std::string_view code) {
+    std::lock_guard lock(mutex_);
+    std::string language = code.empty() ? startLanguage_ : std::string(code);
+    if (language != language_) {
+        language_ = std::move(language);
+        ForgetCatalogue();
+    }
+}
+
+std::string TTranslator::CurrentLanguage() const {
+    std::lock_guard lock(mutex_);
+    return language_;
+}
+
+std::string TTranslator::StartLanguage() const {
+    std::lock_guard lock(mutex_);
+    return startLanguage_;
+}
+
+void TTranslator::SetProblemHandler(ProblemHandler handler) {
+    std::lock_guard lock(mutex_);
+    problemHandler_ = std::move(handler);
+}
+
+std::string TTranslator::Translate(std::string_view text) {
+    return TranslateInDomain("default", text);
+}
+
+std::string TTranslator::TranslateInDomain(std::string_view domainName, std::string_view text) {
+    TProblem problem;
+    ProblemHandler handler;
+    std::string result;
+    {
+        std::lock_guard lock(mutex_);
+        auto domain = domains_.find(domainName);
+        if (domain == domains_.end()) {
+            domain = domains_.emplace(std::string(domainName), TDomain{}).first;
+        }
+        const TMoCatalogue* catalogue = CatalogueFor(domain->second, problem);
+        std::optional<std::string_view> translation;
+        if (catalogue != nullptr) {
+            translation = catalogue->Find(text);
+        }
+        result = translation ? std::string(*translation) : std::string(text);
+        if (!problem.Text.empty()) {
+            handler = problemHandler_;
+        }
+    }
+    // The handler may run a nested event loop that translates more texts, so the lock is free.
+    if (handler) {
+        handler(problem.Title, problem.Text);
+    }
+    return result;
+}
+
+const TMoCatalogue* TTranslator::CatalogueFor(TDomain& domain, TProblem& problem) {
+    if (domain.Disabled) {
+        return nullptr;
+    }
+    if (!looked_) {
+        looked_ = true;
+        cataloguePath_ = FindCatalogueFile(language_);
+        if (!cataloguePath_.empty()) {
+            // A malformed file is treated like a missing one.
+            catalogue_ = TMoCatalogue::ReadFile(cataloguePath_);
+        }
+    }
+    if (catalogue_ == nullptr) {
+        return nullptr;
+    }
+    if (domain.Checked != generation_) {
+        domain.Checked = generation_;
+        if (!catalogue_->DeclaresUtf8()) {
+            domain.Disabled = true;
+            problem.Title = "Localization problem";
+            problem.Text = "The translation for the language code " + language_ + " (in " + cataloguePath_ +
+                           ") does not have charset=utf-8 in its Content-Type. Translations are turned off.";
+            return nullptr;
+        }
+    }
+    return catalogue_.get();
+}
+
+void TTranslator::ForgetCatalogue() {
+    looked_ = false;
+    catalogue_.reset();
+    cataloguePath_.clear();
+    ++generation_;
+}
+
+std::string TTranslator::FindCatalogueFile(const std::string& code) const {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    for (const std::string& candidate : CandidateCodes(code)) {
+        if (!IsSafeCode(candidate)) {
+            continue;
+        }
+        const std::string name = baseName_ + candidate + ".mo";
+        fs::path exact = fs::path(folder_) / name;
+        if (fs::is_regular_file(exact, error)) {
+            return fs::absolute(exact, error).string();
+        }
+        // The language list reports codes in lower case whatever the file name's letter case,
+        // so a catalogue is also found under a name that differs only in case.
+        for (fs::directory_iterator it(folder_, fs::directory_options::skip_permission_denied, error), end;
+             !error && it != end; it.increment(error)) {
+            if (EqualIgnoringCase(it->path().filename().string(), name) && it->is_regular_file(error)) {
+                return fs::absolute(it->path(), error).string();
+            }
+        }
+        error.clear();
+    }
+    return {};
+}
+
+} // namespace vistrel
