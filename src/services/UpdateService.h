@@ -1,0 +1,89 @@
+#pragma once
+
+#include "services/HttpServiceInterface.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <system_error>
+
+namespace vistrel {
+
+class TUpdateService;
+
+// Download progress in percent, called on the downloading thread.
+using TUpdateProgressEvent = std::function<void(TUpdateService& sender, std::int32_t percent)>;
+
+// Where the service looks for updates and what it replaces. The running program's own values by
+// default; tests put a local server, a scratch program file and recorded process steps in place.
+struct TUpdateServiceOptions {
+    std::string ManifestUrl;
+    std::string ProgramFile;
+    // The running program's version text; empty means the program carries none and no update is
+    // ever offered.
+    std::string OwnVersion;
+    // Starts the installed program; its failure is not reported.
+    std::function<void(const std::string& programFile)> StartProgram;
+    // Ends the process at once with exit code 0, skipping every shutdown step.
+    std::function<void()> EndProcess;
+    // Moves the checked download into place without replacing an existing file.
+    std::function<std::error_code(const std::string& from, const std::string& to)> MoveFile;
+
+    static TUpdateServiceOptions ForThisProgram();
+};
+
+// Reads the update manifest, tells whether it offers another version than the program's own,
+// downloads that version and puts it in place of the program file. The check and the download run
+// one after the other on pool threads.
+//
+// The manifest is an XML document whose root (any name) has the children version, url and sha256
+// (names in any letter case; the first of each counts). A download is installed only when its
+// SHA-256 equals the manifest's, so a file altered on the way is never run.
+class TUpdateService {
+public:
+    explicit TUpdateService(std::shared_ptr<IHttpService> http,
+                            TUpdateServiceOptions options = TUpdateServiceOptions::ForThisProgram());
+    TUpdateService();
+
+    // True when the manifest offers a version other than the program's own. Never raises: a
+    // manifest that cannot be fetched or read offers nothing.
+    bool CheckForUpdate();
+
+    // Downloads the offered file into a temporary file, checks it, replaces the program file with
+    // it, starts it and ends the process. Raises EUpdateException when any step fails; the program
+    // file is then left in place.
+    void DownloadUpdate(TUpdateProgressEvent onProgress);
+
+    bool UpdateAvailable() const;
+    std::string DownloadUrl() const;
+    std::string NewVersion() const;
+
+private:
+    void ParseManifest(const std::string& text);
+    bool IsNewVersion(const std::string& version) const;
+    void VerifyDownload(const std::string& fileName) const;
+    void InstallUpdate(const std::string& fileName);
+    void ReportProgress(std::int64_t bytesReceived, std::int64_t totalBytes);
+
+    std::shared_ptr<IHttpService> http_;
+    TUpdateProgressEvent onProgress_;
+    std::int32_t lastPercent_ = -1;
+    TUpdateServiceOptions options_;
+
+    // The check writes the manifest's values on one pool thread, the download reads them on another.
+    mutable std::mutex manifestMutex_;
+    bool updateAvailable_ = false;
+    std::string downloadUrl_;
+    std::string newVersion_;
+    std::string sha256_;
+};
+
+// The process-wide update service, created on the first call.
+TUpdateService& GetUpdateService();
+
+// Destroys the process-wide update service at shutdown, if it was created.
+void ReleaseUpdateService();
+
+} // namespace vistrel
