@@ -1,0 +1,218 @@
+#include "presenters/ChannelPresenter.h"
+
+#include "core/ChannelManager.h"
+#include "core/Settings.h"
+#include "languages/Gettext.h"
+#include "presenters/ChannelCaptions.h"
+#include "system/WebBrowser.h"
+
+#include <string_view>
+
+namespace vistrel {
+
+namespace {
+// The category that always comes last when grouping by category; compared exactly.
+constexpr std::string_view OthersCategory = "Others";
+
+std::string FormatWithName(const std::string& format, const std::string& name) {
+    std::string text = format;
+    if (size_t at = text.find("%s"); at != std::string::npos) {
+        text.replace(at, 2, name);
+    }
+    return text;
+}
+} // namespace
+
+TChannelPresenter::TChannelPresenter(IChannelView& view)
+    : TChannelPresenter(view, GetChannelManager(), GetSettings(),
+                        [](const std::string& link) { OpenInBrowser(link); }) {}
+
+TChannelPresenter::TChannelPresenter(IChannelView& view, TChannelManager& manager, TSettings& settings,
+                                     TBrowserOpener openInBrowser)
+    : view_(view), manager_(manager), settings_(settings), openInBrowser_(std::move(openInBrowser)) {}
+
+TChannelPresenter::~TChannelPresenter() {
+    manager_.OnChannelAdded = nullptr;
+    manager_.OnCategoryAdded = nullptr;
+}
+
+void TChannelPresenter::Initialize() {
+    selectedChannel_ = nullptr;
+    groupByCountry_ = true;
+    view_.SetGroupByCaption(true);
+    manager_.OnChannelAdded = [this](TChannelManager& sender, TChannel& channel) {
+        ChannelAdded(sender, channel);
+    };
+    manager_.OnCategoryAdded = [this](TChannelManager& sender, TCategory& category) {
+        CategoryAdded(sender, category);
+    };
+    ChangeLanguage(settings_.Language());
+    FillCustomChannels();
+    FillFavorites();
+}
+
+void TChannelPresenter::FillChannelGroups() {
+    if (groupByCountry_) {
+        FillByCountry();
+    } else {
+        FillByCategory();
+    }
+}
+
+void TChannelPresenter::FillByCountry() {
+    view_.ClearChannelGroups();
+    for (int index = 0; index < manager_.CountryCount(); ++index) {
+        TCountry& country = manager_.Countries(index);
+        std::string caption = GroupCaption(DoubleAmpersands(_(country.Name())), country.Count());
+        // Flag bytes that make no icon leave the group without image.
+        std::unique_ptr<TIconImage> icon = country.HasIcon() ? country.CreateIcon() : nullptr;
+        TChannelGroup group = icon ? view_.AddIconGroup(caption, *icon, false) : view_.AddGroup(caption);
+        for (int item = 0; item < country.Count(); ++item) {
+            TChannel& channel = country.Items(item);
+            view_.AddChannelLink(group, channel.Name(), channel);
+        }
+    }
+}
+
+void TChannelPresenter::FillByCategory() {
+    view_.ClearChannelGroups();
+    TCategory* others = nullptr;
+    for (int index = 0; index < manager_.CategoryCount(); ++index) {
+        TCategory& category = manager_.Categories(index);
+        if (category.Name() == OthersCategory) {
+            others = &category;
+        } else {
+            FillCategoryGroup(category);
+        }
+    }
+    if (others != nullptr) {
+        FillCategoryGroup(*others);
+    }
+}
+
+void TChannelPresenter::FillCategoryGroup(TCategory& category) {
+    TChannelGroup group =
+        view_.AddCategoryGroup(GroupCaption(_(category.Name()), category.Count()), category);
+    for (int item = 0; item < category.Count(); ++item) {
+        TChannel& channel = category.Items(item);
+        view_.AddCategoryChannelLink(group, channel.Name(), channel);
+    }
+}
+
+void TChannelPresenter::FillCustomChannels() {
+    for (int index = 0; index < manager_.CustomChannelCount(); ++index) {
+        TChannel& channel = manager_.CustomChannels(index);
+        view_.AddCustomChannelLink(channel.Name(), channel);
+    }
+}
+
+void TChannelPresenter::FillFavorites() {
+    for (int index = 0; index < manager_.FavoriteCount(); ++index) {
+        TChannel& channel = manager_.Favorites(index);
+        view_.AddFavoriteLink(channel.Name(), channel);
+    }
+}
+
+void TChannelPresenter::ToggleGrouping() {
+    groupByCountry_ = !groupByCountry_;
+    view_.SetGroupByCaption(groupByCountry_);
+    FillChannelGroups();
+}
+
+void TChannelPresenter::ClearSearch() {
+    FillChannelGroups();
+}
+
+void TChannelPresenter::Search(const std::string& text) {
+    view_.ClearChannelGroups();
+    TChannelGroup group = view_.AddSearchGroup(_("Search Results"));
+    // The empty text matches nothing, and neither does an empty name.
+    if (text.empty()) {
+        return;
+    }
+    for (int index = 0; index < manager_.CountryCount(); ++index) {
+        TCountry& country = manager_.Countries(index);
+        for (int item = 0; item < country.Count(); ++item) {
+            TChannel& channel = country.Items(item);
+            if (std::string_view(channel.Name()).find(text) != std::string_view::npos) {
+                view_.AddChannelLink(group, channel.Name(), channel);
+            }
+        }
+    }
+}
+
+void TChannelPresenter::ChangeLanguage(const std::string& code) {
+    view_.ClearChannelGroups();
+    settings_.SetLanguage(code);
+    UseLanguage(code);
+    view_.Retranslate();
+    view_.SetLanguage(settings_.Language());
+    FillChannelGroups();
+}
+
+void TChannelPresenter::AddSelectedToFavorites() {
+    if (selectedChannel_ == nullptr) {
+        view_.ShowInformation(_("Please select channel first."));
+        return;
+    }
+    if (manager_.IsFavorite(*selectedChannel_)) {
+        // TRANSLATORS: %s is the name of the channel.
+        view_.ShowInformation(
+            FormatWithName(_("Channel %s already in favorites."), selectedChannel_->Name()));
+        return;
+    }
+    TChannel& favorite = manager_.AddFavorite(*selectedChannel_);
+    view_.AddFavoriteLink(favorite.Name(), favorite);
+}
+
+void TChannelPresenter::RemoveCustomChannel(TChannel& channel) {
+    if (selectedChannel_ == &channel) {
+        selectedChannel_ = nullptr;
+    }
+    manager_.RemoveCustomChannel(channel);
+}
+
+void TChannelPresenter::RemoveFavorite(TChannel& channel) {
+    if (selectedChannel_ == &channel) {
+        selectedChannel_ = nullptr;
+    }
+    manager_.RemoveFavorite(channel);
+}
+
+void TChannelPresenter::ChannelAdded(TChannelManager&, TChannel& channel) {
+    view_.AddCustomChannelLink(channel.Name(), channel);
+}
+
+void TChannelPresenter::CategoryAdded(TChannelManager&, TCategory& category) {
+    view_.AddCategoryGroup(category.Name(), category);
+}
+
+void TChannelPresenter::ChannelSelected(TChannel& channel) {
+    playingTypedLink_ = false;
+    selectedChannel_ = &channel;
+    view_.Play(channel.Link());
+    view_.SetMediaSource(channel.Link());
+}
+
+void TChannelPresenter::PlayLink(const std::string& text) {
+    std::string link = TrimBlanksAndControls(text);
+    if (link.empty()) {
+        return;
+    }
+    playingTypedLink_ = true;
+    selectedChannel_ = nullptr;
+    view_.Play(link);
+}
+
+void TChannelPresenter::MediaError() {
+    if (playingTypedLink_) {
+        // What the box holds now, as the user typed it.
+        if (openInBrowser_) {
+            openInBrowser_(view_.GetMediaSource());
+        }
+    } else {
+        view_.ShowCannotPlay();
+    }
+}
+
+} // namespace vistrel

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "presenters/ChannelView.h"
+
+#include <functional>
+#include <string>
+
+namespace vistrel {
+
+class TCategory;
+class TChannel;
+class TChannelManager;
+class TSettings;
+
+// The logic behind the main window: what the channel bar shows (countries or categories with
+// their counts, search results, the user's channels and favourites), playing, favourites, the
+// interface language, and what happens when the player cannot play.
+class TChannelPresenter {
+public:
+    // Starts the default web browser with the link as its one argument; does nothing when the
+    // desktop names no browser.
+    using TBrowserOpener = std::function<void(const std::string& link)>;
+
+    // Uses the program's directory (creating it, which reads the directory files), its settings
+    // and the desktop's default browser.
+    explicit TChannelPresenter(IChannelView& view);
+    TChannelPresenter(IChannelView& view, TChannelManager& manager, TSettings& settings,
+                      TBrowserOpener openInBrowser);
+    ~TChannelPresenter();
+    TChannelPresenter(const TChannelPresenter&) = delete;
+    TChannelPresenter& operator=(const TChannelPresenter&) = delete;
+
+    void Initialize();
+    void ToggleGrouping();
+    void AddSelectedToFavorites();
+    void RemoveCustomChannel(TChannel& channel);
+    void RemoveFavorite(TChannel& channel);
+    void Search(const std::string& text);
+    void ClearSearch();
+    void ChangeLanguage(const std::string& code);
+    void ChannelSelected(TChannel& channel);
+    void PlayLink(const std::string& text);
+    void MediaError();
+    void ChannelAdded(TChannelManager& manager, TChannel& channel);
+    void CategoryAdded(TChannelManager& manager, TCategory& category);
+
+    bool GroupByCountry() const { return groupByCountry_; }
+    const TChannel* SelectedChannel() const { return selectedChannel_; }
+    bool PlayingTypedLink() const { return playingTypedLink_; }
+
+private:
+    void FillChannelGroups();
+    void FillByCountry();
+    void FillByCategory();
+    void FillCategoryGroup(TCategory& category);
+    void FillCustomChannels();
+    void FillFavorites();
+
+    IChannelView& view_;
+    TChannelManager& manager_;
+    TSettings& settings_;
+    TBrowserOpener openInBrowser_;
+    // Cleared when the channel it names is removed, so a released channel is never touched.
+    TChannel* selectedChannel_ = nullptr;
+    bool groupByCountry_ = true;
+    bool playingTypedLink_ = false;
+};
+
+} // namespace vistrel

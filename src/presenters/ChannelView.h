@@ -1,0 +1,48 @@
+#pragma once
+
+#include <string>
+
+namespace vistrel {
+
+class TCategory;
+class TChannel;
+class TIconImage;
+
+// A group of the channel bar as the view hands it out; the presenter only passes it back while
+// the same fill runs.
+using TChannelGroup = void*;
+
+// The main window as the channel presenter sees it. The order of the operations is part of the
+// contract with the window.
+class IChannelView {
+public:
+    virtual ~IChannelView() = default;
+
+    // Appends a group whose image is a copy of the icon.
+    virtual TChannelGroup AddIconGroup(const std::string& caption, const TIconImage& icon, bool expanded) = 0;
+    // Appends a collapsed group without image.
+    virtual TChannelGroup AddGroup(const std::string& caption) = 0;
+    virtual void AddChannelLink(TChannelGroup group, const std::string& caption, TChannel& channel) = 0;
+    virtual void AddCustomChannelLink(const std::string& caption, TChannel& channel) = 0;
+    virtual void Play(const std::string& link) = 0;
+    // Removes every group but My Channels and My Favorites, and every group image added since.
+    virtual void ClearChannelGroups() = 0;
+    // Returns when the user has closed the message.
+    virtual void ShowInformation(const std::string& text) = 0;
+    virtual void AddFavoriteLink(const std::string& caption, TChannel& channel) = 0;
+    virtual void Retranslate() = 0;
+    // Appends a collapsed group without image that carries the category.
+    virtual TChannelGroup AddCategoryGroup(const std::string& caption, TCategory& category) = 0;
+    virtual void AddCategoryChannelLink(TChannelGroup group, const std::string& caption,
+                                        TChannel& channel) = 0;
+    // Appends an expanded group with the bar's standard entry image.
+    virtual TChannelGroup AddSearchGroup(const std::string& caption) = 0;
+    virtual std::string GetMediaSource() = 0;
+    virtual void SetLanguage(const std::string& code) = 0;
+    virtual void SetGroupByCaption(bool byCountry) = 0;
+    virtual void SetMediaSource(const std::string& text) = 0;
+    // Returns when the user has closed the message.
+    virtual void ShowCannotPlay() = 0;
+};
+
+} // namespace vistrel

@@ -1,0 +1,106 @@
+#pragma once
+
+#include "core/Category.h"
+#include "core/Channel.h"
+#include "core/IconImage.h"
+#include "presenters/ChannelView.h"
+
+#include <deque>
+#include <string>
+#include <vector>
+
+namespace vistrel::test {
+
+// Records every call the presenter makes, in order, as readable lines; a group is named by the
+// caption it was created with, and a channel entry keeps the channel object it carries.
+class TFakeChannelView : public IChannelView {
+public:
+    struct TEntry {
+        std::string where;
+        std::string caption;
+        TChannel* channel;
+    };
+
+    TChannelGroup AddIconGroup(const std::string& caption, const TIconImage& icon, bool expanded) override {
+        calls.push_back("AddIconGroup(" + caption + ", " + std::to_string(icon.Count()) + " image(s), " +
+                        (expanded ? "expanded" : "collapsed") + ")");
+        return NewGroup(caption);
+    }
+    TChannelGroup AddGroup(const std::string& caption) override {
+        calls.push_back("AddGroup(" + caption + ")");
+        return NewGroup(caption);
+    }
+    void AddChannelLink(TChannelGroup group, const std::string& caption, TChannel& channel) override {
+        AddEntry(*static_cast<std::string*>(group), caption, channel);
+    }
+    void AddCustomChannelLink(const std::string& caption, TChannel& channel) override {
+        AddEntry("My Channels", caption, channel);
+    }
+    void Play(const std::string& link) override { calls.push_back("Play(" + link + ")"); }
+    void ClearChannelGroups() override {
+        calls.push_back("ClearChannelGroups");
+        groups.clear();
+    }
+    void ShowInformation(const std::string& text) override {
+        calls.push_back("ShowInformation(" + text + ")");
+    }
+    void AddFavoriteLink(const std::string& caption, TChannel& channel) override {
+        AddEntry("My Favorites", caption, channel);
+    }
+    void Retranslate() override { calls.push_back("Retranslate"); }
+    TChannelGroup AddCategoryGroup(const std::string& caption, TCategory& category) override {
+        calls.push_back("AddCategoryGroup(" + caption + ")");
+        categories.push_back(&category);
+        return NewGroup(caption);
+    }
+    void AddCategoryChannelLink(TChannelGroup group, const std::string& caption, TChannel& channel) override {
+        AddEntry(*static_cast<std::string*>(group), caption, channel);
+    }
+    TChannelGroup AddSearchGroup(const std::string& caption) override {
+        calls.push_back("AddSearchGroup(" + caption + ")");
+        return NewGroup(caption);
+    }
+    std::string GetMediaSource() override { return mediaSource; }
+    void SetLanguage(const std::string& code) override { calls.push_back("SetLanguage(" + code + ")"); }
+    void SetGroupByCaption(bool byCountry) override {
+        calls.push_back(std::string("SetGroupByCaption(") + (byCountry ? "true" : "false") + ")");
+    }
+    void SetMediaSource(const std::string& text) override {
+        mediaSource = text;
+        calls.push_back("SetMediaSource(" + text + ")");
+    }
+    void ShowCannotPlay() override { calls.push_back("ShowCannotPlay"); }
+
+    // The calls since the last look, and forget them.
+    std::vector<std::string> TakeCalls() {
+        std::vector<std::string> taken;
+        taken.swap(calls);
+        return taken;
+    }
+    // The entries added since the last look, and forget them.
+    std::vector<TEntry> TakeEntries() {
+        std::vector<TEntry> taken;
+        taken.swap(entries);
+        return taken;
+    }
+
+    std::vector<std::string> calls;
+    std::vector<TEntry> entries;
+    std::vector<TCategory*> categories;
+    std::string mediaSource;
+
+private:
+    TChannelGroup NewGroup(const std::string& caption) {
+        groups.push_back(caption);
+        return &groups.back();
+    }
+    void AddEntry(const std::string& where, const std::string& caption, TChannel& channel) {
+        calls.push_back("Entry(" + where + ": " + caption + ")");
+        entries.push_back({where, caption, &channel});
+    }
+
+    // A deque keeps the handed-out group names where they are while more are added.
+    std::deque<std::string> groups;
+};
+
+} // namespace vistrel::test

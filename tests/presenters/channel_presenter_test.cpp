@@ -1,0 +1,289 @@
+#include "presenters/ChannelPresenter.h"
+#include "presenters/DirectoryFixture.h"
+#include "presenters/FakeChannelView.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+namespace vistrel {
+namespace {
+
+using test::CategoryXml;
+using test::CountryXml;
+using test::Document;
+using testing::ElementsAre;
+using testing::IsEmpty;
+
+// A one-pixel icon file, as countries.xml carries flags.
+constexpr const char* ValidIcon =
+    "AAABAAEAAQEAAAEAIAAwAAAAFgAAACgAAAABAAAAAgAAAAEAIAAAAAAACAAAAAAAAAAAAAAAAAAAAAAAAAAAAP//AAAAAA==";
+
+class ChannelPresenterTest : public testing::Test {
+public:
+    void Load(const std::string& countries, const std::string& categories) {
+        directory_ = std::make_unique<test::TDirectoryFixture>(Document(countries), Document(categories));
+        presenter_ = std::make_unique<TChannelPresenter>(
+            view_, *directory_->manager, *directory_->settings,
+            [this](const std::string& link) { browserLinks_.push_back(link); });
+        presenter_->Initialize();
+        view_.TakeCalls();
+        view_.TakeEntries();
+    }
+
+    TChannel& CountryChannel(int country, int item) {
+        return directory_->manager->Countries(country).Items(item);
+    }
+
+    test::TFakeChannelView view_;
+    std::unique_ptr<test::TDirectoryFixture> directory_;
+    std::unique_ptr<TChannelPresenter> presenter_;
+    std::vector<std::string> browserLinks_;
+};
+
+TEST_F(ChannelPresenterTest, InitializeGroupsByCountryThenFillsTheUsersGroups) {
+    directory_ = std::make_unique<test::TDirectoryFixture>(
+        Document(CountryXml("Spain", {"TVE|http://tve"}) + CountryXml("Italy", {}, ValidIcon)), Document(""));
+    directory_->manager->AddCustomChannel("Mine", "http://mine");
+    directory_->manager->AddFavorite(directory_->manager->Countries(1).Items(0));
+    directory_->settings->SetLanguage("en");
+
+    TChannelPresenter presenter(view_, *directory_->manager, *directory_->settings, nullptr);
+    presenter.Initialize();
+
+    EXPECT_THAT(view_.calls,
+                ElementsAre("SetGroupByCaption(true)", "ClearChannelGroups", "Retranslate", "SetLanguage(en)",
+                            "ClearChannelGroups", "AddIconGroup(Italy (0), 1 image(s), collapsed)",
+                            "AddGroup(Spain (1))", "Entry(Spain (1): TVE)", "Entry(My Channels: Mine)",
+                            "Entry(My Favorites: TVE)"));
+    EXPECT_TRUE(presenter.GroupByCountry());
+    EXPECT_EQ(presenter.SelectedChannel(), nullptr);
+    EXPECT_FALSE(presenter.PlayingTypedLink());
+}
+
+TEST_F(ChannelPresenterTest, CaptionsDoubleAmpersandsOnlyForCountries) {
+    Load(CountryXml("Tom &amp; Jerry", {"A|a", "B|b", "C|c"}),
+         CategoryXml("Tom &amp; Jerry", {"A|a", "B|b", "C|c"}));
+
+    presenter_->ClearSearch();
+    EXPECT_THAT(view_.TakeCalls(),
+                ElementsAre("ClearChannelGroups", "AddGroup(Tom && Jerry (3))", "Entry(Tom && Jerry (3): A)",
+                            "Entry(Tom && Jerry (3): B)", "Entry(Tom && Jerry (3): C)"));
+    presenter_->ToggleGrouping();
+    EXPECT_THAT(view_.TakeCalls(),
+                ElementsAre("SetGroupByCaption(false)", "ClearChannelGroups",
+                            "AddCategoryGroup(Tom & Jerry (3))", "Entry(Tom & Jerry (3): A)",
+                            "Entry(Tom & Jerry (3): B)", "Entry(Tom & Jerry (3): C)"));
+}
+
+TEST_F(ChannelPresenterTest, FlagBytesThatAreNoIconGiveAGroupWithoutImage) {
+    Load(CountryXml("Broken", {}, "bm90IGFuIGljb24=") + CountryXml("Flagged", {}, ValidIcon), "");
+    presenter_->ClearSearch();
+    EXPECT_THAT(view_.TakeCalls(), ElementsAre("ClearChannelGroups", "AddGroup(Broken (0))",
+                                               "AddIconGroup(Flagged (0), 1 image(s), collapsed)"));
+}
+
+TEST_F(ChannelPresenterTest, EmptyDirectoryShowsOnlyTheFixedGroupsEitherWay) {
+    Load("", "");
+    presenter_->ToggleGrouping();
+    presenter_->ToggleGrouping();
+    EXPECT_THAT(view_.TakeCalls(), ElementsAre("SetGroupByCaption(false)", "ClearChannelGroups",
+                                               "SetGroupByCaption(true)", "ClearChannelGroups"));
+    EXPECT_TRUE(presenter_->GroupByCountry());
+}
+
+TEST_F(ChannelPresenterTest, OthersComesLastAndOnlyTheLastOneNamedExactlySoCounts) {
+    struct Case {
+        std::string categories;
+        std::vector<std::string> groups;
+    };
+    const Case cases[] = {
+        {CategoryXml("News", {}) + CategoryXml("Others", {}) + CategoryXml("Sports", {}),
+         {"News (0)", "Sports (0)", "Others (0)"}},
+        {CategoryXml("others", {}) + CategoryXml("News", {}), {"others (0)", "News (0)"}},
+        {CategoryXml("Others", {"A|a"}) + CategoryXml("News", {}) + CategoryXml("Others", {"B|b", "C|c"}),
+         {"News (0)", "Others (2)"}},
+    };
+    for (const Case& item : cases) {
+        SCOPED_TRACE(item.categories);
+        Load("", item.categories);
+        presenter_->ToggleGrouping();
+        std::vector<std::string> groups;
+        for (const std::string& call : view_.TakeCalls()) {
+            if (call.rfind("AddCategoryGroup(", 0) == 0) {
+                groups.push_back(call.substr(17, call.size() - 18));
+            }
+        }
+        EXPECT_EQ(groups, item.groups);
+    }
+}
+
+TEST_F(ChannelPresenterTest, SearchMatchesCountryChannelNamesCaseSensitively) {
+    Load(CountryXml("A", {"World News|1", "world news|2", "|3"}) + CountryXml("B", {"Sports News|4"}),
+         CategoryXml("Only here", {"Category News|5"}));
+    struct Case {
+        std::string text;
+        std::vector<std::string> found;
+    };
+    const Case cases[] = {
+        {"News", {"World News", "Sports News"}},
+        {"news", {"world news"}},
+        {"", {}},
+        {"Category", {}},
+        {"nothing", {}},
+    };
+    for (const Case& item : cases) {
+        SCOPED_TRACE(item.text);
+        presenter_->Search(item.text);
+        std::vector<std::string> calls = view_.TakeCalls();
+        ASSERT_GE(calls.size(), 2u);
+        EXPECT_EQ(calls[0], "ClearChannelGroups");
+        EXPECT_EQ(calls[1], "AddSearchGroup(Search Results)");
+        std::vector<std::string> found;
+        for (const auto& entry : view_.TakeEntries()) {
+            EXPECT_EQ(entry.where, "Search Results");
+            found.push_back(entry.caption);
+        }
+        EXPECT_EQ(found, item.found);
+    }
+    EXPECT_TRUE(presenter_->GroupByCountry());
+}
+
+TEST_F(ChannelPresenterTest, ChangingTheLanguageDropsTheSearchAndStoresTheCode) {
+    Load(CountryXml("A", {"One|1"}), "");
+    presenter_->Search("One");
+    view_.TakeCalls();
+    presenter_->ChangeLanguage("en");
+    EXPECT_THAT(view_.TakeCalls(), ElementsAre("ClearChannelGroups", "Retranslate", "SetLanguage(en)",
+                                               "ClearChannelGroups", "AddGroup(A (1))", "Entry(A (1): One)"));
+    presenter_->ChangeLanguage("xx");
+    EXPECT_EQ(directory_->settings->Language(), "xx");
+}
+
+TEST_F(ChannelPresenterTest, FavouritesAreCopiesAndADuplicateLinkInAnyCaseIsRefused) {
+    Load(CountryXml("A", {"Arte|http://arte/live", "ARTE again|HTTP://ARTE/LIVE"}), "");
+    TChannel& arte = CountryChannel(0, 0);
+
+    presenter_->ChannelSelected(arte);
+    view_.TakeCalls();
+    presenter_->AddSelectedToFavorites();
+    std::vector<test::TFakeChannelView::TEntry> added = view_.TakeEntries();
+    ASSERT_EQ(added.size(), 1u);
+    EXPECT_EQ(added[0].where, "My Favorites");
+    EXPECT_NE(added[0].channel, &arte);
+    EXPECT_EQ(added[0].channel, &directory_->manager->Favorites(0));
+    EXPECT_NE(directory_->DataFile("favorites.xml").find("http://arte/live"), std::string::npos);
+
+    presenter_->AddSelectedToFavorites();
+    presenter_->ChannelSelected(CountryChannel(0, 1));
+    presenter_->AddSelectedToFavorites();
+    std::vector<std::string> messages;
+    for (const std::string& call : view_.TakeCalls()) {
+        if (call.rfind("ShowInformation", 0) == 0) {
+            messages.push_back(call);
+        }
+    }
+    EXPECT_THAT(messages, ElementsAre("ShowInformation(Channel Arte already in favorites.)",
+                                      "ShowInformation(Channel ARTE again already in favorites.)"));
+    EXPECT_EQ(directory_->manager->FavoriteCount(), 1);
+}
+
+TEST_F(ChannelPresenterTest, NoSelectedChannelAsksForOneFirst) {
+    struct Case {
+        const char* name;
+        std::function<void(ChannelPresenterTest&)> before;
+    };
+    const Case cases[] = {
+        {"at start", [](ChannelPresenterTest&) {}},
+        {"after a typed link",
+         [](ChannelPresenterTest& test) {
+             test.presenter_->ChannelSelected(test.CountryChannel(0, 0));
+             test.presenter_->PlayLink("http://typed");
+         }},
+        {"after removing the selected custom channel",
+         [](ChannelPresenterTest& test) {
+             TChannel& mine = test.directory_->manager->CustomChannels(0);
+             test.presenter_->ChannelSelected(mine);
+             test.presenter_->RemoveCustomChannel(mine);
+         }},
+        {"after removing the selected favourite",
+         [](ChannelPresenterTest& test) {
+             TChannel& favorite = test.directory_->manager->AddFavorite(test.CountryChannel(0, 0));
+             test.presenter_->ChannelSelected(favorite);
+             test.presenter_->RemoveFavorite(favorite);
+         }},
+    };
+    for (const Case& item : cases) {
+        SCOPED_TRACE(item.name);
+        Load(CountryXml("A", {"One|http://one"}), "");
+        directory_->manager->AddCustomChannel("Mine", "http://mine");
+        item.before(*this);
+        view_.TakeCalls();
+        presenter_->AddSelectedToFavorites();
+        EXPECT_THAT(view_.TakeCalls(), ElementsAre("ShowInformation(Please select channel first.)"));
+    }
+}
+
+TEST_F(ChannelPresenterTest, RemovingWritesTheUsersFiles) {
+    Load(CountryXml("A", {"One|http://one"}), "");
+    directory_->manager->AddCustomChannel("Mine", "http://mine");
+    TChannel& favorite = directory_->manager->AddFavorite(CountryChannel(0, 0));
+
+    presenter_->RemoveCustomChannel(directory_->manager->CustomChannels(0));
+    presenter_->RemoveFavorite(favorite);
+
+    const std::string empty =
+        "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Channels></Channels>\n";
+    EXPECT_EQ(directory_->DataFile("custom.xml"), empty);
+    EXPECT_EQ(directory_->DataFile("favorites.xml"), empty);
+    EXPECT_EQ(directory_->manager->Countries(0).Count(), 1);
+}
+
+TEST_F(ChannelPresenterTest, ChannelsPlayAndTypedLinksAreTrimmed) {
+    Load(CountryXml("A", {"One|http://one"}), "");
+    presenter_->ChannelSelected(CountryChannel(0, 0));
+    presenter_->PlayLink(" \t http://typed/ \r\n");
+    presenter_->PlayLink(" \t\x01 ");
+    EXPECT_THAT(view_.TakeCalls(),
+                ElementsAre("Play(http://one)", "SetMediaSource(http://one)", "Play(http://typed/)"));
+    EXPECT_TRUE(presenter_->PlayingTypedLink());
+}
+
+TEST_F(ChannelPresenterTest, AMediaErrorWarnsForAChannelAndOpensATypedLinkInTheBrowser) {
+    Load(CountryXml("A", {"One|http://one"}), "");
+    presenter_->ChannelSelected(CountryChannel(0, 0));
+    view_.TakeCalls();
+    presenter_->MediaError();
+    EXPECT_THAT(view_.TakeCalls(), ElementsAre("ShowCannotPlay"));
+    EXPECT_THAT(browserLinks_, IsEmpty());
+
+    view_.mediaSource = "  www.example.org/page.html ";
+    presenter_->PlayLink(view_.mediaSource);
+    view_.TakeCalls();
+    presenter_->MediaError();
+    EXPECT_THAT(view_.TakeCalls(), IsEmpty());
+    EXPECT_THAT(browserLinks_, ElementsAre("  www.example.org/page.html "));
+}
+
+TEST_F(ChannelPresenterTest, ChannelsAndCategoriesAddedLaterJoinTheBarUntilTheNextFill) {
+    Load(CountryXml("A", {}), CategoryXml("News", {}));
+    directory_->manager->AddCustomChannel("Mine", "http://mine");
+    directory_->manager->AddCategory("Music & Talk");
+    EXPECT_THAT(view_.TakeCalls(), ElementsAre("Entry(My Channels: Mine)", "AddCategoryGroup(Music & Talk)"));
+    EXPECT_EQ(view_.categories.back(), &directory_->manager->Categories(1));
+
+    presenter_->ToggleGrouping();
+    EXPECT_THAT(view_.TakeCalls(),
+                ElementsAre("SetGroupByCaption(false)", "ClearChannelGroups", "AddCategoryGroup(News (0))",
+                            "AddCategoryGroup(Music & Talk (0))"));
+}
+
+TEST_F(ChannelPresenterTest, TheDirectoryForgetsThePresenterWhenItGoes) {
+    Load("", "");
+    presenter_.reset();
+    directory_->manager->AddCustomChannel("Mine", "http://mine");
+    directory_->manager->AddCategory("Music");
+    EXPECT_THAT(view_.TakeCalls(), IsEmpty());
+}
+
+} // namespace
+} // namespace vistrel
