@@ -4,6 +4,7 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <exception>
 #include <memory>
 #include <mutex>
@@ -98,7 +99,9 @@ void Perform(const std::string& url, std::ostream& destination, const THttpProgr
 }
 } // namespace
 
-THttpService::THttpService(std::chrono::seconds idleTimeout) : idleTimeout_(idleTimeout) {}
+// libcurl reads a zero time-out as none at all.
+THttpService::THttpService(std::chrono::seconds idleTimeout)
+    : idleTimeout_(std::max(idleTimeout, std::chrono::seconds(1))) {}
 
 std::string THttpService::Get(const std::string& url) {
     std::ostringstream body;

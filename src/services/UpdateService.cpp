@@ -197,15 +197,23 @@ void TUpdateService::InstallUpdate(const std::string& fileName) {
     // too, because the program file is still there.
     std::string oldFile = std::filesystem::path(programFile).replace_extension(".old").string();
     bool renamed = !platform::RenameNoReplace(programFile, oldFile);
-    if (std::error_code error = options_.MoveFile(fileName, programFile)) {
+    std::error_code error = options_.MoveFile ? options_.MoveFile(fileName, programFile)
+                                              : platform::MoveFileNoReplace(fileName, programFile);
+    if (error) {
         // The program file must never be left missing.
         if (renamed) {
             platform::RenameNoReplace(oldFile, programFile);
         }
         throw EUpdateException(error.message());
     }
-    options_.StartProgram(programFile);
-    options_.EndProcess();
+    if (options_.StartProgram) {
+        options_.StartProgram(programFile);
+    }
+    if (options_.EndProcess) {
+        options_.EndProcess();
+    } else {
+        platform::EndProcessNow(0);
+    }
 }
 
 namespace {

@@ -18,6 +18,7 @@ using TUpdateProgressEvent = std::function<void(TUpdateService& sender, std::int
 
 // Where the service looks for updates and what it replaces. The running program's own values by
 // default; tests put a local server, a scratch program file and recorded process steps in place.
+// An empty EndProcess or MoveFile does the platform's own step.
 struct TUpdateServiceOptions {
     std::string ManifestUrl;
     std::string ProgramFile;
