@@ -23,9 +23,11 @@ std::string FormatWithName(const std::string& format, const std::string& name) {
 }
 } // namespace
 
+// Members are set up in declaration order: the directory is created (reading its files, and the
+// settings with the first of the user's files) before the settings are asked for here.
 TChannelPresenter::TChannelPresenter(IChannelView& view)
-    : TChannelPresenter(view, GetChannelManager(), GetSettings(),
-                        [](const std::string& link) { OpenInBrowser(link); }) {}
+    : view_(view), manager_(GetChannelManager()), settings_(GetSettings()),
+      openInBrowser_([](const std::string& link) { OpenInBrowser(link); }) {}
 
 TChannelPresenter::TChannelPresenter(IChannelView& view, TChannelManager& manager, TSettings& settings,
                                      TBrowserOpener openInBrowser)

@@ -1,0 +1,373 @@
+#include "ui/MainForm.h"
+
+#include "core/Channel.h"
+#include "core/Settings.h"
+#include "languages/Gettext.h"
+#include "languages/LanguageStartup.h"
+#include "presenters/ChannelPresenter.h"
+#include "ui/AddCategoryDialog.h"
+#include "ui/AddChannelDialog.h"
+#include "ui/ChannelBar.h"
+#include "ui/ImageLists.h"
+#include "ui/PlayerFactory.h"
+#include "ui/PlayerWidget.h"
+#include "ui/SearchBox.h"
+#include "ui/Skin.h"
+#include "ui/WindowTranslator.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QShowEvent>
+#include <QSplitter>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+namespace vistrel {
+
+TMainForm::TMainForm(IPlayerFactory& playerFactory, QWidget* parent)
+    : QMainWindow(parent), playerFactory_(playerFactory), toolbarImages_(CreateToolbarImages()) {
+    setObjectName("MainForm");
+    setWindowTitle("Vistrel");
+    setWindowIcon(ProgramIcon());
+    resize(660, 518);
+    // The bars cannot be hidden through a context menu of their own.
+    setContextMenuPolicy(Qt::NoContextMenu);
+
+    CreateActions();
+    CreateBars();
+    CreatePanels();
+
+    // The stored layout names the skin "UserSkin"; the program draws itself as "Caramel".
+    setProperty("skinName", kStoredSkinName);
+    if (ApplySkin(*qApp, QString::fromLatin1(kCaramelSkinName))) {
+        setProperty("skinName", kCaramelSkinName);
+    }
+    TranslateWindow(this);
+    FillLanguages();
+
+    ChannelPresenter = std::make_unique<TChannelPresenter>(*this);
+    ChannelPresenter->Initialize();
+}
+
+TMainForm::~TMainForm() {
+    // The player goes first, then the presenters, then the window's own controls.
+    delete Player;
+    Player = nullptr;
+    ChannelPresenter.reset();
+}
+
+void TMainForm::CreateActions() {
+    auto makeAction = [this](const char* name, const char* caption, int image) {
+        auto* action = new QAction(QString::fromUtf8(caption), this);
+        action->setObjectName(name);
+        if (image >= 0) {
+            action->setIcon(toolbarImages_.Icon(image));
+        }
+        return action;
+    };
+    actAddChannel = makeAction("actAddChannel", N_("&Add Channel"), ToolbarImage::AddChannel);
+    actGroupBy = makeAction("actGroupBy", N_("Group Channels By Country"), ToolbarImage::GroupByCategory);
+    actAddGroup = makeAction("actAddGroup", "actAddGroup", -1);
+    actAddGroup->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_G));
+    // Offered by no menu or bar: only its shortcut reaches it.
+    addAction(actAddGroup);
+    actMakeFavorite =
+        makeAction("actMakeFavorite", N_("Add To Favorite Channels"), ToolbarImage::AddFavorite);
+    actSearchChannelView = makeAction("actSearchChannelView", N_("Search Channel"), -1);
+    actMyChannelsView = makeAction("actMyChannelsView", N_("My Channels"), -1);
+    actFavoriteChannelsView = makeAction("actFavoriteChannelsView", N_("Favorite Channels"), -1);
+    for (QAction* check : {actSearchChannelView, actMyChannelsView, actFavoriteChannelsView}) {
+        check->setCheckable(true);
+    }
+    actExit = makeAction("actExit", N_("&Exit"), -1);
+    actReferenceFriend = makeAction("actReferenceFriend", N_("Send To A Friend"), ToolbarImage::SendToFriend);
+    actReferenceFriend->setVisible(false);
+
+    connect(actAddChannel, &QAction::triggered, this, &TMainForm::actAddChannelExecute);
+    connect(actGroupBy, &QAction::triggered, this, [this] { ChannelPresenter->ToggleGrouping(); });
+    connect(actAddGroup, &QAction::triggered, this, &TMainForm::actAddGroupExecute);
+    connect(actMakeFavorite, &QAction::triggered, this,
+            [this] { ChannelPresenter->AddSelectedToFavorites(); });
+    connect(actSearchChannelView, &QAction::triggered, this, &TMainForm::actSearchChannelViewExecute);
+    connect(actMyChannelsView, &QAction::triggered, this, &TMainForm::actMyChannelsViewExecute);
+    connect(actFavoriteChannelsView, &QAction::triggered, this, &TMainForm::actFavoriteChannelsViewExecute);
+    connect(actExit, &QAction::triggered, this, &QWidget::close);
+    connect(actReferenceFriend, &QAction::triggered, this, &TMainForm::actReferenceFriendExecute);
+}
+
+void TMainForm::CreateBars() {
+    QMenuBar* barMainMenu = menuBar();
+    barMainMenu->setObjectName("barMainMenu");
+    QMenu* dxBarSubItem1 = barMainMenu->addMenu(N_("&File"));
+    dxBarSubItem1->setObjectName("dxBarSubItem1");
+    dxBarSubItem1->addAction(actExit);
+    QMenu* dxBarSubItem2 = barMainMenu->addMenu(N_("&View"));
+    dxBarSubItem2->setObjectName("dxBarSubItem2");
+    dxBarSubItem2->addAction(actSearchChannelView);
+    dxBarSubItem2->addAction(actMyChannelsView);
+    dxBarSubItem2->addAction(actFavoriteChannelsView);
+
+    barMainToolbar = addToolBar("barMainToolbar");
+    barMainToolbar->setObjectName("barMainToolbar");
+    barMainToolbar->setMovable(false);
+    barMainToolbar->setFloatable(false);
+    barMainToolbar->toggleViewAction()->setEnabled(false);
+    barMainToolbar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    barMainToolbar->setIconSize(QSize(16, 16));
+    barMainToolbar->addAction(actAddChannel);
+    barMainToolbar->addAction(actMakeFavorite);
+    barMainToolbar->addAction(actGroupBy);
+    barMainToolbar->addSeparator();
+
+    auto* languageCaption = new QLabel(N_("&Language"), barMainToolbar);
+    languageCaption->setObjectName("cmbLanguageCaption");
+    languageCaption->setContentsMargins(4, 0, 4, 0);
+    cmbLanguage = new QComboBox(barMainToolbar);
+    cmbLanguage->setObjectName("cmbLanguage");
+    cmbLanguage->setFixedWidth(174);
+    cmbLanguage->setToolTip(N_("Language"));
+    cmbLanguage->setAccessibleName(N_("Language"));
+    languageCaption->setBuddy(cmbLanguage);
+    barMainToolbar->addWidget(languageCaption);
+    barMainToolbar->addWidget(cmbLanguage);
+    barMainToolbar->addSeparator();
+    // The button of the hidden action is never shown.
+    barMainToolbar->addAction(actReferenceFriend);
+    connect(cmbLanguage, &QComboBox::currentIndexChanged, this,
+            &TMainForm::cmbLanguagePropertiesEditValueChanged);
+}
+
+void TMainForm::CreatePanels() {
+    cxSplitter1 = new QSplitter(Qt::Horizontal, this);
+    cxSplitter1->setObjectName("cxSplitter1");
+    cxSplitter1->setHandleWidth(4);
+    cxSplitter1->setChildrenCollapsible(false);
+    setCentralWidget(cxSplitter1);
+
+    Panel1 = new QWidget(cxSplitter1);
+    Panel1->setObjectName("Panel1");
+    auto* panelLayout = new QVBoxLayout(Panel1);
+    panelLayout->setContentsMargins(0, 0, 0, 0);
+    panelLayout->setSpacing(2);
+
+    groupSearch = new QGroupBox(N_("Search Channel"), Panel1);
+    groupSearch->setObjectName("groupSearch");
+    groupSearch->setFixedHeight(105);
+    auto* searchLayout = new QVBoxLayout(groupSearch);
+    auto* cxLabel2 = new QLabel(N_("Enter &keyword:"), groupSearch);
+    cxLabel2->setObjectName("cxLabel2");
+    cmbSearch = new TSearchBox(groupSearch);
+    cmbSearch->setObjectName("cmbSearch");
+    cmbSearch->setAccessibleName(N_("Enter keyword"));
+    cxLabel2->setBuddy(cmbSearch);
+    cxButton1 = new QPushButton(N_("&Clear Results"), groupSearch);
+    cxButton1->setObjectName("cxButton1");
+    cxButton1->setMinimumHeight(25);
+    searchLayout->addWidget(cxLabel2);
+    searchLayout->addWidget(cmbSearch);
+    searchLayout->addWidget(cxButton1);
+    panelLayout->addWidget(groupSearch);
+
+    cxGroupBox1 = new QGroupBox(N_("Select Channel"), Panel1);
+    cxGroupBox1->setObjectName("cxGroupBox1");
+    auto* barLayout = new QVBoxLayout(cxGroupBox1);
+    barLayout->setContentsMargins(2, 2, 2, 2);
+    ChannelsBar = new ChannelBar(cxGroupBox1);
+    ChannelsBar->setObjectName("ChannelsBar");
+    ChannelsBar->setAccessibleName(N_("Channels"));
+    barLayout->addWidget(ChannelsBar);
+    panelLayout->addWidget(cxGroupBox1, 1);
+
+    groupMyChannels = ChannelsBar->AddGroup(QString(), ChannelBarImage::Person);
+    groupMyFavorites = ChannelsBar->AddGroup(QString(), ChannelBarImage::Heart);
+    SetFixedGroupCaptions();
+
+    menuChannel = new QMenu(this);
+    menuChannel->setObjectName("menuChannel");
+    Delete1 = menuChannel->addAction(toolbarImages_.Icon(ToolbarImage::RemoveChannel), N_("Remove Channel"));
+    Delete1->setObjectName("Delete1");
+
+    CreatePlayerBox(cxSplitter1);
+    cxSplitter1->setStretchFactor(0, 0);
+    cxSplitter1->setStretchFactor(1, 1);
+    cxSplitter1->setSizes({185, 471});
+
+    connect(cmbSearch, &TSearchBox::KeyPressed, this,
+            [this](const QString& text) { ChannelPresenter->Search(text.toStdString()); });
+    connect(cmbSearch, &TSearchBox::ValueCommitted, this, [this](const QString& text) {
+        if (text.isEmpty()) {
+            ChannelPresenter->ClearSearch();
+        } else {
+            ChannelPresenter->Search(text.toStdString());
+        }
+    });
+    connect(cxButton1, &QPushButton::clicked, this, [this] { ChannelPresenter->ClearSearch(); });
+    connect(ChannelsBar, &ChannelBar::EntryClicked, this, &TMainForm::ChannelLinkClick);
+    connect(ChannelsBar, &ChannelBar::ContextMenuRequested, this, &TMainForm::ChannelsBarContextPopup);
+    connect(Delete1, &QAction::triggered, this, &TMainForm::Delete1Click);
+}
+
+void TMainForm::CreatePlayerBox(QWidget* parent) {
+    gbPlayer = new QGroupBox(N_("Now Watching:"), parent);
+    gbPlayer->setObjectName("gbPlayer");
+    auto* playerLayout = new QVBoxLayout(gbPlayer);
+    playerLayout->setContentsMargins(2, 2, 2, 2);
+    playerLayout->setSpacing(2);
+
+    auto* Panel2 = new QWidget(gbPlayer);
+    Panel2->setObjectName("Panel2");
+    Panel2->setFixedHeight(23);
+    auto* stripLayout = new QVBoxLayout(Panel2);
+    stripLayout->setContentsMargins(0, 0, 0, 0);
+    edtMediaSource = new QLineEdit(Panel2);
+    edtMediaSource->setObjectName("edtMediaSource");
+    edtMediaSource->setAccessibleName(N_("Media source"));
+    QAction* go = edtMediaSource->addAction(GoArrowIcon(), QLineEdit::TrailingPosition);
+    go->setObjectName("edtMediaSourceGo");
+    go->setToolTip(N_("Go!"));
+    go->setText(N_("Go!"));
+    stripLayout->addWidget(edtMediaSource);
+    playerLayout->addWidget(Panel2);
+    playerLayout->addStretch(1);
+
+    connect(go, &QAction::triggered, this, &TMainForm::edtMediaSourcePropertiesButtonClick);
+    connect(edtMediaSource, &QLineEdit::returnPressed, this, &TMainForm::edtMediaSourcePropertiesButtonClick);
+}
+
+void TMainForm::FillLanguages() {
+    QSignalBlocker blocker(cmbLanguage);
+    cmbLanguage->clear();
+    const TGTLanguageList& languages = LanguageList();
+    for (size_t index = 0; index < languages.Codes().size(); ++index) {
+        const std::string& code = languages.Codes()[index];
+        cmbLanguage->addItem(toolbarImages_.Icon(LanguageImageIndex(code)),
+                             QString::fromStdString(languages.Names()[index]), QString::fromStdString(code));
+    }
+    cmbLanguage->setCurrentIndex(-1);
+}
+
+void TMainForm::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (!shown_) {
+        shown_ = true;
+        FormShow();
+    }
+}
+
+void TMainForm::FormShow() {
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        QRect frame = frameGeometry();
+        frame.moveCenter(screen->availableGeometry().center());
+        move(frame.topLeft());
+    }
+    CreatePlayer();
+    ApplyViewSettings();
+}
+
+void TMainForm::CreatePlayer() {
+    Player = playerFactory_.CreatePlayer(gbPlayer);
+    Player->setObjectName("Player");
+    auto* playerLayout = static_cast<QVBoxLayout*>(gbPlayer->layout());
+    // The player takes the place of the stretch under the media source strip.
+    delete playerLayout->takeAt(playerLayout->count() - 1);
+    playerLayout->addWidget(Player, 1);
+    connect(Player, &TPlayerWidget::MediaError, this, &TMainForm::PlayerMediaError);
+}
+
+void TMainForm::ApplyViewSettings() {
+    TSettings& settings = GetSettings();
+    actSearchChannelView->setChecked(settings.SearchBoxVisible());
+    groupSearch->setVisible(settings.SearchBoxVisible());
+    actMyChannelsView->setChecked(settings.CustomChannelsVisible());
+    ChannelsBar->SetGroupVisible(groupMyChannels, settings.CustomChannelsVisible());
+    actFavoriteChannelsView->setChecked(settings.FavoriteChannelsVisible());
+    ChannelsBar->SetGroupVisible(groupMyFavorites, settings.FavoriteChannelsVisible());
+}
+
+void TMainForm::actAddChannelExecute() {
+    TfrmAddChannel dialog(this);
+    dialog.exec();
+}
+
+void TMainForm::actAddGroupExecute() {
+    TfrmAddCategory dialog(this);
+    dialog.exec();
+}
+
+void TMainForm::actReferenceFriendExecute() {}
+
+void TMainForm::actSearchChannelViewExecute(bool checked) {
+    groupSearch->setVisible(checked);
+    GetSettings().SetSearchBoxVisible(checked);
+}
+
+void TMainForm::actMyChannelsViewExecute(bool checked) {
+    GetSettings().SetCustomChannelsVisible(checked);
+    ChannelsBar->SetGroupVisible(groupMyChannels, checked);
+}
+
+void TMainForm::actFavoriteChannelsViewExecute(bool checked) {
+    GetSettings().SetFavoriteChannelsVisible(checked);
+    ChannelsBar->SetGroupVisible(groupMyFavorites, checked);
+}
+
+void TMainForm::cmbLanguagePropertiesEditValueChanged(int index) {
+    if (index >= 0) {
+        ChannelPresenter->ChangeLanguage(cmbLanguage->itemData(index).toString().toStdString());
+    }
+}
+
+void TMainForm::ChannelsBarContextPopup(const QPoint& viewportPosition, const QPoint& globalPosition) {
+    ChannelBarHit hit = ChannelsBar->HitTest(viewportPosition);
+    // Only the user's own entries can be removed, so only they offer the menu.
+    if (!hit.IsEntry() || (hit.group != groupMyChannels && hit.group != groupMyFavorites)) {
+        return;
+    }
+    ChannelsBar->SetActiveGroup(hit.group);
+    ChannelsBar->SelectEntry(hit.group, hit.entry);
+    menuChannel->popup(globalPosition);
+}
+
+void TMainForm::Delete1Click() {
+    ChannelBarGroup group = ChannelsBar->ActiveGroup();
+    int entry = ChannelsBar->SelectedEntry(group);
+    if (group.IsNull() || entry < 0) {
+        return;
+    }
+    auto* channel =
+        const_cast<TChannel*>(static_cast<const TChannel*>(ChannelsBar->EntryChannel(group, entry)));
+    if (group == groupMyChannels) {
+        ChannelPresenter->RemoveCustomChannel(*channel);
+    } else if (group == groupMyFavorites) {
+        ChannelPresenter->RemoveFavorite(*channel);
+    } else {
+        return;
+    }
+    ChannelsBar->RemoveEntry(group, entry);
+}
+
+void TMainForm::edtMediaSourcePropertiesButtonClick() {
+    ChannelPresenter->PlayLink(GetMediaSource());
+}
+
+void TMainForm::ChannelLinkClick(const void* channel) {
+    auto* selected = const_cast<TChannel*>(static_cast<const TChannel*>(channel));
+    watchedChannel_ = selected->Name();
+    SetPlayerBoxCaption();
+    ChannelPresenter->ChannelSelected(*selected);
+}
+
+void TMainForm::PlayerMediaError(const QString& reason) {
+    lastPlayerError_ = reason;
+    ChannelPresenter->MediaError();
+}
+
+} // namespace vistrel

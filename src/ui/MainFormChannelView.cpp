@@ -1,0 +1,140 @@
+// The main window's side of the channel presenter: how each request shows in the window.
+#include "core/Channel.h"
+#include "core/IconImage.h"
+#include "languages/Gettext.h"
+#include "ui/ChannelBar.h"
+#include "ui/ImageLists.h"
+#include "ui/MainForm.h"
+#include "ui/PlayerCannotPlayBox.h"
+#include "ui/PlayerWidget.h"
+#include "ui/WindowTranslator.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QMessageBox>
+
+namespace vistrel {
+
+namespace {
+QString FromUtf8(const std::string& text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+} // namespace
+
+TChannelGroup TMainForm::KeepGroup(ChannelBarGroup group) {
+    filledGroups_.push_back(group);
+    return &filledGroups_.back();
+}
+
+void TMainForm::AddEntry(ChannelBarGroup group, const std::string& caption, TChannel& channel) {
+    ChannelsBar->AddEntry(group, caption, ChannelBarImage::Monitor, &channel);
+}
+
+TChannelGroup TMainForm::AddIconGroup(const std::string& caption, const TIconImage& icon, bool expanded) {
+    QIcon picture = IconFromImageBytes(icon.Bytes());
+    int image = picture.isNull() ? ChannelBar::kNoImage : ChannelsBar->AddImage(picture);
+    return KeepGroup(ChannelsBar->AddGroup(FromUtf8(caption), image, expanded));
+}
+
+TChannelGroup TMainForm::AddGroup(const std::string& caption) {
+    return KeepGroup(ChannelsBar->AddGroup(FromUtf8(caption), ChannelBar::kNoImage, false));
+}
+
+void TMainForm::AddChannelLink(TChannelGroup group, const std::string& caption, TChannel& channel) {
+    AddEntry(*static_cast<ChannelBarGroup*>(group), caption, channel);
+}
+
+void TMainForm::AddCustomChannelLink(const std::string& caption, TChannel& channel) {
+    AddEntry(groupMyChannels, caption, channel);
+}
+
+void TMainForm::Play(const std::string& link) {
+    if (Player != nullptr) {
+        Player->Play(link);
+    }
+}
+
+void TMainForm::ClearChannelGroups() {
+    ChannelsBar->RemoveGroupsFrom(2);
+    ChannelsBar->TruncateImages(ChannelBarImage::FirstCountryFlag);
+    filledGroups_.clear();
+}
+
+void TMainForm::ShowInformation(const std::string& text) {
+    QMessageBox::information(this, QStringLiteral("Vistrel"), FromUtf8(text));
+}
+
+void TMainForm::AddFavoriteLink(const std::string& caption, TChannel& channel) {
+    AddEntry(groupMyFavorites, caption, channel);
+}
+
+void TMainForm::Retranslate() {
+    RetranslateWindow(this);
+    SetFixedGroupCaptions();
+    // Texts the window set itself are built again in the new language.
+    SetGroupByCaption(groupedByCountry_);
+    SetPlayerBoxCaption();
+    if (Player != nullptr) {
+        Player->Retranslate();
+    }
+}
+
+TChannelGroup TMainForm::AddCategoryGroup(const std::string& caption, TCategory& category) {
+    return KeepGroup(ChannelsBar->AddGroup(FromUtf8(caption), ChannelBar::kNoImage, false, &category));
+}
+
+void TMainForm::AddCategoryChannelLink(TChannelGroup group, const std::string& caption, TChannel& channel) {
+    AddEntry(*static_cast<ChannelBarGroup*>(group), caption, channel);
+}
+
+TChannelGroup TMainForm::AddSearchGroup(const std::string& caption) {
+    return KeepGroup(ChannelsBar->AddGroup(FromUtf8(caption), ChannelBarImage::Monitor, true));
+}
+
+std::string TMainForm::GetMediaSource() {
+    return edtMediaSource->text().toStdString();
+}
+
+void TMainForm::SetLanguage(const std::string& code) {
+    // Showing the language is no request to change it again.
+    QSignalBlocker blocker(cmbLanguage);
+    cmbLanguage->setCurrentIndex(cmbLanguage->findData(FromUtf8(code)));
+}
+
+void TMainForm::SetGroupByCaption(bool byCountry) {
+    groupedByCountry_ = byCountry;
+    // The caption names the grouping that the next click switches to.
+    if (byCountry) {
+        actGroupBy->setText(FromUtf8(_("Group Channels By: Category")));
+        actGroupBy->setIcon(toolbarImages_.Icon(ToolbarImage::GroupByCategory));
+    } else {
+        actGroupBy->setText(FromUtf8(_("Group Channels By: Country")));
+        actGroupBy->setIcon(toolbarImages_.Icon(ToolbarImage::GroupByCountry));
+    }
+}
+
+void TMainForm::SetMediaSource(const std::string& text) {
+    edtMediaSource->setText(FromUtf8(text));
+}
+
+void TMainForm::ShowCannotPlay() {
+    ShowCannotPlayBox(FromUtf8(_("Vistrel")), FromUtf8(_("Vistrel can not play this channel.")),
+                      lastPlayerError_);
+}
+
+void TMainForm::SetFixedGroupCaptions() {
+    ChannelsBar->SetGroupCaption(groupMyChannels, FromUtf8(_("My Channels")));
+    ChannelsBar->SetGroupCaption(groupMyFavorites, FromUtf8(_("My Favorites")));
+}
+
+void TMainForm::SetPlayerBoxCaption() {
+    if (watchedChannel_.empty()) {
+        gbPlayer->setTitle(FromUtf8(_("Now Watching:")));
+    } else {
+        gbPlayer->setTitle(FromUtf8(_("Now Watching: ") + watchedChannel_));
+    }
+}
+
+} // namespace vistrel

@@ -1,0 +1,60 @@
+#include "ui/SearchBox.h"
+
+#include <QKeyEvent>
+#include <QLineEdit>
+
+namespace vistrel {
+
+TSearchBox::TSearchBox(QWidget* parent) : QComboBox(parent) {
+    setEditable(true);
+    // The history is kept by the box itself, once per text, in the order of entry.
+    setInsertPolicy(QComboBox::NoInsert);
+    setDuplicatesEnabled(false);
+    lineEdit()->installEventFilter(this);
+    connect(this, &QComboBox::textActivated, this, &TSearchBox::ValueCommitted);
+    connect(lineEdit(), &QLineEdit::editingFinished, this, [this] {
+        if (!lineEdit()->hasFocus()) {
+            emit ValueCommitted(currentText());
+        }
+    });
+}
+
+QStringList TSearchBox::History() const {
+    QStringList items;
+    for (int index = 0; index < count(); ++index) {
+        items.append(itemText(index));
+    }
+    return items;
+}
+
+void TSearchBox::AddToHistory(const QString& text) {
+    for (int index = 0; index < count(); ++index) {
+        if (itemText(index).compare(text, Qt::CaseInsensitive) == 0) {
+            return;
+        }
+    }
+    // Adding an item must not replace what the user typed.
+    const QString typed = lineEdit()->text();
+    addItem(text);
+    lineEdit()->setText(typed);
+}
+
+bool TSearchBox::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == lineEdit() && event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Escape) {
+            return true;
+        }
+        const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+        if (enter || !key->text().isEmpty()) {
+            emit KeyPressed(lineEdit()->text());
+        }
+        if (enter) {
+            AddToHistory(lineEdit()->text());
+            return true;
+        }
+    }
+    return QComboBox::eventFilter(watched, event);
+}
+
+} // namespace vistrel

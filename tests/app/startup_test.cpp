@@ -1,0 +1,125 @@
+#include "app/Program.h"
+#include "core/FileAccessLog.h"
+#include "support/TempDir.h"
+#include "support/TestFiles.h"
+#include "ui/MainForm.h"
+#include "ui/MpvPlayerFactory.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QTimer>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <stdexcept>
+#include <vector>
+
+namespace vistrel {
+namespace {
+
+class TFailingPlayerFactory : public IPlayerFactory {
+public:
+    void TestPlayer() override { throw std::runtime_error("no player here"); }
+    TPlayerWidget* CreatePlayer(QWidget*) override { throw std::runtime_error("no player here"); }
+};
+
+struct TAccess {
+    FileAccess kind;
+    std::string name;
+    bool operator==(const TAccess&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const TAccess& access) {
+    return out << (access.kind == FileAccess::Read ? "read " : "write ") << access.name;
+}
+
+class StartupTest : public testing::Test {
+protected:
+    StartupTest() : dataHome_("XDG_DATA_HOME", home_.Path().string()) {
+        SetFileAccessObserver([this](FileAccess kind, const std::string& path) {
+            accesses_.push_back({kind, std::filesystem::path(path).filename().string()});
+        });
+    }
+    ~StartupTest() override { SetFileAccessObserver(nullptr); }
+
+    // Runs the given action on the event loop each time it turns, until it returns true.
+    static void WhenReady(std::function<bool()> action) {
+        auto* timer = new QTimer();
+        timer->setInterval(20);
+        QObject::connect(timer, &QTimer::timeout, [timer, action] {
+            if (action()) {
+                timer->stop();
+                timer->deleteLater();
+            }
+        });
+        timer->start();
+    }
+
+    test::TempDir home_;
+    test::ScopedEnv dataHome_;
+    std::vector<TAccess> accesses_;
+};
+
+TEST_F(StartupTest, MissingPlayerShowsOnlyTheFailureBoxAndTouchesNoFile) {
+    struct {
+        QString text, title;
+        QMessageBox::Icon icon = QMessageBox::NoIcon;
+        bool owned = true;
+        bool mainWindowSeen = false;
+    } seen;
+    WhenReady([&seen] {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            seen.mainWindowSeen = seen.mainWindowSeen || qobject_cast<TMainForm*>(widget) != nullptr;
+        }
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box == nullptr) {
+            return false;
+        }
+        seen = {box->text(), box->windowTitle(), box->icon(), box->parentWidget() != nullptr,
+                seen.mainWindowSeen};
+        box->accept();
+        return true;
+    });
+
+    TFailingPlayerFactory failing;
+    EXPECT_EQ(RunProgram(failing), 0);
+
+    EXPECT_EQ(seen.text, "Windows Media Player is not installed! Vistrel will now exit.");
+    EXPECT_EQ(seen.title, "Vistrel Error");
+    EXPECT_EQ(seen.icon, QMessageBox::Critical);
+    EXPECT_FALSE(seen.owned);
+    EXPECT_FALSE(seen.mainWindowSeen);
+    EXPECT_TRUE(accesses_.empty());
+    EXPECT_FALSE(std::filesystem::exists(home_ / "Vistrel"));
+}
+
+TEST_F(StartupTest, ReadsTheDirectoryAndSettingsOnceInOrderAndWritesTheSettingsLast) {
+    bool closed = false;
+    WhenReady([&closed] {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (qobject_cast<TMainForm*>(widget) != nullptr && widget->isVisible()) {
+                widget->close();
+                closed = true;
+                return true;
+            }
+        }
+        return false;
+    });
+
+    TMpvPlayerFactory player;
+    EXPECT_EQ(RunProgram(player), 0);
+    EXPECT_TRUE(closed);
+
+    const std::vector<TAccess> expected = {
+        {FileAccess::Read, "countries.xml"},  {FileAccess::Read, "TSettings.xml"},
+        {FileAccess::Read, "custom.xml"},     {FileAccess::Read, "favorites.xml"},
+        {FileAccess::Read, "categories.xml"}, {FileAccess::Write, "TSettings.xml"},
+    };
+    EXPECT_EQ(accesses_, expected);
+    // A first start with every setting at its default stores only the language.
+    EXPECT_EQ(test::ReadFileBytes(home_ / "Vistrel" / "TSettings.xml"),
+              "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<TSettings>\r\n"
+              "  <Language>en</Language>\r\n</TSettings>\r\n");
+}
+
+} // namespace
+} // namespace vistrel
