@@ -5,10 +5,12 @@
 #include "support/LocalDnsServer.h"
 #include "support/LocalSmtpServer.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <regex>
 #include <sys/socket.h>
+#include <thread>
 #include <unistd.h>
 
 namespace vistrel {
@@ -189,6 +191,26 @@ TEST_F(EmailServiceTest, ExchangersAreTriedInOrderOfPreferenceUntilOneAnswers) {
     }
     EXPECT_EQ(addressQueries,
               (std::vector<std::string>{"unlisted.example.org", "mail-only.example.org", "mx.example.com"}));
+}
+
+TEST_F(EmailServiceTest, SendsFromSeveralThreadsAtOnce) {
+    TEmailService service = Service();
+    std::vector<std::thread> senders;
+    for (int i = 0; i < 3; ++i) {
+        senders.emplace_back([&service, i] {
+            service.Send("ann@example.org", "friend" + std::to_string(i) + "@example.com", "Subject", "Body");
+        });
+    }
+    for (std::thread& sender : senders) {
+        sender.join();
+    }
+    std::vector<std::string> recipients;
+    for (const LocalSmtpServer::Message& message : smtp_.Messages()) {
+        recipients.insert(recipients.end(), message.Recipients.begin(), message.Recipients.end());
+    }
+    std::sort(recipients.begin(), recipients.end());
+    EXPECT_EQ(recipients, (std::vector<std::string>{"friend0@example.com", "friend1@example.com",
+                                                    "friend2@example.com"}));
 }
 
 TEST_F(EmailServiceTest, StartTlsIsAskedForWhenOfferedAndPlainDeliveryFollowsARefusal) {
