@@ -1,0 +1,61 @@
+#include "threads/ApplicationException.h"
+
+#include "threads/Exception.h"
+
+#include <iostream>
+#include <mutex>
+#include <utility>
+
+namespace vistrel {
+
+namespace {
+
+std::mutex& HandlerMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+TApplicationExceptionHandler& Handler() {
+    static TApplicationExceptionHandler handler;
+    return handler;
+}
+
+} // namespace
+
+TApplicationExceptionHandler SetApplicationExceptionHandler(TApplicationExceptionHandler Handler) {
+    std::lock_guard lock(HandlerMutex());
+    return std::exchange(vistrel::Handler(), std::move(Handler));
+}
+
+void HandleApplicationException(std::exception_ptr Error) noexcept {
+    if (!Error) {
+        return;
+    }
+    TApplicationExceptionHandler handler;
+    {
+        std::lock_guard lock(HandlerMutex());
+        handler = Handler();
+    }
+    try {
+        try {
+            std::rethrow_exception(Error);
+        } catch (const std::exception& error) {
+            if (handler) {
+                handler(error);
+            } else {
+                std::cerr << "Vistrel: " << error.what() << std::endl;
+            }
+        } catch (...) {
+            const Exception unknown("Unknown error");
+            if (handler) {
+                handler(unknown);
+            } else {
+                std::cerr << "Vistrel: " << unknown.what() << std::endl;
+            }
+        }
+    } catch (...) {
+        // The handler failed too; nothing is left that could show it.
+    }
+}
+
+} // namespace vistrel

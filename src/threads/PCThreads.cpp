@@ -1,0 +1,130 @@
+#include "threads/PCThreads.h"
+
+#include "threads/HostThreadList.h"
+#include "threads/IMainThreadQueue.h"
+#include "threads/PCHostThread.h"
+#include "threads/PCSignalAPC.h"
+#include "threads/PCThreadErrors.h"
+#include "threads/PCThreadsModuleState.h"
+#include "threads/PCTimer.h"
+
+#include <algorithm>
+#include <atomic>
+
+namespace vistrel {
+
+namespace {
+
+std::atomic<TPCThreadsModuleState*> State{nullptr};
+std::atomic<bool> NotifierAliveFlag{false};
+
+TPCThreadsModuleState& RequireState() {
+    TPCThreadsModuleState* state = State.load();
+    if (state == nullptr) {
+        throw EPCThread("The background-work library is not started");
+    }
+    return *state;
+}
+
+} // namespace
+
+TPCThreadsModuleState* ModuleState() {
+    return State.load();
+}
+
+void SetModuleState(TPCThreadsModuleState* ModuleState) {
+    State.store(ModuleState);
+}
+
+TPCTimer& LibraryTimer() {
+    return *RequireState().Timer;
+}
+
+THostThreadList& AdoptedThreads() {
+    return *RequireState().AdoptedThreads;
+}
+
+const std::shared_ptr<IPCAPCHandler>& SignalHandler() {
+    return RequireState().SignalHandler;
+}
+
+IMainThreadQueue& MainThreadQueue() {
+    return *RequireState().MainThreadQueue;
+}
+
+IMainThreadQueue* MainThreadQueueIfStarted() {
+    TPCThreadsModuleState* state = State.load();
+    return state != nullptr ? state->MainThreadQueue : nullptr;
+}
+
+bool IsMainThread() {
+    TPCThreadsModuleState* state = State.load();
+    return state != nullptr && state->MainThreadId == std::this_thread::get_id();
+}
+
+std::mutex& ResultLock() {
+    static std::mutex lock;
+    return lock;
+}
+
+bool NotifierAlive() {
+    return NotifierAliveFlag.load();
+}
+
+void SetNotifierAlive() {
+    NotifierAliveFlag.store(true);
+}
+
+std::shared_ptr<TPCHostThread> CurrentHostThread() {
+    if (std::shared_ptr<TPCHostThread> host = TPCHostThread::Current()) {
+        return host;
+    }
+    TPCThreadsModuleState& state = RequireState();
+    return state.AdoptedThreads->Adopt(state.MainThreadId == std::this_thread::get_id());
+}
+
+void AlertableWait(std::int64_t Milliseconds) {
+    std::shared_ptr<TPCHostThread> host = CurrentHostThread();
+    TPCTimer& timer = LibraryTimer();
+    const std::int64_t deadline = timer.Elapsed() + Milliseconds;
+    IMainThreadQueue* queue = host->IsMainThread() ? MainThreadQueueIfStarted() : nullptr;
+    for (;;) {
+        const std::int64_t remaining = deadline - timer.Elapsed();
+        if (remaining <= 0) {
+            return;
+        }
+        // Asynchronous calls come first; after them the pending handler says whether to go on.
+        if (host->RunQueuedCalls()) {
+            if (!host->RunPendingCall()) {
+                return;
+            }
+            continue;
+        }
+        if (queue != nullptr) {
+            const TMainThreadEvents events = queue->ProcessEvents(remaining);
+            if (events == TMainThreadEvents::Quit) {
+                throw EPCApplicationTerminated("Application Terminated");
+            }
+            if (events == TMainThreadEvents::Timeout && !host->HasQueuedCalls()) {
+                return;
+            }
+        } else if (!host->WaitForCalls(remaining) && !host->HasQueuedCalls()) {
+            if (deadline - timer.Elapsed() <= 0) {
+                return;
+            }
+        }
+    }
+}
+
+bool AlertableSleep(std::int64_t Milliseconds) {
+    std::shared_ptr<TPCHostThread> host = CurrentHostThread();
+    if (host->RunQueuedCalls()) {
+        return true;
+    }
+    if (Milliseconds > 0 && host->WaitForCalls(Milliseconds)) {
+        return host->RunQueuedCalls();
+    }
+    return false;
+}
+
+} // namespace vistrel

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+
+namespace vistrel {
+
+class IMainThreadQueue;
+class IPCAPCHandler;
+class TPCHostThread;
+class TPCTimer;
+class THostThreadList;
+
+// The calling thread's host thread; a thread that has none is adopted (and the main thread is
+// recognised as such). Raises EPCThread when the library is not started.
+std::shared_ptr<TPCHostThread> CurrentHostThread();
+
+// A timed wait that handles the calling thread's asynchronous calls and, on the main thread, keeps
+// the user interface's events flowing. Returns when the time is up or a pending-call handler says
+// to stop waiting. On the main thread a quit request raises EPCApplicationTerminated ("Application
+// Terminated") and stays posted for the main loop.
+void AlertableWait(std::int64_t Milliseconds);
+
+// Sleeps up to Milliseconds, but runs the calling thread's queued asynchronous calls at once if
+// there are any, and returns early after running calls that arrive meanwhile (true).
+bool AlertableSleep(std::int64_t Milliseconds);
+
+// The library's process-wide objects, which exist between StartThreadsModule and StopThreadsModule;
+// each raises EPCThread ("The background-work library is not started") outside that time.
+TPCTimer& LibraryTimer();
+THostThreadList& AdoptedThreads();
+const std::shared_ptr<IPCAPCHandler>& SignalHandler();
+IMainThreadQueue& MainThreadQueue();
+// Null when the library is not started.
+IMainThreadQueue* MainThreadQueueIfStarted();
+// True on the thread that started the library.
+bool IsMainThread();
+
+// Guards the creation of result objects and the hand-shake between a waiter and the signal.
+std::mutex& ResultLock();
+
+// Set when the notifier thread has started; while it is false the library cannot wait for its
+// threads to end, and stopping a pool thread abandons it instead.
+bool NotifierAlive();
+void SetNotifierAlive();
+
+} // namespace vistrel
