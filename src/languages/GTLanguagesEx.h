@@ -18,6 +18,7 @@ struct TSystemLocale {
 // The table of the locales the system supports, which gives a language code its display name.
 // A locale identifier is the locale's position in the order the locales were enumerated, counted
 // from 1; 0 names no locale. With the same ICU data the identifiers stay the same from run to run.
+// Used on the main thread only.
 class TLanguagesEx {
 public:
     // Every locale ICU makes available.
