@@ -1,0 +1,434 @@
+#include "ui/ChannelBar.h"
+
+#include "ui/ChannelBarDelegate.h"
+#include "ui/ChannelBarModel.h"
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QDrag>
+#include <QDragEnterEvent>
+#include <QDragMoveEvent>
+#include <QDropEvent>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace vistrel {
+
+ChannelBar::ChannelBar(QWidget* parent)
+    : QTreeView(parent), images_(CreateChannelBarImages()), model_(new ChannelBarModel(images_, this)),
+      delegate_(new ChannelBarDelegate(this)) {
+    QTreeView::setModel(model_);
+    setItemDelegate(delegate_);
+    setHeaderHidden(true);
+    setRootIsDecorated(false);
+    setIndentation(0);
+    setUniformRowHeights(true);
+    setItemsExpandable(true);
+    setExpandsOnDoubleClick(false);
+    setAllColumnsShowFocus(true);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // The selection holds one entry per group; selectionCommand() keeps the user's clicks and keys
+    // from changing it any other way.
+    setSelectionMode(QAbstractItemView::MultiSelection);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    // Dragging is started by the bar itself (one entry, never the selection); drops are refused.
+    setDragDropMode(QAbstractItemView::NoDragDrop);
+    setAcceptDrops(false);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setMouseTracking(true);
+
+    connect(this, &QTreeView::clicked, this, &ChannelBar::Activate);
+    connect(this, &QTreeView::expanded, this,
+            [this](const QModelIndex& index) { model_->SetGroupExpandedFlag(model_->GroupOf(index), true); });
+    connect(this, &QTreeView::collapsed, this, [this](const QModelIndex& index) {
+        model_->SetGroupExpandedFlag(model_->GroupOf(index), false);
+    });
+    connect(model_, &QAbstractItemModel::rowsInserted, this,
+            [this](const QModelIndex& parent, int first, int last) {
+                if (!parent.isValid()) {
+                    ApplyGroupStates(first, last);
+                }
+            });
+}
+
+ChannelBar::~ChannelBar() = default;
+
+ChannelBarGroup ChannelBar::AddGroup(const QString& caption, int image, bool expanded, void* tag) {
+    return model_->AddGroup(caption, image, expanded, tag);
+}
+
+int ChannelBar::GroupCount() const {
+    return model_->GroupCount();
+}
+
+ChannelBarGroup ChannelBar::GroupAt(int position) const {
+    return model_->GroupAt(position);
+}
+
+int ChannelBar::GroupPosition(ChannelBarGroup group) const {
+    return model_->GroupPosition(group);
+}
+
+void ChannelBar::RemoveGroupsFrom(int position) {
+    model_->RemoveGroupsFrom(position);
+    if (!model_->IsValid(activeGroup_)) {
+        activeGroup_ = {};
+    }
+}
+
+QString ChannelBar::GroupCaption(ChannelBarGroup group) const {
+    return model_->GroupCaption(group);
+}
+
+void ChannelBar::SetGroupCaption(ChannelBarGroup group, const QString& caption) {
+    model_->SetGroupCaption(group, caption);
+}
+
+void* ChannelBar::GroupTag(ChannelBarGroup group) const {
+    return model_->GroupTag(group);
+}
+
+bool ChannelBar::IsGroupVisible(ChannelBarGroup group) const {
+    return model_->IsGroupVisible(group);
+}
+
+void ChannelBar::SetGroupVisible(ChannelBarGroup group, bool visible) {
+    model_->SetGroupVisibleFlag(group, visible);
+    const QModelIndex index = model_->GroupIndex(group);
+    if (index.isValid()) {
+        setRowHidden(index.row(), QModelIndex(), !visible);
+    }
+}
+
+bool ChannelBar::IsGroupExpanded(ChannelBarGroup group) const {
+    return model_->IsGroupExpanded(group);
+}
+
+void ChannelBar::SetGroupExpanded(ChannelBarGroup group, bool expanded) {
+    model_->SetGroupExpandedFlag(group, expanded);
+    const QModelIndex index = model_->GroupIndex(group);
+    if (index.isValid()) {
+        setExpanded(index, expanded);
+    }
+}
+
+bool ChannelBar::AddEntry(ChannelBarGroup group, std::string_view caption, int image, const void* channel) {
+    return model_->AddEntry(group, caption, image, channel);
+}
+
+int ChannelBar::EntryCount(ChannelBarGroup group) const {
+    return model_->EntryCount(group);
+}
+
+const void* ChannelBar::EntryChannel(ChannelBarGroup group, int entry) const {
+    return model_->EntryChannel(group, entry);
+}
+
+QString ChannelBar::EntryCaption(ChannelBarGroup group, int entry) const {
+    return model_->EntryCaption(group, entry);
+}
+
+bool ChannelBar::RemoveEntry(ChannelBarGroup group, int entry) {
+    return model_->RemoveEntry(group, entry);
+}
+
+int ChannelBar::AddImage(const QIcon& icon) {
+    const int index = images_.Add(icon);
+    viewport()->update();
+    return index;
+}
+
+int ChannelBar::AddImage(const QPixmap& pixmap) {
+    const int index = images_.Add(pixmap);
+    viewport()->update();
+    return index;
+}
+
+void ChannelBar::TruncateImages(int count) {
+    images_.Truncate(count);
+    viewport()->update();
+}
+
+ChannelBarGroup ChannelBar::ActiveGroup() const {
+    return model_->IsValid(activeGroup_) ? activeGroup_ : ChannelBarGroup{};
+}
+
+void ChannelBar::SetActiveGroup(ChannelBarGroup group) {
+    activeGroup_ = model_->IsValid(group) ? group : ChannelBarGroup{};
+}
+
+int ChannelBar::SelectedEntry(ChannelBarGroup group) const {
+    const QModelIndex groupIndex = model_->GroupIndex(group);
+    if (!groupIndex.isValid()) {
+        return -1;
+    }
+    for (const QModelIndex& index : selectionModel()->selectedIndexes()) {
+        if (index.parent() == groupIndex) {
+            return index.row();
+        }
+    }
+    return -1;
+}
+
+bool ChannelBar::SelectEntry(ChannelBarGroup group, int entry) {
+    if (!model_->IsValid(group) || entry < -1 || entry >= model_->EntryCount(group)) {
+        return false;
+    }
+    Publish();
+    const QModelIndex groupIndex = model_->GroupIndex(group);
+    QItemSelection previous;
+    for (const QModelIndex& index : selectionModel()->selectedIndexes()) {
+        if (index.parent() == groupIndex) {
+            previous.select(index, index);
+        }
+    }
+    selectionModel()->select(previous, QItemSelectionModel::Deselect);
+    if (entry >= 0) {
+        selectionModel()->select(model_->EntryIndex(group, entry), QItemSelectionModel::Select);
+    }
+    return true;
+}
+
+ChannelBarHit ChannelBar::HitTest(const QPoint& viewportPosition) const {
+    const QModelIndex index = indexAt(viewportPosition);
+    ChannelBarHit hit;
+    hit.group = model_->GroupOf(index);
+    if (model_->IsEntryIndex(index)) {
+        hit.entry = index.row();
+        hit.channel = model_->EntryChannel(hit.group, hit.entry);
+    }
+    return hit;
+}
+
+QModelIndex ChannelBar::GroupIndex(ChannelBarGroup group) {
+    Publish();
+    return model_->GroupIndex(group);
+}
+
+QModelIndex ChannelBar::EntryIndex(ChannelBarGroup group, int entry) {
+    Publish();
+    return model_->EntryIndex(group, entry);
+}
+
+void ChannelBar::Publish() {
+    model_->Publish();
+}
+
+QModelIndex ChannelBar::indexAt(const QPoint& point) const {
+    const QModelIndex index = QTreeView::indexAt(point);
+    if (!index.isValid()) {
+        return index;
+    }
+    // The margins beside the panels and the gap above each header belong to no row.
+    if (point.x() < ChannelBarDelegate::kSideMargin ||
+        point.x() >= viewport()->width() - ChannelBarDelegate::kSideMargin) {
+        return QModelIndex();
+    }
+    if (model_->IsGroupIndex(index) && point.y() < visualRect(index).top() + ChannelBarDelegate::kGroupGap) {
+        return QModelIndex();
+    }
+    return index;
+}
+
+void ChannelBar::selectAll() {}
+
+void ChannelBar::drawRow(QPainter* painter, const QStyleOptionViewItem& option,
+                         const QModelIndex& index) const {
+    QStyleOptionViewItem row = option;
+    row.rect = QRect(0, option.rect.top(), viewport()->width(), option.rect.height());
+    row.state &= ~(QStyle::State_Selected | QStyle::State_HasFocus | QStyle::State_MouseOver |
+                   QStyle::State_Open | QStyle::State_Children);
+    if (selectionModel()->isSelected(index)) {
+        row.state |= QStyle::State_Selected;
+    }
+    if (index == currentIndex() && hasFocus()) {
+        row.state |= QStyle::State_HasFocus;
+    }
+    if (index == hovered_) {
+        row.state |= QStyle::State_MouseOver;
+    }
+    if (isExpanded(index)) {
+        row.state |= QStyle::State_Open;
+    }
+    if (model_->hasChildren(index)) {
+        row.state |= QStyle::State_Children;
+    }
+    delegate_->paint(painter, row, index);
+}
+
+void ChannelBar::drawBranches(QPainter*, const QRect&, const QModelIndex&) const {}
+
+QItemSelectionModel::SelectionFlags ChannelBar::selectionCommand(const QModelIndex&, const QEvent*) const {
+    return QItemSelectionModel::NoUpdate;
+}
+
+void ChannelBar::keyPressEvent(QKeyEvent* event) {
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+        if (currentIndex().isValid() && event->modifiers() == Qt::NoModifier) {
+            Activate(currentIndex());
+            event->accept();
+            return;
+        }
+        break;
+    default:
+        break;
+    }
+    QTreeView::keyPressEvent(event);
+}
+
+void ChannelBar::mousePressEvent(QMouseEvent* event) {
+    dragCandidate_ = QPersistentModelIndex();
+    if (event->button() == Qt::LeftButton) {
+        const QModelIndex index = indexAt(event->position().toPoint());
+        if (model_->IsEntryIndex(index)) {
+            dragCandidate_ = index;
+            dragStart_ = event->position().toPoint();
+        }
+    }
+    QTreeView::mousePressEvent(event);
+}
+
+void ChannelBar::mouseMoveEvent(QMouseEvent* event) {
+    const QPoint position = event->position().toPoint();
+    SetHovered(indexAt(position));
+    if (dragCandidate_.isValid() && event->buttons().testFlag(Qt::LeftButton) &&
+        (position - dragStart_).manhattanLength() >= QApplication::startDragDistance()) {
+        const QModelIndex index = dragCandidate_;
+        dragCandidate_ = QPersistentModelIndex();
+        StartEntryDrag(index);
+        return;
+    }
+    QTreeView::mouseMoveEvent(event);
+}
+
+void ChannelBar::mouseReleaseEvent(QMouseEvent* event) {
+    dragCandidate_ = QPersistentModelIndex();
+    QTreeView::mouseReleaseEvent(event);
+}
+
+bool ChannelBar::viewportEvent(QEvent* event) {
+    if (event->type() == QEvent::Leave) {
+        SetHovered(QModelIndex());
+    }
+    return QTreeView::viewportEvent(event);
+}
+
+void ChannelBar::contextMenuEvent(QContextMenuEvent* event) {
+    QPoint position = event->pos();
+    if (event->reason() != QContextMenuEvent::Mouse && currentIndex().isValid()) {
+        position = visualRect(currentIndex()).center();
+    }
+    emit ContextMenuRequested(position, viewport()->mapToGlobal(position));
+    event->accept();
+}
+
+void ChannelBar::dragEnterEvent(QDragEnterEvent* event) {
+    event->setDropAction(Qt::IgnoreAction);
+    event->ignore();
+}
+
+void ChannelBar::dragMoveEvent(QDragMoveEvent* event) {
+    event->setDropAction(Qt::IgnoreAction);
+    event->ignore();
+}
+
+void ChannelBar::dropEvent(QDropEvent* event) {
+    event->setDropAction(Qt::IgnoreAction);
+    event->ignore();
+}
+
+void ChannelBar::setModel(QAbstractItemModel*) {}
+
+void ChannelBar::Activate(const QModelIndex& index) {
+    if (model_->IsGroupIndex(index)) {
+        setExpanded(index, !isExpanded(index));
+        return;
+    }
+    if (!model_->IsEntryIndex(index)) {
+        return;
+    }
+    const ChannelBarGroup group = model_->GroupOf(index);
+    const int entry = index.row();
+    SelectEntry(group, entry);
+    activeGroup_ = group;
+    emit EntryClicked(model_->EntryChannel(group, entry));
+}
+
+void ChannelBar::ApplyGroupStates(int first, int last) {
+    for (int position = first; position <= last; ++position) {
+        const ChannelBarGroup group = model_->GroupAt(position);
+        if (!model_->IsGroupVisible(group)) {
+            setRowHidden(position, QModelIndex(), true);
+        }
+        if (model_->IsGroupExpanded(group)) {
+            expand(model_->GroupIndex(group));
+        }
+    }
+}
+
+void ChannelBar::SetHovered(const QModelIndex& index) {
+    if (index == hovered_) {
+        return;
+    }
+    const auto updateRow = [this](const QModelIndex& row) {
+        if (row.isValid()) {
+            const QRect rect = visualRect(row);
+            viewport()->update(QRect(0, rect.top(), viewport()->width(), rect.height()));
+        }
+    };
+    updateRow(hovered_);
+    hovered_ = index;
+    updateRow(hovered_);
+    if (index.isValid()) {
+        viewport()->setCursor(Qt::PointingHandCursor);
+    } else {
+        viewport()->unsetCursor();
+    }
+}
+
+void ChannelBar::StartEntryDrag(const QModelIndex& index) {
+    QMimeData* mime = model_->mimeData({index});
+    if (mime == nullptr) {
+        return;
+    }
+    auto* drag = new QDrag(this);
+    drag->setMimeData(mime);
+    const QIcon icon = index.data(Qt::DecorationRole).value<QIcon>();
+    if (!icon.isNull()) {
+        drag->setPixmap(icon.pixmap(QSize(ChannelBarDelegate::kImageSize, ChannelBarDelegate::kImageSize),
+                                    devicePixelRatioF()));
+    }
+    drag->exec(Qt::CopyAction, Qt::CopyAction);
+}
+
+#define VISTREL_CHANNEL_BAR_COLOR(getter, setter, member)                                                    \
+    QColor ChannelBar::getter() const {                                                                      \
+        return delegate_->Colors().member;                                                                   \
+    }                                                                                                        \
+    void ChannelBar::setter(const QColor& color) {                                                           \
+        delegate_->Colors().member = color;                                                                  \
+        viewport()->update();                                                                                \
+    }
+
+VISTREL_CHANNEL_BAR_COLOR(headerTopColor, setHeaderTopColor, headerTop)
+VISTREL_CHANNEL_BAR_COLOR(headerBottomColor, setHeaderBottomColor, headerBottom)
+VISTREL_CHANNEL_BAR_COLOR(headerTextColor, setHeaderTextColor, headerText)
+VISTREL_CHANNEL_BAR_COLOR(specialTopColor, setSpecialTopColor, specialTop)
+VISTREL_CHANNEL_BAR_COLOR(specialBottomColor, setSpecialBottomColor, specialBottom)
+VISTREL_CHANNEL_BAR_COLOR(specialTextColor, setSpecialTextColor, specialText)
+VISTREL_CHANNEL_BAR_COLOR(frameColor, setFrameColor, frame)
+VISTREL_CHANNEL_BAR_COLOR(bodyColor, setBodyColor, body)
+VISTREL_CHANNEL_BAR_COLOR(entryTextColor, setEntryTextColor, entryText)
+VISTREL_CHANNEL_BAR_COLOR(hoverTextColor, setHoverTextColor, hoverText)
+VISTREL_CHANNEL_BAR_COLOR(selectionColor, setSelectionColor, selection)
+VISTREL_CHANNEL_BAR_COLOR(selectionFrameColor, setSelectionFrameColor, selectionFrame)
+
+#undef VISTREL_CHANNEL_BAR_COLOR
+
+} // namespace vistrel

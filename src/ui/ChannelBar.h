@@ -1,0 +1,167 @@
+#pragma once
+
+#include "ui/ChannelBarTypes.h"
+#include "ui/ImageLists.h"
+
+#include <QColor>
+#include <QPersistentModelIndex>
+#include <QPoint>
+#include <QTreeView>
+
+#include <string_view>
+
+namespace vistrel {
+
+class ChannelBarDelegate;
+class ChannelBarModel;
+
+// The navigation bar of the main window: collapsible groups of channel entries, each entry with a
+// small image and the channel it stands for. Each group keeps its own selected entry; one group is
+// the active one. A click on an entry (or Enter or Space on it) reports the entry's channel; a
+// click on a group's header (or Enter or Space on it) folds or unfolds the group. Entries can be
+// dragged out, but nothing is ever dropped into the bar.
+//
+// What is added is stored at once and shown on the next turn of the event loop (or at Publish()),
+// so filling the bar with many thousands of entries costs one view update per group.
+class ChannelBar : public QTreeView {
+    Q_OBJECT
+    Q_PROPERTY(QColor headerTopColor READ headerTopColor WRITE setHeaderTopColor)
+    Q_PROPERTY(QColor headerBottomColor READ headerBottomColor WRITE setHeaderBottomColor)
+    Q_PROPERTY(QColor headerTextColor READ headerTextColor WRITE setHeaderTextColor)
+    Q_PROPERTY(QColor specialTopColor READ specialTopColor WRITE setSpecialTopColor)
+    Q_PROPERTY(QColor specialBottomColor READ specialBottomColor WRITE setSpecialBottomColor)
+    Q_PROPERTY(QColor specialTextColor READ specialTextColor WRITE setSpecialTextColor)
+    Q_PROPERTY(QColor frameColor READ frameColor WRITE setFrameColor)
+    Q_PROPERTY(QColor bodyColor READ bodyColor WRITE setBodyColor)
+    Q_PROPERTY(QColor entryTextColor READ entryTextColor WRITE setEntryTextColor)
+    Q_PROPERTY(QColor hoverTextColor READ hoverTextColor WRITE setHoverTextColor)
+    Q_PROPERTY(QColor selectionColor READ selectionColor WRITE setSelectionColor)
+    Q_PROPERTY(QColor selectionFrameColor READ selectionFrameColor WRITE setSelectionFrameColor)
+
+public:
+    static constexpr int kNoImage = -1;
+
+    explicit ChannelBar(QWidget* parent = nullptr);
+    ~ChannelBar() override;
+
+    // Groups. A group's tag is the caller's (for example the category it shows); the bar never
+    // touches it.
+    ChannelBarGroup AddGroup(const QString& caption, int image = kNoImage, bool expanded = false,
+                             void* tag = nullptr);
+    int GroupCount() const;
+    ChannelBarGroup GroupAt(int position) const;
+    // The group's position from the top, -1 for a stale handle.
+    int GroupPosition(ChannelBarGroup group) const;
+    // Removes the groups from the position to the end, with their entries.
+    void RemoveGroupsFrom(int position);
+    QString GroupCaption(ChannelBarGroup group) const;
+    void SetGroupCaption(ChannelBarGroup group, const QString& caption);
+    void* GroupTag(ChannelBarGroup group) const;
+    bool IsGroupVisible(ChannelBarGroup group) const;
+    void SetGroupVisible(ChannelBarGroup group, bool visible);
+    bool IsGroupExpanded(ChannelBarGroup group) const;
+    void SetGroupExpanded(ChannelBarGroup group, bool expanded);
+
+    // Entries. The caption is UTF-8; the channel is the caller's and is handed back on a click.
+    // False for a stale group handle.
+    bool AddEntry(ChannelBarGroup group, std::string_view caption, int image, const void* channel);
+    int EntryCount(ChannelBarGroup group) const;
+    const void* EntryChannel(ChannelBarGroup group, int entry) const;
+    // The caption as it was given (a "&&" in it is shown as one "&").
+    QString EntryCaption(ChannelBarGroup group, int entry) const;
+    bool RemoveEntry(ChannelBarGroup group, int entry);
+
+    // The pictures of groups and entries, referred to by index.
+    const ImageList& Images() const { return images_; }
+    int AddImage(const QIcon& icon);
+    int AddImage(const QPixmap& pixmap);
+    // Drops the pictures from index count on; images that groups still name are then not drawn.
+    void TruncateImages(int count);
+
+    // The active group and each group's selected entry (-1 for none).
+    ChannelBarGroup ActiveGroup() const;
+    void SetActiveGroup(ChannelBarGroup group);
+    int SelectedEntry(ChannelBarGroup group) const;
+    // Makes the entry the group's selected one, -1 selects none; false for a stale handle or a
+    // row outside the group.
+    bool SelectEntry(ChannelBarGroup group, int entry);
+
+    // What lies under a point of the viewport.
+    ChannelBarHit HitTest(const QPoint& viewportPosition) const;
+
+    // Model indices of a group's header and of an entry (publishing what is pending first).
+    QModelIndex GroupIndex(ChannelBarGroup group);
+    QModelIndex EntryIndex(ChannelBarGroup group, int entry);
+
+    // Shows what was added so far now instead of on the next turn of the event loop.
+    void Publish();
+
+    QColor headerTopColor() const;
+    void setHeaderTopColor(const QColor& color);
+    QColor headerBottomColor() const;
+    void setHeaderBottomColor(const QColor& color);
+    QColor headerTextColor() const;
+    void setHeaderTextColor(const QColor& color);
+    QColor specialTopColor() const;
+    void setSpecialTopColor(const QColor& color);
+    QColor specialBottomColor() const;
+    void setSpecialBottomColor(const QColor& color);
+    QColor specialTextColor() const;
+    void setSpecialTextColor(const QColor& color);
+    QColor frameColor() const;
+    void setFrameColor(const QColor& color);
+    QColor bodyColor() const;
+    void setBodyColor(const QColor& color);
+    QColor entryTextColor() const;
+    void setEntryTextColor(const QColor& color);
+    QColor hoverTextColor() const;
+    void setHoverTextColor(const QColor& color);
+    QColor selectionColor() const;
+    void setSelectionColor(const QColor& color);
+    QColor selectionFrameColor() const;
+    void setSelectionFrameColor(const QColor& color);
+
+    QModelIndex indexAt(const QPoint& point) const override;
+    void selectAll() override;
+
+signals:
+    // An entry was clicked, or Enter or Space was pressed on it; it is now its group's selected
+    // entry and its group is the active one.
+    void EntryClicked(const void* channel);
+    // A context menu was asked for at a point of the viewport (mouse or keyboard). The bar opens no
+    // menu itself: the receiver looks at HitTest() and decides.
+    void ContextMenuRequested(const QPoint& viewportPosition, const QPoint& globalPosition);
+
+protected:
+    void drawRow(QPainter* painter, const QStyleOptionViewItem& option,
+                 const QModelIndex& index) const override;
+    void drawBranches(QPainter* painter, const QRect& rect, const QModelIndex& index) const override;
+    QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
+                                                         const QEvent* event = nullptr) const override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    void setModel(QAbstractItemModel* model) override;
+    void Activate(const QModelIndex& index);
+    void ApplyGroupStates(int first, int last);
+    void SetHovered(const QModelIndex& index);
+    void StartEntryDrag(const QModelIndex& index);
+
+    ImageList images_;
+    ChannelBarModel* model_;
+    ChannelBarDelegate* delegate_;
+    ChannelBarGroup activeGroup_;
+    QPersistentModelIndex hovered_;
+    QPersistentModelIndex dragCandidate_;
+    QPoint dragStart_;
+};
+
+} // namespace vistrel

@@ -1,0 +1,193 @@
+#include "ui/ChannelBarDelegate.h"
+
+#include "ui/ChannelBarModel.h"
+
+#include <QIcon>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <algorithm>
+
+namespace vistrel {
+
+namespace {
+
+constexpr qreal kRadius = 5.0;
+constexpr int kButtonSize = 14;
+
+// A rectangle with rounded corners at the top only, or at the bottom only.
+QPainterPath HalfRoundedRect(const QRectF& rect, bool roundTop) {
+    QPainterPath path;
+    const qreal d = 2 * kRadius;
+    if (roundTop) {
+        path.moveTo(rect.bottomLeft());
+        path.lineTo(rect.left(), rect.top() + kRadius);
+        path.arcTo(QRectF(rect.left(), rect.top(), d, d), 180, -90);
+        path.lineTo(rect.right() - kRadius, rect.top());
+        path.arcTo(QRectF(rect.right() - d, rect.top(), d, d), 90, -90);
+        path.lineTo(rect.bottomRight());
+        path.closeSubpath();
+    } else {
+        path.moveTo(rect.topLeft());
+        path.lineTo(rect.left(), rect.bottom() - kRadius);
+        path.arcTo(QRectF(rect.left(), rect.bottom() - d, d, d), 180, 90);
+        path.lineTo(rect.right() - kRadius, rect.bottom());
+        path.arcTo(QRectF(rect.right() - d, rect.bottom() - d, d, d), 270, 90);
+        path.lineTo(rect.topRight());
+    }
+    return path;
+}
+
+void PaintImage(QPainter* painter, const QModelIndex& index, int left, const QRect& row) {
+    const QIcon icon = index.data(Qt::DecorationRole).value<QIcon>();
+    if (icon.isNull()) {
+        return;
+    }
+    const QRect target(left, row.top() + (row.height() - ChannelBarDelegate::kImageSize) / 2,
+                       ChannelBarDelegate::kImageSize, ChannelBarDelegate::kImageSize);
+    icon.paint(painter, target);
+}
+
+} // namespace
+
+ChannelBarDelegate::ChannelBarDelegate(QObject* parent) : QStyledItemDelegate(parent) {}
+
+int ChannelBarDelegate::RowHeight(const QFontMetrics& metrics) {
+    return std::max(metrics.height(), kImageSize) + 10;
+}
+
+QSize ChannelBarDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const {
+    return QSize(option.rect.width(), RowHeight(option.fontMetrics));
+}
+
+void ChannelBarDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                               const QModelIndex& index) const {
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing, true);
+    if (index.data(ChannelBarModel::KindRole).toInt() == ChannelBarModel::GroupKind) {
+        PaintHeader(painter, option, index);
+    } else {
+        PaintEntry(painter, option, index);
+    }
+    painter->restore();
+}
+
+void ChannelBarDelegate::PaintHeader(QPainter* painter, const QStyleOptionViewItem& option,
+                                     const QModelIndex& index) const {
+    const bool special = index.data(ChannelBarModel::SpecialGroupRole).toBool();
+    const bool open = option.state.testFlag(QStyle::State_Open);
+    const bool hasEntries = option.state.testFlag(QStyle::State_Children);
+    const QRect row = option.rect;
+    const QRectF panel =
+        QRectF(row.adjusted(kSideMargin, kGroupGap, -kSideMargin, 0)).adjusted(0.5, 0.5, -0.5, 0.5);
+
+    const QColor top = special ? colors_.specialTop : colors_.headerTop;
+    const QColor bottom = special ? colors_.specialBottom : colors_.headerBottom;
+    QLinearGradient gradient(panel.topLeft(), panel.bottomLeft());
+    gradient.setColorAt(0, top);
+    gradient.setColorAt(1, bottom);
+    QPainterPath shape;
+    if (open && hasEntries) {
+        shape = HalfRoundedRect(panel, true);
+    } else {
+        shape.addRoundedRect(panel.adjusted(0, 0, 0, -1), kRadius, kRadius);
+    }
+    painter->setPen(QPen(special ? colors_.specialBottom.darker(115) : colors_.frame, 1));
+    painter->setBrush(gradient);
+    painter->drawPath(shape);
+
+    const QRect content = panel.toAlignedRect().adjusted(0, 0, 0, -1);
+    int textLeft = content.left() + 8;
+    if (!index.data(Qt::DecorationRole).isNull()) {
+        PaintImage(painter, index, content.left() + 6, content);
+        textLeft = content.left() + 6 + kImageSize + 6;
+    }
+
+    // The round button on the right shows which way a click folds the group.
+    const QRectF button(content.right() - 6 - kButtonSize,
+                        content.top() + (content.height() - kButtonSize) / 2.0, kButtonSize, kButtonSize);
+    const QColor textColor = special ? colors_.specialText : colors_.headerText;
+    const bool hover = option.state.testFlag(QStyle::State_MouseOver);
+    painter->setPen(QPen(special ? colors_.specialText : colors_.frame, 1));
+    painter->setBrush(special ? QColor(255, 255, 255, hover ? 90 : 50)
+                              : QColor(255, 255, 255, hover ? 255 : 190));
+    painter->drawEllipse(button);
+    const QPointF c = button.center();
+    const qreal w = 3.0;
+    const qreal h = open ? -1.6 : 1.6;
+    painter->setPen(QPen(special ? colors_.specialText : colors_.headerText, 1.6, Qt::SolidLine, Qt::RoundCap,
+                         Qt::RoundJoin));
+    painter->setBrush(Qt::NoBrush);
+    painter->drawPolyline(QPolygonF{{c.x() - w, c.y() - h}, {c.x(), c.y() + h}, {c.x() + w, c.y() - h}});
+
+    QFont font = option.font;
+    font.setBold(true);
+    font.setUnderline(hover);
+    painter->setFont(font);
+    painter->setPen(textColor);
+    const QRect textRect(textLeft, content.top(), static_cast<int>(button.left()) - 4 - textLeft,
+                         content.height());
+    const QString text = QFontMetrics(font).elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight,
+                                                       textRect.width());
+    painter->drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
+
+    if (option.state.testFlag(QStyle::State_HasFocus)) {
+        QPen focus(textColor, 1, Qt::DotLine);
+        painter->setPen(focus);
+        painter->setBrush(Qt::NoBrush);
+        painter->drawRoundedRect(panel.adjusted(2.5, 2.5, -2.5, -3.5), kRadius - 2, kRadius - 2);
+    }
+}
+
+void ChannelBarDelegate::PaintEntry(QPainter* painter, const QStyleOptionViewItem& option,
+                                    const QModelIndex& index) const {
+    const QRect row = option.rect;
+    const bool last = index.data(ChannelBarModel::LastEntryRole).toBool();
+    const QRectF body = QRectF(row.adjusted(kSideMargin, 0, -kSideMargin, 0)).adjusted(0.5, -0.5, -0.5, -0.5);
+
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(colors_.body);
+    if (last) {
+        QPainterPath fill = HalfRoundedRect(body, false);
+        fill.closeSubpath();
+        painter->drawPath(fill);
+    } else {
+        painter->drawRect(body);
+    }
+    painter->setPen(QPen(colors_.frame, 1));
+    painter->setBrush(Qt::NoBrush);
+    if (last) {
+        painter->drawPath(HalfRoundedRect(body, false));
+    } else {
+        painter->drawLine(body.topLeft(), body.bottomLeft());
+        painter->drawLine(body.topRight(), body.bottomRight());
+    }
+
+    const QRect content = body.toAlignedRect().adjusted(5, last ? 2 : 2, -5, last ? -3 : -2);
+    const bool selected = option.state.testFlag(QStyle::State_Selected);
+    if (selected) {
+        painter->setPen(QPen(colors_.selectionFrame, 1));
+        painter->setBrush(colors_.selection);
+        painter->drawRoundedRect(QRectF(content).adjusted(0.5, 0.5, -0.5, -0.5), 3, 3);
+    }
+    if (option.state.testFlag(QStyle::State_HasFocus)) {
+        painter->setPen(QPen(colors_.entryText, 1, Qt::DotLine));
+        painter->setBrush(Qt::NoBrush);
+        painter->drawRoundedRect(QRectF(content).adjusted(1.5, 1.5, -1.5, -1.5), 2, 2);
+    }
+
+    const int imageLeft = content.left() + 6;
+    PaintImage(painter, index, imageLeft, content);
+    const int textLeft = imageLeft + kImageSize + 6;
+    const bool hover = option.state.testFlag(QStyle::State_MouseOver);
+    QFont font = option.font;
+    font.setUnderline(hover);
+    painter->setFont(font);
+    painter->setPen(hover ? colors_.hoverText : colors_.entryText);
+    const QRect textRect(textLeft, content.top(), content.right() - 4 - textLeft, content.height());
+    const QString text = QFontMetrics(font).elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight,
+                                                       textRect.width());
+    painter->drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
+}
+
+} // namespace vistrel

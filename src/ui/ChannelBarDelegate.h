@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QColor>
+#include <QStyledItemDelegate>
+
+namespace vistrel {
+
+// The colours of the channel bar; the skin sets them through the bar's properties.
+struct ChannelBarColors {
+    QColor headerTop{0xfd, 0xf6, 0xec};
+    QColor headerBottom{0xec, 0xd2, 0xb0};
+    QColor headerText{0x5a, 0x35, 0x17};
+    QColor specialTop{0xd8, 0x9b, 0x5c};
+    QColor specialBottom{0x93, 0x59, 0x2a};
+    QColor specialText{0xff, 0xff, 0xff};
+    QColor frame{0xcf, 0xa6, 0x79};
+    QColor body{0xff, 0xfa, 0xf3};
+    QColor entryText{0x3b, 0x24, 0x14};
+    QColor hoverText{0xa3, 0x4f, 0x12};
+    QColor selection{0xf3, 0xd5, 0xae};
+    QColor selectionFrame{0xc8, 0x89, 0x4a};
+};
+
+// Draws the channel bar in the explorer-bar look: each group a rounded panel with a gradient header
+// (image, caption, expand button) and a light body holding its entries as links with a small image.
+// Every row has the same height; a header row keeps the gap between groups above its panel.
+class ChannelBarDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+
+public:
+    static constexpr int kGroupGap = 5;
+    static constexpr int kSideMargin = 6;
+    static constexpr int kImageSize = 16;
+
+    explicit ChannelBarDelegate(QObject* parent = nullptr);
+
+    ChannelBarColors& Colors() { return colors_; }
+    const ChannelBarColors& Colors() const { return colors_; }
+
+    static int RowHeight(const QFontMetrics& metrics);
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+private:
+    void PaintHeader(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const;
+    void PaintEntry(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const;
+
+    ChannelBarColors colors_;
+};
+
+} // namespace vistrel

@@ -1,0 +1,131 @@
+#pragma once
+
+#include "ui/ChannelBarTypes.h"
+
+#include <QAbstractItemModel>
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vistrel {
+
+class ImageList;
+
+// The channel bar's groups (top-level rows) and their entries (child rows).
+//
+// Filling the bar hands over thousands of entries one call at a time. They are stored at once but
+// published to the views in one step: one insert signal per changed group (new groups together in
+// one), on the next turn of the event loop or at Publish(). Removals are published at once, since
+// the views must never see freed rows.
+class ChannelBarModel : public QAbstractItemModel {
+    Q_OBJECT
+
+public:
+    enum Role {
+        KindRole = Qt::UserRole + 1, // Kind
+        ImageRole,                   // image index, -1 for none
+        SpecialGroupRole,            // true for the first group, drawn highlighted
+        LastEntryRole,               // true for the last entry of its group
+    };
+    enum Kind { GroupKind = 0, EntryKind = 1 };
+
+    static constexpr int kNoImage = -1;
+
+    explicit ChannelBarModel(const ImageList& images, QObject* parent = nullptr);
+    ~ChannelBarModel() override;
+
+    ChannelBarGroup AddGroup(const QString& caption, int image, bool expanded, void* tag);
+    // Appends an entry with a UTF-8 caption; false for a stale group handle.
+    bool AddEntry(ChannelBarGroup group, std::string_view caption, int image, const void* channel);
+    // Removes the groups from the position to the end, with all their entries.
+    void RemoveGroupsFrom(int position);
+    bool RemoveEntry(ChannelBarGroup group, int entry);
+
+    int GroupCount() const { return static_cast<int>(groups_.size()); }
+    ChannelBarGroup GroupAt(int position) const;
+    // The group's position, or -1 for a stale handle.
+    int GroupPosition(ChannelBarGroup group) const;
+    bool IsValid(ChannelBarGroup group) const { return GroupPosition(group) >= 0; }
+
+    QString GroupCaption(ChannelBarGroup group) const;
+    void SetGroupCaption(ChannelBarGroup group, const QString& caption);
+    int GroupImage(ChannelBarGroup group) const;
+    void* GroupTag(ChannelBarGroup group) const;
+    bool IsGroupVisible(ChannelBarGroup group) const;
+    void SetGroupVisibleFlag(ChannelBarGroup group, bool visible);
+    bool IsGroupExpanded(ChannelBarGroup group) const;
+    void SetGroupExpandedFlag(ChannelBarGroup group, bool expanded);
+
+    // Entries: -1 / null / empty for a stale handle or a row outside the group.
+    int EntryCount(ChannelBarGroup group) const;
+    const void* EntryChannel(ChannelBarGroup group, int entry) const;
+    QString EntryCaption(ChannelBarGroup group, int entry) const;
+
+    // Indices of published rows; invalid while the row is not yet published.
+    QModelIndex GroupIndex(ChannelBarGroup group) const;
+    QModelIndex EntryIndex(ChannelBarGroup group, int entry) const;
+    ChannelBarGroup GroupOf(const QModelIndex& index) const;
+    bool IsGroupIndex(const QModelIndex& index) const;
+    bool IsEntryIndex(const QModelIndex& index) const;
+
+    bool HasUnpublished() const;
+    void Publish();
+
+    // The caption as shown: every "&&" stands for one "&".
+    static QString ShownCaption(QString caption);
+
+    QModelIndex index(int row, int column, const QModelIndex& parent = QModelIndex()) const override;
+    QModelIndex parent(const QModelIndex& child) const override;
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    bool hasChildren(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    QStringList mimeTypes() const override;
+    QMimeData* mimeData(const QModelIndexList& indexes) const override;
+    Qt::DropActions supportedDragActions() const override;
+    Qt::DropActions supportedDropActions() const override;
+    bool canDropMimeData(const QMimeData* data, Qt::DropAction action, int row, int column,
+                         const QModelIndex& parent) const override;
+    bool dropMimeData(const QMimeData* data, Qt::DropAction action, int row, int column,
+                      const QModelIndex& parent) override;
+
+private:
+    // An entry is its channel and its caption, kept as a slice of the group's caption text.
+    struct Entry {
+        const void* channel;
+        std::uint32_t captionOffset;
+        std::uint32_t captionLength;
+        std::int32_t image;
+    };
+    struct Group {
+        int position = 0;
+        quint64 serial = 0;
+        QString caption;
+        int image = kNoImage;
+        void* tag = nullptr;
+        bool expanded = false;
+        bool visible = true;
+        std::vector<Entry> entries;
+        std::string captionText;
+        int published = 0; // entries the views know of
+    };
+
+    Group* Find(ChannelBarGroup handle) const;
+    const Group* GroupAtRow(const QModelIndex& index) const;
+    const Entry* EntryAt(const QModelIndex& index) const;
+    QString EntryText(const Group& group, const Entry& entry) const;
+    void SchedulePublish();
+
+    const ImageList& images_;
+    std::vector<std::unique_ptr<Group>> groups_;
+    int publishedGroups_ = 0;
+    quint64 nextSerial_ = 1;
+    bool publishScheduled_ = false;
+};
+
+} // namespace vistrel

@@ -1,0 +1,327 @@
+#include "ui/ChannelBarModel.h"
+#include "ui/ImageLists.h"
+
+#include <QAbstractItemModelTester>
+#include <QCoreApplication>
+#include <QMimeData>
+#include <QSignalSpy>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace vistrel;
+
+namespace {
+
+// Channels are opaque to the bar; distinct addresses are all that matters.
+struct FakeChannel {
+    std::string name;
+};
+
+// The model tester reports each broken rule of Qt's model contract as a warning starting "FAIL!".
+std::vector<std::string> g_contractFailures;
+
+void RecordContractFailures(QtMsgType, const QMessageLogContext&, const QString& message) {
+    if (message.contains("FAIL!")) {
+        g_contractFailures.push_back(message.toStdString());
+    }
+}
+
+class ChannelBarModelTest : public testing::Test {
+protected:
+    ChannelBarModelTest() : images_(CreateChannelBarImages()), model_(images_) {
+        g_contractFailures.clear();
+        previousHandler_ = qInstallMessageHandler(RecordContractFailures);
+        tester_ = std::make_unique<QAbstractItemModelTester>(
+            &model_, QAbstractItemModelTester::FailureReportingMode::Warning);
+    }
+    ~ChannelBarModelTest() override {
+        tester_.reset();
+        qInstallMessageHandler(previousHandler_);
+    }
+    void TearDown() override {
+        for (const std::string& failure : g_contractFailures) {
+            ADD_FAILURE() << failure;
+        }
+    }
+
+    // The two fixed groups and one group per caption, each with count entries.
+    std::vector<ChannelBarGroup> Fill(const std::vector<QString>& captions, int count) {
+        std::vector<ChannelBarGroup> groups{model_.AddGroup("My Channels", 2, false, nullptr),
+                                            model_.AddGroup("My Favorites", 3, false, nullptr)};
+        for (const QString& caption : captions) {
+            groups.push_back(model_.AddGroup(caption, ChannelBarModel::kNoImage, false, nullptr));
+            for (int i = 0; i < count; ++i) {
+                model_.AddEntry(groups.back(), Name(groups.size(), i), 0, Channel(groups.size(), i));
+            }
+        }
+        return groups;
+    }
+
+    static std::string Name(size_t group, int entry) {
+        return "Channel " + std::to_string(group) + "." + std::to_string(entry);
+    }
+    const void* Channel(size_t group, int entry) {
+        channels_.push_back(std::make_unique<FakeChannel>(FakeChannel{Name(group, entry)}));
+        return channels_.back().get();
+    }
+
+    std::vector<std::unique_ptr<FakeChannel>> channels_;
+    ImageList images_;
+    ChannelBarModel model_;
+    std::unique_ptr<QAbstractItemModelTester> tester_;
+    QtMessageHandler previousHandler_ = nullptr;
+};
+
+} // namespace
+
+TEST_F(ChannelBarModelTest, FillIsPublishedAsOneInsertPerGroupNotPerEntry) {
+    QSignalSpy inserted(&model_, &QAbstractItemModel::rowsInserted);
+    const auto groups = Fill({"France (500)", "Germany (500)", "Italy (500)"}, 500);
+
+    EXPECT_EQ(model_.rowCount(), 0) << "nothing is shown before the fill is published";
+    EXPECT_TRUE(model_.HasUnpublished());
+    model_.Publish();
+    ASSERT_EQ(inserted.count(), 1) << "new groups are published together with their entries";
+    EXPECT_EQ(model_.rowCount(), 5);
+    EXPECT_EQ(model_.rowCount(model_.GroupIndex(groups[3])), 500);
+
+    // Adding to groups that are already shown: one insert per changed group.
+    inserted.clear();
+    for (int i = 0; i < 50; ++i) {
+        model_.AddEntry(groups[0], "Own " + std::to_string(i), 0, Channel(0, i));
+        model_.AddEntry(groups[4], "More " + std::to_string(i), 0, Channel(4, i));
+    }
+    model_.Publish();
+    ASSERT_EQ(inserted.count(), 2);
+    EXPECT_EQ(inserted[0][0].value<QModelIndex>(), model_.GroupIndex(groups[0]));
+    EXPECT_EQ(inserted[0][1].toInt(), 0);
+    EXPECT_EQ(inserted[0][2].toInt(), 49);
+    EXPECT_EQ(inserted[1][0].value<QModelIndex>(), model_.GroupIndex(groups[4]));
+    EXPECT_EQ(inserted[1][1].toInt(), 500);
+    EXPECT_EQ(inserted[1][2].toInt(), 549);
+    EXPECT_FALSE(model_.HasUnpublished());
+}
+
+TEST_F(ChannelBarModelTest, PendingContentIsPublishedByTheEventLoop) {
+    Fill({"Spain (3)"}, 3);
+    ASSERT_EQ(model_.rowCount(), 0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return model_.rowCount() == 3; }, 5000));
+    EXPECT_FALSE(model_.HasUnpublished());
+}
+
+TEST_F(ChannelBarModelTest, RemovingGroupsKeepsTheOnesBefore) {
+    struct Case {
+        const char* name;
+        bool publishFirst;    // were the groups shown before the removal?
+        bool addAfterPublish; // a group added since, not yet shown
+        int from;
+        int expectedCount;
+    };
+    const Case cases[] = {
+        {"shown groups from 2", true, false, 2, 2},
+        {"pending groups from 2", false, false, 2, 2},
+        {"shown and pending groups from 2", true, true, 2, 2},
+        {"only the pending group", true, true, 5, 5},
+        {"from the end removes nothing", true, false, 5, 5},
+        {"beyond the end removes nothing", true, false, 99, 5},
+        {"a negative start removes all", true, false, -3, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        channels_.clear();
+        model_.RemoveGroupsFrom(0);
+        model_.Publish();
+        auto groups = Fill({"A (2)", "B (2)", "C (2)"}, 2);
+        model_.AddEntry(groups[0], "Mine", 0, Channel(0, 0));
+        model_.AddEntry(groups[1], "Liked", 0, Channel(1, 0));
+        if (c.publishFirst) {
+            model_.Publish();
+        }
+        if (c.addAfterPublish) {
+            groups.push_back(model_.AddGroup("Pending", ChannelBarModel::kNoImage, true, nullptr));
+            model_.AddEntry(groups.back(), "Late", 0, Channel(5, 0));
+        }
+
+        model_.RemoveGroupsFrom(c.from);
+        model_.Publish();
+
+        ASSERT_EQ(model_.GroupCount(), c.expectedCount);
+        EXPECT_EQ(model_.rowCount(), c.expectedCount);
+        for (size_t i = 0; i < groups.size(); ++i) {
+            const bool kept = static_cast<int>(i) < c.expectedCount;
+            EXPECT_EQ(model_.IsValid(groups[i]), kept) << "group " << i;
+            EXPECT_EQ(model_.AddEntry(groups[i], "x", 0, nullptr), kept) << "group " << i;
+        }
+        if (c.expectedCount >= 2) {
+            EXPECT_EQ(model_.GroupCaption(groups[0]), "My Channels");
+            EXPECT_EQ(model_.EntryCaption(groups[0], 0), "Mine");
+            EXPECT_EQ(model_.EntryCaption(groups[1], 0), "Liked");
+        }
+    }
+}
+
+TEST_F(ChannelBarModelTest, StaleGroupHandlesAreRefused) {
+    const auto groups = Fill({"Old (1)"}, 1);
+    model_.Publish();
+    model_.RemoveGroupsFrom(2);
+    const ChannelBarGroup fresh = model_.AddGroup("New", ChannelBarModel::kNoImage, false, nullptr);
+    ASSERT_EQ(fresh.position, groups[2].position) << "the new group takes the old one's place";
+
+    const ChannelBarGroup stale[] = {groups[2], ChannelBarGroup{}, ChannelBarGroup{-1, 1},
+                                     ChannelBarGroup{1000, groups[2].serial}};
+    for (const ChannelBarGroup& group : stale) {
+        SCOPED_TRACE(testing::Message() << "position " << group.position << " serial " << group.serial);
+        EXPECT_EQ(model_.GroupPosition(group), -1);
+        EXPECT_FALSE(model_.AddEntry(group, "x", 0, nullptr));
+        EXPECT_FALSE(model_.RemoveEntry(group, 0));
+        EXPECT_EQ(model_.EntryCount(group), -1);
+        EXPECT_EQ(model_.EntryChannel(group, 0), nullptr);
+        EXPECT_TRUE(model_.GroupCaption(group).isNull());
+        EXPECT_FALSE(model_.GroupIndex(group).isValid());
+        model_.SetGroupCaption(group, "ignored");
+    }
+    EXPECT_EQ(model_.GroupCaption(fresh), "New");
+    EXPECT_EQ(model_.EntryCount(fresh), 0);
+}
+
+TEST_F(ChannelBarModelTest, CaptionsShowDoubledAmpersandsOnce) {
+    struct Case {
+        const char* given;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"Tom && Jerry (3)", "Tom & Jerry (3)"},
+        {"Tom & Jerry (3)", "Tom & Jerry (3)"},
+        {"&&&&", "&&"},
+        {"R&&B &&", "R&B &"},
+        {"", ""},
+        {"Ελλάδα && 日本 (2)", "Ελλάδα & 日本 (2)"},
+    };
+    std::vector<std::pair<ChannelBarGroup, const Case*>> added;
+    for (const Case& c : cases) {
+        const ChannelBarGroup group =
+            model_.AddGroup(QString::fromUtf8(c.given), ChannelBarModel::kNoImage, false, nullptr);
+        model_.AddEntry(group, c.given, 0, &c);
+        added.emplace_back(group, &c);
+    }
+    model_.Publish();
+    for (const auto& [group, c] : added) {
+        SCOPED_TRACE(c->given);
+        const QString shown = QString::fromUtf8(c->shown);
+        const QModelIndex header = model_.GroupIndex(group);
+        const QModelIndex entry = model_.EntryIndex(group, 0);
+        EXPECT_EQ(header.data(Qt::DisplayRole).toString(), shown);
+        EXPECT_EQ(header.data(Qt::AccessibleTextRole).toString(), shown);
+        EXPECT_EQ(entry.data(Qt::DisplayRole).toString(), shown);
+        EXPECT_EQ(entry.data(Qt::AccessibleTextRole).toString(), shown);
+        EXPECT_EQ(model_.EntryCaption(group, 0), QString::fromUtf8(c->given)) << "the stored caption is kept";
+        EXPECT_EQ(model_.EntryChannel(group, 0), c);
+    }
+}
+
+TEST_F(ChannelBarModelTest, HintsNameTheEntryAndItsGroup) {
+    const ChannelBarGroup group =
+        model_.AddGroup("Rock && Roll (2)", ChannelBarModel::kNoImage, false, nullptr);
+    model_.AddEntry(group, "Radio Rock", 0, nullptr);
+    model_.Publish();
+    EXPECT_EQ(model_.GroupIndex(group).data(Qt::ToolTipRole).toString(), "Rock & Roll (2)");
+    EXPECT_EQ(model_.EntryIndex(group, 0).data(Qt::ToolTipRole).toString(), "Radio Rock\nRock & Roll (2)");
+    EXPECT_EQ(model_.EntryIndex(group, 0).data(Qt::AccessibleDescriptionRole).toString(), "Rock & Roll (2)");
+
+    QSignalSpy changed(&model_, &QAbstractItemModel::dataChanged);
+    model_.SetGroupCaption(group, "Pop (2)");
+    EXPECT_GE(changed.count(), 1);
+    EXPECT_EQ(model_.EntryIndex(group, 0).data(Qt::ToolTipRole).toString(), "Radio Rock\nPop (2)");
+}
+
+TEST_F(ChannelBarModelTest, RemovingAnEntryKeepsTheOthersAndTheirChannels) {
+    struct Case {
+        const char* name;
+        bool publishFirst;
+        int remove;
+        bool removed;
+    };
+    const Case cases[] = {
+        {"shown, first", true, 0, true},     {"shown, middle", true, 2, true}, {"shown, last", true, 4, true},
+        {"pending, middle", false, 2, true}, {"past the end", true, 5, false}, {"negative", true, -1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        model_.RemoveGroupsFrom(0);
+        model_.Publish();
+        const ChannelBarGroup group = model_.AddGroup("G", ChannelBarModel::kNoImage, true, nullptr);
+        std::vector<const void*> expected;
+        std::vector<QString> captions;
+        for (int i = 0; i < 5; ++i) {
+            expected.push_back(Channel(0, i));
+            captions.push_back(QString::fromStdString(Name(0, i)));
+            model_.AddEntry(group, Name(0, i), 0, expected.back());
+        }
+        if (c.publishFirst) {
+            model_.Publish();
+        }
+        EXPECT_EQ(model_.RemoveEntry(group, c.remove), c.removed);
+        if (c.removed) {
+            expected.erase(expected.begin() + c.remove);
+            captions.erase(captions.begin() + c.remove);
+        }
+        model_.Publish();
+        ASSERT_EQ(model_.EntryCount(group), static_cast<int>(expected.size()));
+        ASSERT_EQ(model_.rowCount(model_.GroupIndex(group)), static_cast<int>(expected.size()));
+        for (size_t i = 0; i < expected.size(); ++i) {
+            EXPECT_EQ(model_.EntryChannel(group, static_cast<int>(i)), expected[i]);
+            EXPECT_EQ(model_.EntryIndex(group, static_cast<int>(i)).data().toString(), captions[i]);
+        }
+        EXPECT_TRUE(model_.EntryIndex(group, static_cast<int>(expected.size()) - 1)
+                        .data(ChannelBarModel::LastEntryRole)
+                        .toBool());
+    }
+}
+
+TEST_F(ChannelBarModelTest, EntriesCanBeDraggedButNothingIsDropped) {
+    const ChannelBarGroup group = model_.AddGroup("G", ChannelBarModel::kNoImage, true, nullptr);
+    model_.AddEntry(group, "News 24", 0, nullptr);
+    model_.Publish();
+    const QModelIndex header = model_.GroupIndex(group);
+    const QModelIndex entry = model_.EntryIndex(group, 0);
+
+    EXPECT_TRUE(model_.flags(entry).testFlag(Qt::ItemIsDragEnabled));
+    EXPECT_FALSE(model_.flags(header).testFlag(Qt::ItemIsDragEnabled));
+    std::unique_ptr<QMimeData> mime(model_.mimeData({entry}));
+    ASSERT_NE(mime, nullptr);
+    EXPECT_EQ(mime->text(), "News 24");
+    EXPECT_EQ(std::unique_ptr<QMimeData>(model_.mimeData({header})), nullptr);
+
+    for (Qt::DropAction action : {Qt::CopyAction, Qt::MoveAction, Qt::LinkAction}) {
+        for (const QModelIndex& target : {QModelIndex(), header, entry}) {
+            EXPECT_FALSE(model_.canDropMimeData(mime.get(), action, -1, 0, target));
+            EXPECT_FALSE(model_.dropMimeData(mime.get(), action, -1, 0, target));
+        }
+    }
+    EXPECT_FALSE(model_.flags(entry).testFlag(Qt::ItemIsDropEnabled));
+    EXPECT_FALSE(model_.flags(header).testFlag(Qt::ItemIsDropEnabled));
+    EXPECT_EQ(model_.EntryCount(group), 1);
+}
+
+TEST_F(ChannelBarModelTest, ImagesOutsideTheListAreNotDrawnAndMalformedTextIsShownSafely) {
+    const ChannelBarGroup withFlag =
+        model_.AddGroup("Flag", ChannelBarImage::FirstCountryFlag, false, nullptr);
+    const ChannelBarGroup person = model_.AddGroup("Mine", ChannelBarImage::Person, false, nullptr);
+    model_.AddEntry(person, "Bad \xff\xfe UTF-8", 99, nullptr);
+    model_.AddEntry(person, std::string("Zero\0byte", 9), -7, nullptr);
+    model_.Publish();
+
+    EXPECT_FALSE(model_.GroupIndex(withFlag).data(Qt::DecorationRole).isValid())
+        << "index 4 is not in the list until a flag is added";
+    EXPECT_TRUE(model_.GroupIndex(person).data(Qt::DecorationRole).isValid());
+    EXPECT_FALSE(model_.EntryIndex(person, 0).data(Qt::DecorationRole).isValid());
+    EXPECT_FALSE(model_.EntryIndex(person, 1).data(Qt::DecorationRole).isValid());
+    const QString bad = model_.EntryIndex(person, 0).data().toString();
+    EXPECT_TRUE(bad.startsWith("Bad ")) << bad.toStdString();
+    EXPECT_TRUE(bad.endsWith(" UTF-8")) << bad.toStdString();
+    EXPECT_EQ(model_.EntryIndex(person, 1).data().toString().size(), 9);
+}
