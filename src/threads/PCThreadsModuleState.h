@@ -7,6 +7,7 @@ namespace vistrel {
 
 class IMainThreadQueue;
 class IPCAPCHandler;
+class TNotifierThread;
 class TPCTimer;
 class THostThreadList;
 
@@ -17,6 +18,7 @@ struct TPCThreadsModuleState {
     std::shared_ptr<IPCAPCHandler> SignalHandler;
     IMainThreadQueue* MainThreadQueue = nullptr;
     std::thread::id MainThreadId;
+    std::unique_ptr<TNotifierThread> Notifier;
 
     ~TPCThreadsModuleState();
 };

@@ -2,6 +2,7 @@
 
 #include "threads/HostThreadList.h"
 #include "threads/IMainThreadQueue.h"
+#include "threads/NotifierThread.h"
 #include "threads/PCSignalAPC.h"
 #include "threads/PCThreadErrors.h"
 #include "threads/PCThreadsModuleState.h"
@@ -22,7 +23,14 @@ void StartThreadsModule(IMainThreadQueue& MainThreadQueue) {
     state->Timer = std::make_unique<TPCTimer>(0, 0);
     state->AdoptedThreads = std::make_unique<THostThreadList>(3);
     state->SignalHandler = std::make_shared<TPCSignalAPC>();
-    SetModuleState(state.release());
+    TPCThreadsModuleState* started = state.release();
+    SetModuleState(started);
+    try {
+        started->Notifier = std::make_unique<TNotifierThread>(MainThreadQueue);
+    } catch (...) {
+        StopThreadsModule();
+        throw;
+    }
 }
 
 void StopThreadsModule() {
@@ -30,6 +38,7 @@ void StopThreadsModule() {
     if (!state) {
         return;
     }
+    state->Notifier.reset();
     SetModuleState(nullptr);
     state->AdoptedThreads.reset();
     state->Timer.reset();

@@ -30,8 +30,6 @@ protected:
             shownOnMainThread_ = shownOnMainThread_ && std::this_thread::get_id() == mainThread_;
         });
         StartThreadsModule(loop);
-        // Set by the notifier thread once it runs; until then the library could not wait for threads.
-        SetNotifierAlive();
     }
 
     void TearDown() override {

@@ -1,0 +1,56 @@
+#include "threads/PCResultProxy.h"
+
+#include "threads/PCHostThread.h"
+#include "threads/PCThreads.h"
+
+namespace vistrel {
+
+TPCResultProxy::TPCResultProxy() : TPCNotifyProxy(u"", {}) {}
+
+bool TPCResultProxy::Done() const {
+    std::lock_guard lock(ResultLock());
+    return done_;
+}
+
+void TPCResultProxy::WaitFor(std::int64_t Milliseconds) {
+    {
+        std::lock_guard lock(ResultLock());
+        if (done_) {
+            return;
+        }
+        ++waiters_;
+    }
+    struct TLeave {
+        std::atomic<int>& Waiters;
+        ~TLeave() { --Waiters; }
+    } leave{waiters_};
+    AlertableWait(Milliseconds);
+}
+
+void TPCResultProxy::Signal(const std::shared_ptr<TPCHostThread>& CallerThread) {
+    std::lock_guard lock(ResultLock());
+    done_ = true;
+    if (waiters_ > 0 && CallerThread) {
+        // Runs on the waiting thread inside its AlertableWait, whose pending handler then ends it.
+        CallerThread->QueueCall(
+            [handler = SignalHandler()] { TPCHostThread::Current()->SetPendingCall(handler); });
+    }
+}
+
+std::shared_ptr<IPCResultParams> GetResultObject(const std::shared_ptr<TPCHostThread>& HostThread) {
+    if (!HostThread) {
+        return nullptr;
+    }
+    std::lock_guard lock(ResultLock());
+    std::shared_ptr<IPCResultParams>& result = HostThread->ResultField();
+    if (!result) {
+        result = std::make_shared<TPCResultProxy>();
+    }
+    return result;
+}
+
+void SetResultParams(const TPCValues& Values) {
+    GetResultObject(CurrentHostThread())->SetParams(Values);
+}
+
+} // namespace vistrel
