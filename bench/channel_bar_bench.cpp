@@ -1,0 +1,164 @@
+// The channel bar's model under large directories: a fill by country, and a search that replaces
+// the directory groups with one group of results, as each keystroke in the search box does. The
+// view is a real ChannelBar; painting is left out (no event loop runs), its layout is measured
+// apart.
+#include "ui/ChannelBar.h"
+
+#include <QApplication>
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <vector>
+
+using namespace vistrel;
+
+namespace {
+
+constexpr int kGroups = 200;
+
+QApplication& Application() {
+    static int argc = 1;
+    static char name[] = "channel_bar_bench";
+    static char* argv[] = {name, nullptr};
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    static QApplication application(argc, argv);
+    return application;
+}
+
+struct FakeChannel {
+    std::string name;
+};
+
+// Channel names of the length and variety of a real directory.
+const std::vector<FakeChannel>& Channels(int count) {
+    static std::vector<FakeChannel> channels;
+    static const char* const words[] = {"News", "Sport", "Music", "Kids", "Movies", "Radio", "TV", "24"};
+    while (static_cast<int>(channels.size()) < count) {
+        const size_t i = channels.size();
+        channels.push_back(FakeChannel{"Channel " + std::to_string(i) + " " + words[i % 8] + " " +
+                                       words[(i / 8) % 8] + " HD"});
+    }
+    return channels;
+}
+
+struct FixedGroups {
+    ChannelBarGroup mine;
+    ChannelBarGroup favorites;
+};
+
+FixedGroups AddFixedGroups(ChannelBar& bar) {
+    return {bar.AddGroup("My Channels", ChannelBarImage::Person),
+            bar.AddGroup("My Favorites", ChannelBarImage::Heart)};
+}
+
+// What the window does for a fill by country: clear, then one group per country with its entries.
+void FillByCountry(ChannelBar& bar, int entries) {
+    const std::vector<FakeChannel>& channels = Channels(entries);
+    bar.RemoveGroupsFrom(2);
+    bar.TruncateImages(ChannelBarImage::FirstCountryFlag);
+    const int perGroup = entries / kGroups;
+    int next = 0;
+    for (int g = 0; g < kGroups; ++g) {
+        const ChannelBarGroup group =
+            bar.AddGroup(QStringLiteral("Country %1 (%2)").arg(g).arg(perGroup), ChannelBar::kNoImage, false);
+        for (int e = 0; e < perGroup; ++e, ++next) {
+            const FakeChannel& channel = channels[static_cast<size_t>(next)];
+            bar.AddEntry(group, channel.name, ChannelBarImage::Monitor, &channel);
+        }
+    }
+    bar.Publish();
+}
+
+void ShowSearchResults(ChannelBar& bar, int results) {
+    const std::vector<FakeChannel>& channels = Channels(results);
+    bar.RemoveGroupsFrom(2);
+    bar.TruncateImages(ChannelBarImage::FirstCountryFlag);
+    const ChannelBarGroup group = bar.AddGroup("Search Results", ChannelBarImage::Monitor, true);
+    for (int e = 0; e < results; ++e) {
+        const FakeChannel& channel = channels[static_cast<size_t>(e)];
+        bar.AddEntry(group, channel.name, ChannelBarImage::Monitor, &channel);
+    }
+    bar.Publish();
+}
+
+// The least a fill can cost: copying the captions and channel pointers once.
+void BM_Baseline_CopyCaptions(benchmark::State& state) {
+    const int entries = static_cast<int>(state.range(0));
+    const std::vector<FakeChannel>& channels = Channels(entries);
+    for (auto _ : state) {
+        std::vector<std::pair<const void*, std::string>> copy;
+        copy.reserve(static_cast<size_t>(entries));
+        for (int e = 0; e < entries; ++e) {
+            copy.emplace_back(&channels[static_cast<size_t>(e)], channels[static_cast<size_t>(e)].name);
+        }
+        benchmark::DoNotOptimize(copy.data());
+    }
+    state.SetItemsProcessed(state.iterations() * entries);
+}
+
+void BM_FillByCountry(benchmark::State& state) {
+    Application();
+    ChannelBar bar;
+    bar.resize(185, 400);
+    AddFixedGroups(bar);
+    const int entries = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        FillByCountry(bar, entries);
+    }
+    state.SetItemsProcessed(state.iterations() * entries);
+}
+
+void BM_FillByCountryWithLayout(benchmark::State& state) {
+    Application();
+    ChannelBar bar;
+    bar.resize(185, 400);
+    AddFixedGroups(bar);
+    const int entries = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        FillByCountry(bar, entries);
+        bar.doItemsLayout();
+    }
+    state.SetItemsProcessed(state.iterations() * entries);
+}
+
+// One keystroke with 200,000 channels shown by country: the directory groups go, the results come.
+void BM_SearchReplacesDirectory(benchmark::State& state) {
+    Application();
+    ChannelBar bar;
+    bar.resize(185, 400);
+    AddFixedGroups(bar);
+    const int results = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        FillByCountry(bar, 200000);
+        state.ResumeTiming();
+        ShowSearchResults(bar, results);
+    }
+    state.SetItemsProcessed(state.iterations() * results);
+}
+
+// The next keystroke: the previous results give way to the new ones, and the view lays them out.
+void BM_SearchReplacesSearchWithLayout(benchmark::State& state) {
+    Application();
+    ChannelBar bar;
+    bar.resize(185, 400);
+    AddFixedGroups(bar);
+    const int results = static_cast<int>(state.range(0));
+    ShowSearchResults(bar, results);
+    bar.doItemsLayout();
+    for (auto _ : state) {
+        ShowSearchResults(bar, results);
+        bar.doItemsLayout();
+    }
+    state.SetItemsProcessed(state.iterations() * results);
+}
+
+} // namespace
+
+BENCHMARK(BM_Baseline_CopyCaptions)->Arg(10000)->Arg(200000)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(BM_FillByCountry)->Arg(10000)->Arg(200000)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(BM_FillByCountryWithLayout)->Arg(10000)->Arg(200000)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(BM_SearchReplacesDirectory)->Arg(20000)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(BM_SearchReplacesSearchWithLayout)->Arg(20000)->Unit(benchmark::kMillisecond)->Repetitions(5);
