@@ -49,6 +49,14 @@ std::shared_ptr<IPCResultParams> GetResultObject(const std::shared_ptr<TPCHostTh
     return result;
 }
 
+bool HasResultObject(const std::shared_ptr<TPCHostThread>& HostThread) {
+    if (!HostThread) {
+        return false;
+    }
+    std::lock_guard lock(ResultLock());
+    return HostThread->ResultField() != nullptr;
+}
+
 void SetResultParams(const TPCValues& Values) {
     GetResultObject(CurrentHostThread())->SetParams(Values);
 }

@@ -32,6 +32,9 @@ private:
 // HostThread is null.
 std::shared_ptr<IPCResultParams> GetResultObject(const std::shared_ptr<TPCHostThread>& HostThread);
 
+// Whether the work item running on HostThread has asked for its result object.
+bool HasResultObject(const std::shared_ptr<TPCHostThread>& HostThread);
+
 // Called from inside background work: hands Values to the completion handler as its parameters.
 void SetResultParams(const TPCValues& Values);
 

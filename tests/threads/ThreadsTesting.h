@@ -45,6 +45,11 @@ protected:
         return shown_;
     }
 
+    void ClearShown() {
+        std::lock_guard lock(shownMutex_);
+        shown_.clear();
+    }
+
     bool ShownOnMainThread() {
         std::lock_guard lock(shownMutex_);
         return shownOnMainThread_;

@@ -1,0 +1,229 @@
+#include "threads/PCCustomThreadPool.h"
+
+#include "threads/IPCExecuteProxy.h"
+#include "threads/NotifierThread.h"
+#include "threads/PCHostThread.h"
+#include "threads/PCResultProxy.h"
+#include "threads/PCThreadErrors.h"
+#include "threads/PCThreads.h"
+
+#include <algorithm>
+
+namespace vistrel {
+
+namespace {
+
+// Queued to a caller whose work failed; takes effect inside the caller's next alertable wait.
+void RaiseCalleeError() {
+    throw EPCThreadCalleeError("Execution of ThreadedAction Failed");
+}
+
+} // namespace
+
+TPCCustomThreadPool::TPCCustomThreadPool(TPCComponent* Owner)
+    : TPCComponent(Owner), threads_(std::make_unique<std::vector<std::shared_ptr<TPCHostThread>>>()) {}
+
+TPCCustomThreadPool::~TPCCustomThreadPool() {
+    Destroying();
+    ClearThreads();
+}
+
+bool TPCCustomThreadPool::Available() const {
+    return fanout_.load() - busy_.load() > 0;
+}
+
+void TPCCustomThreadPool::SetFanout(std::uint8_t Fanout) {
+    fanout_ = std::clamp<std::uint8_t>(Fanout, 1, 20);
+}
+
+int TPCCustomThreadPool::ThreadCount() const {
+    std::lock_guard lock(lock_);
+    return threads_ ? static_cast<int>(threads_->size()) : 0;
+}
+
+bool TPCCustomThreadPool::AcquireThread(std::shared_ptr<TPCHostThread>& HostThread,
+                                        const std::u16string& Name) {
+    HostThread.reset();
+    if (!Available()) {
+        return false;
+    }
+    std::lock_guard lock(lock_);
+    if (!threads_) {
+        return false;
+    }
+    std::vector<std::shared_ptr<TPCHostThread>>& threads = *threads_;
+
+    // Failed threads go; then idle threads beyond Fanout. Stopping waits for each thread's end.
+    for (auto it = threads.begin(); it != threads.end();) {
+        if (((*it)->State() & TPCHostThread::Failed) != 0) {
+            (*it)->Stop();
+            it = threads.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (auto it = threads.begin(); it != threads.end() && threads.size() > Fanout();) {
+        if ((*it)->TryAcquire()) {
+            (*it)->ReleaseLock();
+            (*it)->Stop();
+            it = threads.erase(it);
+        } else {
+            ++it;
+        }
+    }
+
+    for (const std::shared_ptr<TPCHostThread>& thread : threads) {
+        if (thread->TryAcquire()) {
+            HostThread = thread;
+            return true;
+        }
+    }
+    if (threads.size() < Fanout()) {
+        // The new thread's lock is taken for the caller before the thread runs, so a new thread is
+        // always handed out.
+        std::shared_ptr<TPCHostThread> thread = TPCHostThread::StartPoolThread(*this, true);
+        threads.push_back(thread);
+        thread->SetName(Name);
+        HostThread = thread;
+        return true;
+    }
+    return false;
+}
+
+void TPCCustomThreadPool::ClearThreads() {
+    std::lock_guard lock(lock_);
+    std::unique_ptr<std::vector<std::shared_ptr<TPCHostThread>>> threads = std::move(threads_);
+    if (threads) {
+        for (const std::shared_ptr<TPCHostThread>& thread : *threads) {
+            thread->Stop();
+        }
+    }
+}
+
+void TPCCustomThreadPool::SetOnProlog(TPCThreadEvent Handler) {
+    std::lock_guard lock(handlersMutex_);
+    onProlog_ = std::move(Handler);
+}
+
+void TPCCustomThreadPool::SetOnEpilog(TPCThreadEvent Handler) {
+    std::lock_guard lock(handlersMutex_);
+    onEpilog_ = std::move(Handler);
+}
+
+void TPCCustomThreadPool::SetOnException(TPCThreadExceptionEvent Handler) {
+    std::lock_guard lock(handlersMutex_);
+    onException_ = std::move(Handler);
+}
+
+TPCThreadExceptionEvent TPCCustomThreadPool::OnException() const {
+    std::lock_guard lock(handlersMutex_);
+    return onException_;
+}
+
+void TPCCustomThreadPool::Notification(TPCComponent* Component, TPCOperation Operation) {
+    if (Operation == TPCOperation::Remove && Component != nullptr && Component == Owner()) {
+        ClearThreads();
+    }
+    TPCComponent::Notification(Component, Operation);
+}
+
+void TPCCustomThreadPool::DispatchException(std::exception_ptr Error, const TPCExceptionHandler* Handler) {
+    bool handled = false;
+    const TPCThreadExceptionEvent poolHandler = OnException();
+    try {
+        std::rethrow_exception(Error);
+    } catch (const std::exception& error) {
+        try {
+            if (Handler != nullptr && *Handler) {
+                Handler->Code(Handler->Object, error, handled);
+            } else if (poolHandler) {
+                poolHandler(Owner(), error, handled);
+            }
+        } catch (...) {
+            // A handler that fails leaves the error as handled as it had made it.
+        }
+    } catch (...) {
+        // Not one of ours: nobody can handle it here.
+    }
+    if (!handled) {
+        PostException(Error);
+    }
+}
+
+bool TPCCustomThreadPool::Prolog() {
+    TPCThreadEvent handler;
+    {
+        std::lock_guard lock(handlersMutex_);
+        handler = onProlog_;
+    }
+    if (!handler) {
+        return true;
+    }
+    try {
+        handler(Owner());
+    } catch (const EPCThreadTerminated&) {
+        throw;
+    } catch (const std::exception&) {
+        DispatchException(std::current_exception(), nullptr);
+        return false;
+    }
+    return true;
+}
+
+void TPCCustomThreadPool::Epilog() {
+    TPCThreadEvent handler;
+    {
+        std::lock_guard lock(handlersMutex_);
+        handler = onEpilog_;
+    }
+    if (!handler) {
+        return;
+    }
+    // Calls already queued to the thread run now; the thread is ending anyway.
+    try {
+        AlertableSleep(0);
+    } catch (const EPCThreadTerminated&) {
+    }
+    try {
+        handler(Owner());
+    } catch (const EPCThreadTerminated&) {
+        throw;
+    } catch (const std::exception&) {
+        DispatchException(std::current_exception(), nullptr);
+    }
+}
+
+void TPCCustomThreadPool::Execute(const std::shared_ptr<IPCExecuteProxy>& WorkItem) {
+    const TPCThreadExecuteEvent& execute = WorkItem->GetExecuteHandler();
+    if (!execute) {
+        return;
+    }
+    try {
+        ++busy_;
+        struct TBusy {
+            std::atomic<int>& Busy;
+            ~TBusy() { --Busy; }
+        } busy{busy_};
+        try {
+            execute(WorkItem->HostThread(), WorkItem);
+            if (const TPCCompleteEvent& complete = WorkItem->GetCompleteHandler()) {
+                complete(WorkItem->CallerThread());
+            }
+        } catch (const EPCThreadTerminated&) {
+            throw;
+        } catch (const std::exception&) {
+            // A caller that may wait for the result learns that the work failed.
+            const std::shared_ptr<TPCHostThread> caller = WorkItem->CallerThread();
+            if (caller && HasResultObject(TPCHostThread::Current())) {
+                caller->QueueCall(RaiseCalleeError);
+            }
+            throw;
+        }
+    } catch (const EPCThreadTerminated&) {
+        throw;
+    } catch (const std::exception&) {
+        DispatchException(std::current_exception(), &WorkItem->GetExceptionHandler());
+    }
+}
+
+} // namespace vistrel
