@@ -113,4 +113,19 @@ std::string Utf8FromWide(std::u16string_view Text) {
     return result;
 }
 
+bool SameText(std::u16string_view Left, std::u16string_view Right) {
+    if (Left.size() != Right.size()) {
+        return false;
+    }
+    const auto fold = [](char16_t Unit) {
+        return Unit >= u'a' && Unit <= u'z' ? char16_t(Unit - u'a' + u'A') : Unit;
+    };
+    for (std::size_t i = 0; i < Left.size(); ++i) {
+        if (fold(Left[i]) != fold(Right[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
 } // namespace vistrel

@@ -1,0 +1,44 @@
+#include "threads/PCCustomChild.h"
+
+#include "threads/PCCustomParent.h"
+
+#include <algorithm>
+
+namespace vistrel {
+
+TPCCustomChild::TPCCustomChild(TPCComponent* Owner) : TPCComponent(Owner) {}
+
+TPCCustomChild::~TPCCustomChild() {
+    SetParent(nullptr);
+}
+
+void TPCCustomChild::SetParent(TPCCustomParent* Parent) {
+    if (Parent == parent_) {
+        return;
+    }
+    if (parent_ != nullptr) {
+        parent_->RemoveChild(this);
+    }
+    if (Parent != nullptr) {
+        Parent->AddChild(this);
+    }
+}
+
+int TPCCustomChild::Index() const {
+    return parent_ != nullptr ? parent_->IndexOf(this) : -1;
+}
+
+void TPCCustomChild::SetIndex(int Index) {
+    if (parent_ == nullptr || parent_->Count() == 0) {
+        return;
+    }
+    parent_->MoveChild(this, std::clamp(Index, 0, parent_->Count() - 1));
+}
+
+void TPCCustomChild::Changed() {
+    if (onChange_) {
+        onChange_(this);
+    }
+}
+
+} // namespace vistrel
