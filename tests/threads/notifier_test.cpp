@@ -69,15 +69,21 @@ TEST_F(NotifierTest, ManyProducersLoseNothingAndDoubleNothing) {
     TPCObject sender;
     TDeliveries deliveries;
     std::vector<std::thread> threads;
+    // The producers stay alive until everything is delivered, so each keeps a queue of its own.
+    std::atomic<bool> release{false};
     for (int p = 0; p < producers; ++p) {
         threads.emplace_back([&, p] {
             for (int i = 0; i < perProducer; ++i) {
                 notifier.Notify(&sender, ResultWith({std::int32_t{p}, std::int32_t{i}}),
                                 deliveries.Handler());
             }
+            WaitUntil([&] { return release.load(); });
         });
     }
-    ASSERT_TRUE(RunUntil([&] { return deliveries.Items.size() >= producers * perProducer; }));
+    const bool delivered = RunUntil([&] { return deliveries.Items.size() >= producers * perProducer; });
+    EXPECT_EQ(notifier.QueueCount(), producers);
+    release = true;
+    ASSERT_TRUE(delivered);
     for (std::thread& thread : threads) {
         thread.join();
     }
@@ -88,7 +94,6 @@ TEST_F(NotifierTest, ManyProducersLoseNothingAndDoubleNothing) {
         ASSERT_EQ(sequence, next[producer]) << "producer " << producer;
         ++next[producer];
     }
-    EXPECT_EQ(notifier.QueueCount(), producers);
     EXPECT_TRUE(deliveries.AllOnMainThread);
 }
 
