@@ -163,7 +163,7 @@ void ChannelBarDelegate::PaintEntry(QPainter* painter, const QStyleOptionViewIte
         painter->drawLine(body.topRight(), body.bottomRight());
     }
 
-    const QRect content = body.toAlignedRect().adjusted(5, last ? 2 : 2, -5, last ? -3 : -2);
+    const QRect content = body.toAlignedRect().adjusted(5, 2, -5, last ? -3 : -2);
     const bool selected = option.state.testFlag(QStyle::State_Selected);
     if (selected) {
         painter->setPen(QPen(colors_.selectionFrame, 1));

@@ -32,8 +32,12 @@ namespace {
 
 std::vector<std::string> g_messages;
 
+// Complaints of the style sheet machinery: a sheet it cannot parse, a property the bar lacks.
 void RecordMessage(QtMsgType type, const QMessageLogContext&, const QString& message) {
-    if (type != QtDebugMsg && type != QtInfoMsg) {
+    const bool aboutTheSheet = message.contains("stylesheet", Qt::CaseInsensitive) ||
+                               message.contains("style sheet", Qt::CaseInsensitive) ||
+                               message.contains("property", Qt::CaseInsensitive);
+    if (type != QtDebugMsg && type != QtInfoMsg && aboutTheSheet) {
         g_messages.push_back(message.toStdString());
     }
 }

@@ -114,6 +114,28 @@ TEST_F(ChannelBarTest, AClickOnAnEntryReportsExactlyItsChannel) {
     }
 }
 
+TEST_F(ChannelBarTest, ADoubleClickPlaysOnceAndOtherButtonsNotAtAll) {
+    ClickRecorder clicked(bar_);
+    const QModelIndex tf1 = bar_.EntryIndex(france_, 0);
+    // A double-click reaches a widget as press, release, double-click, release.
+    const QPoint point = CenterOf(tf1);
+    QTest::mouseClick(bar_.viewport(), Qt::LeftButton, Qt::NoModifier, point);
+    QTest::mouseDClick(bar_.viewport(), Qt::LeftButton, Qt::NoModifier, point);
+    QTest::mouseRelease(bar_.viewport(), Qt::LeftButton, Qt::NoModifier, point);
+    EXPECT_EQ(clicked.count(), 1);
+    for (Qt::MouseButton button : {Qt::RightButton, Qt::MiddleButton}) {
+        Click(bar_.EntryIndex(france_, 1), button);
+    }
+    EXPECT_EQ(clicked.count(), 1);
+    EXPECT_EQ(bar_.SelectedEntry(france_), 0);
+
+    // A press on one entry and a release on another is no click.
+    QTest::mousePress(bar_.viewport(), Qt::LeftButton, Qt::NoModifier, CenterOf(bar_.EntryIndex(france_, 1)));
+    QTest::mouseRelease(bar_.viewport(), Qt::LeftButton, Qt::NoModifier,
+                        CenterOf(bar_.EntryIndex(france_, 2)));
+    EXPECT_EQ(clicked.count(), 1);
+}
+
 TEST_F(ChannelBarTest, EachGroupKeepsOneSelectedEntry) {
     bar_.SetGroupExpanded(favorites_, true);
     Click(bar_.EntryIndex(france_, 0));
@@ -270,6 +292,27 @@ TEST_F(ChannelBarTest, HiddenGroupsAreNeitherDrawnNorHit) {
     bar_.SetGroupVisible(mine_, true);
     EXPECT_FALSE(bar_.isRowHidden(0, QModelIndex()));
     EXPECT_EQ(bar_.visualRect(franceHeader).top(), franceTop);
+}
+
+TEST_F(ChannelBarTest, EntriesAddedLaterAppearInTheirGroup) {
+    // The user adds a channel and a favourite while the bar is shown: one open group, one closed.
+    bar_.SetGroupExpanded(favorites_, true);
+    const ChannelBarGroup empty = bar_.AddGroup("New Category", ChannelBar::kNoImage, true);
+    bar_.Publish();
+    ASSERT_TRUE(bar_.isExpanded(bar_.GroupIndex(empty)));
+    AddEntries(empty, {"First"});
+    AddEntries(favorites_, {"Added Favourite"});
+    AddEntries(mine_, {"Added Own"});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bar_.model()->rowCount(bar_.GroupIndex(empty)) == 1; }, 5000));
+
+    ClickRecorder clicked(bar_);
+    Click(bar_.EntryIndex(empty, 0));
+    Click(bar_.EntryIndex(favorites_, 2));
+    ASSERT_EQ(clicked.count(), 2);
+    EXPECT_EQ(ChannelOf(clicked.at(0))->name, "First");
+    EXPECT_EQ(ChannelOf(clicked.at(1))->name, "Added Favourite");
+    EXPECT_FALSE(bar_.visualRect(bar_.EntryIndex(mine_, 1)).isValid()) << "a closed group stays closed";
+    EXPECT_EQ(bar_.EntryCount(mine_), 2);
 }
 
 TEST_F(ChannelBarTest, ClearingTheDirectoryKeepsTheFixedGroupsAndTheStoredImages) {
