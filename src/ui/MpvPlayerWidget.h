@@ -1,0 +1,70 @@
+#pragma once
+
+#include "ui/PlayerAudioTrack.h"
+#include "ui/PlayerWidget.h"
+
+#include <QPointer>
+#include <memory>
+#include <vector>
+
+class QVBoxLayout;
+
+namespace vistrel {
+
+class TMpvSession;
+class TMpvVideoWidget;
+class TPlayerControls;
+
+// The player on libmpv: the picture, drawn through mpv's render API, with the controls strip
+// under it, the keys (Space, M, F, Escape), double-click for fullscreen and the right-click menu.
+class TMpvPlayerWidget : public TPlayerWidget {
+    Q_OBJECT
+
+public:
+    // Throws Exception when libmpv cannot be started.
+    explicit TMpvPlayerWidget(QWidget* parent = nullptr);
+    ~TMpvPlayerWidget() override;
+
+    void Play(const std::string& link) override;
+    void Retranslate() override;
+    std::int64_t FramesDrawn() const override;
+
+    bool IsFullScreen() const { return fullScreenWindow_ != nullptr; }
+    void SetFullScreen(bool fullScreen);
+    void TogglePause();
+    void Stop();
+    void ToggleMute();
+    void SetVolume(int volume);
+    // The address given last, also while it is stopped or failed.
+    const std::string& Link() const { return link_; }
+    // The player's state as mpv last reported it.
+    bool IsIdle() const;
+    bool IsPaused() const;
+    bool IsMuted() const;
+    int Volume() const;
+    const std::vector<TAudioTrack>& AudioTracks() const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void StartRender();
+    void ReportRenderFailure();
+    void ShowState();
+    void ShowContextMenu(const QPoint& globalPosition);
+    bool HandleKey(int key);
+
+    std::unique_ptr<TMpvSession> session_;
+    QVBoxLayout* layout_;
+    // The picture and the strip; in fullscreen it covers the whole top-level window.
+    QWidget* frame_;
+    TMpvVideoWidget* video_;
+    TPlayerControls* controls_;
+    std::string link_;
+    std::string pendingLink_;
+    QString renderFailure_;
+    QPointer<QWidget> fullScreenWindow_;
+    Qt::WindowStates stateBeforeFullScreen_;
+};
+
+} // namespace vistrel

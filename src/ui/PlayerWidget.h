@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+#include <cstdint>
+#include <string>
+
+namespace vistrel {
+
+// The player that the main window shows in its player box: it opens a stream address, shows
+// the picture with its own controls and reports a failure to play. Made by the player factory.
+class TPlayerWidget : public QWidget {
+    Q_OBJECT
+
+public:
+    using QWidget::QWidget;
+
+    // Opens the address in place of whatever plays now, without stopping first.
+    virtual void Play(const std::string& link) = 0;
+    // Puts the player's own texts into the current interface language.
+    virtual void Retranslate() = 0;
+    // Pictures drawn of the address given last.
+    virtual std::int64_t FramesDrawn() const = 0;
+
+signals:
+    // The address given last cannot be played (once per address); reason is the player
+    // library's account of why, untranslated.
+    void MediaError(const QString& reason);
+    // The first picture of the address given last is on the screen.
+    void FirstFrame();
+};
+
+} // namespace vistrel
