@@ -1,7 +1,9 @@
 #include "core/Base64.h"
 
 #include <array>
+#include <bit>
 #include <cstdint>
+#include <cstring>
 
 namespace vistrel {
 
@@ -26,7 +28,8 @@ constexpr std::array<std::uint8_t, 256> kDecodeTable = MakeDecodeTable();
 
 std::string DecodeBase64Lenient(std::string_view text) {
     std::string bytes;
-    bytes.resize(text.size() / 4 * 3 + 3);
+    // Room for every full group plus the slack of the eight-byte stores below.
+    bytes.resize(text.size() / 4 * 3 + 8);
     char* out = bytes.data();
     const auto* in = reinterpret_cast<const unsigned char*>(text.data());
     const auto* end = in + text.size();
@@ -34,33 +37,42 @@ std::string DecodeBase64Lenient(std::string_view text) {
     std::uint32_t group = 0;
     int filled = 0;
     while (in != end) {
-        // Fast path: four alphabet characters in a row, the common case between line breaks.
-        if (filled == 0 && end - in >= 4) {
-            std::uint8_t a = kDecodeTable[in[0]], b = kDecodeTable[in[1]], c = kDecodeTable[in[2]],
-                         d = kDecodeTable[in[3]];
-            if (((a | b | c | d) & 0x80) == 0) {
-                std::uint32_t value = (std::uint32_t{a} << 18) | (std::uint32_t{b} << 12) |
-                                      (std::uint32_t{c} << 6) | std::uint32_t{d};
-                out[0] = static_cast<char>(value >> 16);
-                out[1] = static_cast<char>(value >> 8);
-                out[2] = static_cast<char>(value);
-                out += 3;
-                in += 4;
+        // Runs of alphabet characters, the common case between line breaks: eight characters give
+        // six bytes from one 48-bit value, stored with one eight-byte write whose last two bytes
+        // the next write overwrites.
+        while (end - in >= 8) {
+            std::uint64_t a = kDecodeTable[in[0]], b = kDecodeTable[in[1]], c = kDecodeTable[in[2]],
+                          d = kDecodeTable[in[3]], e = kDecodeTable[in[4]], f = kDecodeTable[in[5]],
+                          g = kDecodeTable[in[6]], h = kDecodeTable[in[7]];
+            if (((a | b | c | d | e | f | g | h) & 0x80) != 0) {
+                break;
+            }
+            std::uint64_t value =
+                (a << 58) | (b << 52) | (c << 46) | (d << 40) | (e << 34) | (f << 28) | (g << 22) | (h << 16);
+            if constexpr (std::endian::native == std::endian::little) {
+                value = __builtin_bswap64(value);
+            }
+            std::memcpy(out, &value, sizeof value);
+            out += 6;
+            in += 8;
+        }
+        // One character at a time across skipped characters and the tail, until a group of four
+        // is complete again.
+        while (in != end) {
+            std::uint8_t digit = kDecodeTable[*in++];
+            if (digit == kSkip) {
                 continue;
             }
-        }
-        std::uint8_t digit = kDecodeTable[*in++];
-        if (digit == kSkip) {
-            continue;
-        }
-        group = (group << 6) | digit;
-        if (++filled == 4) {
-            out[0] = static_cast<char>(group >> 16);
-            out[1] = static_cast<char>(group >> 8);
-            out[2] = static_cast<char>(group);
-            out += 3;
-            group = 0;
-            filled = 0;
+            group = (group << 6) | digit;
+            if (++filled == 4) {
+                out[0] = static_cast<char>(group >> 16);
+                out[1] = static_cast<char>(group >> 8);
+                out[2] = static_cast<char>(group);
+                out += 3;
+                group = 0;
+                filled = 0;
+                break;
+            }
         }
     }
     if (filled == 3) {

@@ -2,6 +2,7 @@
 
 #include "core/Channel.h"
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <vector>
@@ -9,10 +10,11 @@
 namespace vistrel {
 
 // A named, ordered list that owns its channels: removing a channel or destroying the list destroys
-// the channels. Callers borrow the channels and may keep references to them until they are removed.
+// the channels. Callers borrow the channels; a channel keeps its address until it is removed.
 class TChannelList {
 public:
     explicit TChannelList(std::string name);
+    ~TChannelList();
     TChannelList(const TChannelList&) = delete;
     TChannelList& operator=(const TChannelList&) = delete;
 
@@ -22,17 +24,33 @@ public:
     // Throws std::out_of_range when the index is outside 0 to Count() - 1.
     TChannel& Items(int index) const;
 
-    TChannel& Add(std::unique_ptr<TChannel> channel);
     TChannel& Add(std::string name, std::string link);
 
     // Removes and destroys the first entry that is this very object; false when it is not listed.
     bool Remove(const TChannel& channel);
 
-    void Reserve(size_t count) { channels_.reserve(count); }
+    // Makes room for `count` channels in all, so that loading a large group allocates once.
+    void Reserve(std::size_t count);
 
 private:
+    // Storage for one channel, constructed and destroyed by the list itself.
+    union Slot {
+        Slot() {}
+        ~Slot() {}
+        TChannel channel;
+    };
+
+    Slot* FreeSlot();
+
     std::string name_;
-    std::vector<std::unique_ptr<TChannel>> channels_;
+    std::vector<TChannel*> channels_;
+    // Directories hold hundreds of thousands of channels: they live in blocks instead of one heap
+    // allocation each, and the slot of a removed channel is used again by the next one added.
+    std::vector<std::unique_ptr<Slot[]>> blocks_;
+    std::size_t usedInLastBlock_ = 0;
+    std::size_t lastBlockSize_ = 0;
+    std::size_t nextBlockSize_ = 4;
+    std::vector<Slot*> freeSlots_;
 };
 
 } // namespace vistrel

@@ -24,21 +24,41 @@ size_t CountElements(pugi::xml_node parent) {
     return count;
 }
 
+// Whether a zero-terminated element name is the four-letter lower-case `expected` in any letter
+// case. Tested for every child of every channel, so it is done in place: OR-ing 0x20 folds a
+// letter's capital onto it and turns the terminating zero into a space, which ends the test before
+// reading past it.
+bool IsFourLetterName(const char* elementName, const char (&expected)[5]) {
+    return (elementName[0] | 0x20) == expected[0] && (elementName[1] | 0x20) == expected[1] &&
+           (elementName[2] | 0x20) == expected[2] && (elementName[3] | 0x20) == expected[3] &&
+           elementName[4] == '\0';
+}
+
+bool IsExactlyChannel(const char* elementName) {
+    return elementName[0] == 'c' && std::strcmp(elementName + 1, "hannel") == 0;
+}
+
 // A channel element's first "name" and "link" children, found in one pass; a missing one reads as
-// empty text.
+// empty text. Only elements carry these names (text nodes have none), so the node type needs no
+// test of its own.
 void AddChannel(pugi::xml_node element, TChannelList& list) {
     pugi::xml_node name;
     pugi::xml_node link;
-    for (pugi::xml_node child = element.first_child(); child && !(name && link);
-         child = child.next_sibling()) {
-        if (!IsElement(child)) {
+    bool nameFound = false;
+    bool linkFound = false;
+    for (pugi::xml_node child = element.first_child(); child; child = child.next_sibling()) {
+        const char* childName = child.name();
+        if (!nameFound && IsFourLetterName(childName, "name")) {
+            name = child;
+            nameFound = true;
+        } else if (!linkFound && IsFourLetterName(childName, "link")) {
+            link = child;
+            linkFound = true;
+        } else {
             continue;
         }
-        const char* childName = child.name();
-        if (!name && EqualsAsciiNoCase(childName, "name")) {
-            name = child;
-        } else if (!link && EqualsAsciiNoCase(childName, "link")) {
-            link = child;
+        if (nameFound && linkFound) {
+            break;
         }
     }
     list.Add(ElementText(name), ElementText(link));
@@ -54,10 +74,9 @@ std::unique_ptr<TCountry> ReadCountry(pugi::xml_node element) {
     } else {
         country = std::make_unique<TCountry>(std::move(name));
     }
-    country->Reserve(CountElements(element));
     for (pugi::xml_node child = element.first_child(); child; child = child.next_sibling()) {
         // Only "channel" exactly, letter case included, is a channel here.
-        if (IsElement(child) && std::strcmp(child.name(), "channel") == 0) {
+        if (IsElement(child) && IsExactlyChannel(child.name())) {
             AddChannel(child, *country);
         }
     }
@@ -92,7 +111,6 @@ bool ReadCategoriesFile(const std::string& path, std::vector<std::unique_ptr<TCa
             continue;
         }
         auto category = std::make_unique<TCategory>(std::string(AttributeNoCase(element, "name")));
-        category->Reserve(CountElements(element));
         for (pugi::xml_node child = element.first_child(); child; child = child.next_sibling()) {
             if (IsElement(child)) {
                 AddChannel(child, *category);
@@ -109,7 +127,6 @@ bool ReadChannelsFile(const std::string& path, TChannelList& channels) {
         return false;
     }
     pugi::xml_node root = document.document_element();
-    channels.Reserve(static_cast<size_t>(channels.Count()) + CountElements(root));
     for (pugi::xml_node child = root.first_child(); child; child = child.next_sibling()) {
         if (IsElement(child)) {
             AddChannel(child, channels);

@@ -25,6 +25,17 @@ bool EqualsAsciiNoCase(std::string_view left, std::string_view right) {
     return true;
 }
 
+bool EqualsAsciiNoCase(const char* name, std::string_view expected) {
+    for (char wanted : expected) {
+        // The terminating zero never equals a character of the expected name, so it stops here.
+        if (FoldAscii(static_cast<unsigned char>(*name)) != FoldAscii(static_cast<unsigned char>(wanted))) {
+            return false;
+        }
+        ++name;
+    }
+    return *name == '\0';
+}
+
 int CompareAsciiNoCase(std::string_view left, std::string_view right) {
     size_t common = std::min(left.size(), right.size());
     for (size_t i = 0; i < common; ++i) {

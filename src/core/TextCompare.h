@@ -7,6 +7,9 @@ namespace vistrel {
 // Element and attribute names of the program's XML files are matched without regard to the letter
 // case of A-Z; every other character must match exactly.
 bool EqualsAsciiNoCase(std::string_view left, std::string_view right);
+// The same for a zero-terminated name, without measuring it first: the directory walk asks this
+// for every element.
+bool EqualsAsciiNoCase(const char* name, std::string_view expected);
 
 // Ordinal comparison that folds a-z to A-Z and compares every other byte by its value (which, for
 // UTF-8, is code point order). Negative, zero or positive like strcmp.

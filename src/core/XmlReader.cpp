@@ -241,8 +241,13 @@ std::string_view AttributeNoCase(pugi::xml_node element, std::string_view name) 
 }
 
 std::string ElementText(pugi::xml_node element) {
+    pugi::xml_node child = element.first_child();
+    if (!child) {
+        // The common case: the text alone, kept in the element itself.
+        return element.value();
+    }
     std::string text = element.value();
-    for (pugi::xml_node child = element.first_child(); child; child = child.next_sibling()) {
+    for (; child; child = child.next_sibling()) {
         if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata) {
             text += child.value();
         }

@@ -1,0 +1,118 @@
+// Loading the channel directory against pugixml's bare parse of the same two files. The load
+// (parse, walk, channel objects, flag icons, sort) should take at most 1.5 times the bare parse.
+
+#include "../tools/DirectoryGenerator.h"
+#include "core/ChannelManager.h"
+
+#include <benchmark/benchmark.h>
+#include <pugixml.hpp>
+
+#include <cstdlib>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+#ifdef __GLIBC__
+// glibc hands the freed memory of one iteration back to the system and faults it in again in the
+// next, which costs the bare parse more than half of its time and makes the two sides hard to
+// compare. Keep freed memory in the process, so both sides measure their own work only.
+const bool kSteadyHeap = [] {
+    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 512 * 1024 * 1024);
+    return true;
+}();
+#endif
+
+// A generated directory in a temporary folder, removed when the benchmark program ends.
+class GeneratedDirectory {
+public:
+    explicit GeneratedDirectory(int channels) {
+        std::string pattern = (std::filesystem::temp_directory_path() / "vistrel-bench-XXXXXX").string();
+        std::vector<char> buffer(pattern.begin(), pattern.end());
+        buffer.push_back('\0');
+        if (mkdtemp(buffer.data()) == nullptr) {
+            throw std::runtime_error("cannot create a temporary folder");
+        }
+        root_ = buffer.data();
+        std::filesystem::create_directory(root_ / "data");
+        vistrel::tools::DirectoryShape shape;
+        shape.channels = channels;
+        vistrel::tools::WriteSyntheticDirectory(ProgramFolder(), shape);
+    }
+    ~GeneratedDirectory() {
+        std::error_code ignored;
+        std::filesystem::remove_all(root_, ignored);
+    }
+
+    std::string ProgramFolder() const { return root_.string() + "/"; }
+    // Holds no custom.xml or favorites.xml, as on a first start.
+    std::string DataFolder() const { return (root_ / "data").string() + "/"; }
+
+private:
+    std::filesystem::path root_;
+};
+
+const GeneratedDirectory& DirectoryOf(int channels) {
+    static std::map<int, std::unique_ptr<GeneratedDirectory>> directories;
+    auto& directory = directories[channels];
+    if (!directory) {
+        directory = std::make_unique<GeneratedDirectory>(channels);
+    }
+    return *directory;
+}
+
+// The load as the program does it at start; the teardown at exit is timed apart.
+void BM_DirectoryLoad(benchmark::State& state) {
+    const GeneratedDirectory& directory = DirectoryOf(static_cast<int>(state.range(0)));
+    std::string dataFolder = directory.DataFolder();
+    for (auto _ : state) {
+        auto manager = std::make_unique<vistrel::TChannelManager>(directory.ProgramFolder(),
+                                                                  [&dataFolder] { return dataFolder; });
+        benchmark::DoNotOptimize(manager->CountryCount());
+        state.PauseTiming();
+        manager.reset();
+        state.ResumeTiming();
+    }
+}
+
+void BM_DirectoryTeardown(benchmark::State& state) {
+    const GeneratedDirectory& directory = DirectoryOf(static_cast<int>(state.range(0)));
+    std::string dataFolder = directory.DataFolder();
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto manager = std::make_unique<vistrel::TChannelManager>(directory.ProgramFolder(),
+                                                                  [&dataFolder] { return dataFolder; });
+        state.ResumeTiming();
+        manager.reset();
+    }
+}
+
+void BM_BareParse(benchmark::State& state) {
+    const GeneratedDirectory& directory = DirectoryOf(static_cast<int>(state.range(0)));
+    std::string countries = directory.ProgramFolder() + "countries.xml";
+    std::string categories = directory.ProgramFolder() + "categories.xml";
+    for (auto _ : state) {
+        pugi::xml_document countriesDocument;
+        pugi::xml_document categoriesDocument;
+        bool parsed = countriesDocument.load_file(countries.c_str()) &&
+                      categoriesDocument.load_file(categories.c_str());
+        benchmark::DoNotOptimize(parsed);
+    }
+}
+
+#define DIRECTORY_SIZES                                                                                      \
+    Arg(10000)->Arg(200000)->Unit(benchmark::kMillisecond)->Repetitions(7)->ReportAggregatesOnly(true)
+
+BENCHMARK(BM_DirectoryLoad)->DIRECTORY_SIZES;
+BENCHMARK(BM_BareParse)->DIRECTORY_SIZES;
+BENCHMARK(BM_DirectoryTeardown)->DIRECTORY_SIZES;
+
+} // namespace
