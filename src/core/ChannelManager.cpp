@@ -7,6 +7,7 @@
 #include "core/Settings.h"
 #include "platform/Folders.h"
 
+#include <string_view>
 #include <utility>
 
 namespace vistrel {
@@ -16,6 +17,32 @@ constexpr const char* kCountriesFile = "countries.xml";
 constexpr const char* kCategoriesFile = "categories.xml";
 constexpr const char* kCustomChannelsFile = "custom.xml";
 constexpr const char* kFavoritesFile = "favorites.xml";
+
+bool IsAscii(std::string_view text) {
+    for (char character : text) {
+        if (static_cast<unsigned char>(character) >= 0x80) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Whether ASCII text, lower-cased, equals the already folded text.
+bool EqualsAsciiLowerCase(std::string_view text, std::string_view folded) {
+    if (text.size() != folded.size()) {
+        return false;
+    }
+    for (size_t i = 0; i < text.size(); ++i) {
+        char character = text[i];
+        if (character >= 'A' && character <= 'Z') {
+            character = static_cast<char>(character - 'A' + 'a');
+        }
+        if (character != folded[i]) {
+            return false;
+        }
+    }
+    return true;
+}
 
 std::unique_ptr<TChannelManager>& Instance() {
     static std::unique_ptr<TChannelManager> instance;
@@ -62,9 +89,20 @@ bool TChannelManager::IsFavorite(const TChannel& channel) const {
     if (foldedFavoriteLinks_.empty()) {
         return false;
     }
-    std::string link = FoldCase(channel.Link());
+    const std::string& link = channel.Link();
+    // The channel bar asks this for every channel it shows: an ASCII link, the usual case, is
+    // compared in place instead of being folded into a new string first.
+    if (IsAscii(link)) {
+        for (const std::string& favorite : foldedFavoriteLinks_) {
+            if (EqualsAsciiLowerCase(link, favorite)) {
+                return true;
+            }
+        }
+        return false;
+    }
+    std::string folded = FoldCase(link);
     for (const std::string& favorite : foldedFavoriteLinks_) {
-        if (favorite == link) {
+        if (favorite == folded) {
             return true;
         }
     }

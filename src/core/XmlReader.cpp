@@ -4,11 +4,14 @@
 
 #include <unicode/ucnv.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <optional>
+#include <system_error>
 
 namespace vistrel {
 
@@ -32,7 +35,13 @@ std::string DeclaredEncoding(std::string_view bytes) {
     if (!StartsWith(bytes, "<?xml")) {
         return {};
     }
-    std::string_view declaration = bytes.substr(0, bytes.find("?>"));
+    // A declaration is short; a file without its end is not read as one.
+    std::string_view declaration = bytes.substr(0, std::min<size_t>(bytes.size(), 1024));
+    size_t declarationEnd = declaration.find("?>");
+    if (declarationEnd == std::string_view::npos) {
+        return {};
+    }
+    declaration = declaration.substr(0, declarationEnd);
     size_t at = declaration.find("encoding");
     if (at == std::string_view::npos) {
         return {};
@@ -156,8 +165,15 @@ bool ParseOwnedBuffer(char* buffer, size_t length, std::string_view original, pu
     return true;
 }
 
+constexpr long kLargestSizeHint = 1L << 30;
+
 // The whole file in a buffer from malloc; nullptr when it cannot be opened or read.
 char* ReadWholeFile(const std::string& path, size_t& length) {
+    // Only a regular file: a folder has no content, and a pipe or device could block or never end.
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error)) {
+        return nullptr;
+    }
     std::FILE* file = std::fopen(path.c_str(), "rb");
     if (file == nullptr) {
         return nullptr;
@@ -167,7 +183,7 @@ char* ReadWholeFile(const std::string& path, size_t& length) {
     size_t capacity = 4096;
     if (std::fseek(file, 0, SEEK_END) == 0) {
         long size = std::ftell(file);
-        if (size > 0) {
+        if (size > 0 && size < kLargestSizeHint) {
             capacity = static_cast<size_t>(size) + 1;
         }
         std::rewind(file);
@@ -209,16 +225,6 @@ bool LoadXmlFile(const std::string& path, pugi::xml_document& document) {
         return false;
     }
     return ParseOwnedBuffer(buffer, length, std::string_view(buffer, length), document);
-}
-
-bool LoadXmlBytes(std::string_view bytes, pugi::xml_document& document) {
-    document.reset();
-    auto* buffer = static_cast<char*>(std::malloc(bytes.size() + 1));
-    if (buffer == nullptr) {
-        return false;
-    }
-    std::memcpy(buffer, bytes.data(), bytes.size());
-    return ParseOwnedBuffer(buffer, bytes.size(), std::string_view(buffer, bytes.size()), document);
 }
 
 pugi::xml_node FindChildNoCase(pugi::xml_node parent, std::string_view name) {

@@ -13,7 +13,6 @@ namespace vistrel {
 // False, with an empty document, when the file cannot be opened or read, its encoding is not
 // supported (UTF-32, an unknown name), or it is not well-formed XML with a root element.
 bool LoadXmlFile(const std::string& path, pugi::xml_document& document);
-bool LoadXmlBytes(std::string_view bytes, pugi::xml_document& document);
 
 // The first child element whose name matches without regard to the case of A-Z; null when none.
 pugi::xml_node FindChildNoCase(pugi::xml_node parent, std::string_view name);

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <stdexcept>
+#include <sys/stat.h>
 #include <utility>
 #include <vector>
 
@@ -205,13 +206,18 @@ TEST(DirectoryEncodings, UnreadableFilesInEveryPlaceLeaveAnEmptyDirectory) {
     }
 }
 
-TEST(DirectoryEncodings, AFolderInPlaceOfAFileLeavesItsListEmpty) {
+TEST(DirectoryEncodings, SomethingOtherThanAFileLeavesItsListEmptyWithoutWaiting) {
     CoreFolders folders;
+    // A folder would read as nothing; a pipe would block a reader forever.
     std::filesystem::create_directory(folders.DataFile("custom.xml"));
+    ASSERT_EQ(mkfifo(folders.DataFile("favorites.xml").c_str(), 0600), 0);
     std::filesystem::create_directory(std::filesystem::path(folders.ProgramFolder()) / "countries.xml");
+    ASSERT_EQ(mkfifo((std::filesystem::path(folders.ProgramFolder()) / "categories.xml").c_str(), 0600), 0);
     std::unique_ptr<TChannelManager> manager = LoadManager(folders);
     EXPECT_EQ(manager->CustomChannelCount(), 0);
+    EXPECT_EQ(manager->FavoriteCount(), 0);
     EXPECT_EQ(manager->CountryCount(), 0);
+    EXPECT_EQ(manager->CategoryCount(), 0);
 }
 
 struct WriteCase {
