@@ -4,6 +4,7 @@
 #include "threads/PCResultProxy.h"
 #include "threads/PCThreadErrors.h"
 #include "threads/PCThreadedAction.h"
+#include "threads/PCTimer.h"
 #include "threads/PCThreads.h"
 #include "threads/ThreadsModule.h"
 #include "ui/QtMainThreadQueue.h"
@@ -166,9 +167,10 @@ TEST_F(QtLibraryTest, AlertableWaitOnTheMainThreadKeepsQtEventsFlowing) {
     QTimer timer;
     QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
     timer.start(10);
-    const auto start = Clock::now();
+    // Measured like the wait itself, in the library's whole milliseconds.
+    const std::int64_t start = LibraryTimer().Elapsed();
     AlertableWait(150);
-    EXPECT_GE(Clock::now() - start, 150ms);
+    EXPECT_GE(LibraryTimer().Elapsed() - start, 150);
     EXPECT_GE(ticks, 2);
 }
 
