@@ -75,8 +75,9 @@ std::unique_ptr<TCountry> ReadCountry(pugi::xml_node element) {
         country = std::make_unique<TCountry>(std::move(name));
     }
     for (pugi::xml_node child = element.first_child(); child; child = child.next_sibling()) {
-        // Only "channel" exactly, letter case included, is a channel here.
-        if (IsElement(child) && IsExactlyChannel(child.name())) {
+        // Only "channel" exactly, letter case included, is a channel here; only elements have
+        // names, so the name alone tells.
+        if (IsExactlyChannel(child.name())) {
             AddChannel(child, *country);
         }
     }
