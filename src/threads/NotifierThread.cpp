@@ -125,13 +125,10 @@ void TNotifierThread::Run() {
             }
             pushed_ = false;
         }
+        // No yield between items: on Linux a yield under load can cost a whole time slice per
+        // notification, and posting never keeps the main thread from running.
         TNotificationItem item;
-        bool first = true;
         while (TakeNextItem(item)) {
-            if (!first) {
-                std::this_thread::yield();
-            }
-            first = false;
             Post(std::move(item));
             item = TNotificationItem{};
         }

@@ -4,8 +4,8 @@
 #include "threads/PCResultProxy.h"
 #include "threads/PCThreadErrors.h"
 #include "threads/PCThreadedAction.h"
-#include "threads/PCTimer.h"
 #include "threads/PCThreads.h"
+#include "threads/PCTimer.h"
 #include "threads/ThreadsModule.h"
 #include "ui/QtMainThreadQueue.h"
 
@@ -100,9 +100,16 @@ TEST_F(QtMainThreadQueueTest, CallsFromOtherThreadsRunOnTheMainThreadInOrder) {
 }
 
 TEST_F(QtMainThreadQueueTest, AWaitEndsWhenItsTimeIsUpOrWhenWoken) {
-    const auto start = Clock::now();
-    EXPECT_EQ(queue.ProcessEvents(60), TMainThreadEvents::Timeout);
-    EXPECT_GE(Clock::now() - start, 60ms);
+    // A fresh application may still have events of its own to handle first.
+    bool timedOut = false;
+    for (int attempt = 0; attempt < 100 && !timedOut; ++attempt) {
+        const auto start = Clock::now();
+        timedOut = queue.ProcessEvents(60) == TMainThreadEvents::Timeout;
+        if (timedOut) {
+            EXPECT_GE(Clock::now() - start, 60ms);
+        }
+    }
+    EXPECT_TRUE(timedOut);
 
     std::thread waker([&] {
         std::this_thread::yield();
