@@ -17,13 +17,13 @@ make_ts() {
     -f mpegts "$out/$1.ts"
 }
 
-make_ts red-blue 8 red blue 440
-make_ts green-yellow 8 lime yellow 660
+make_ts red-blue 30 red blue 440
+make_ts green-yellow 30 lime yellow 660
 make_ts short 2 red blue 440
 
 # One picture with two audio languages, for the choice of the audio track.
 ffmpeg -nostdin -hide_banner -loglevel error -y -i "$out/red-blue.ts" \
-  -f lavfi -i "sine=frequency=880:sample_rate=48000:duration=8" \
+  -f lavfi -i "sine=frequency=880:sample_rate=48000:duration=30" \
   -map 0:v -map 0:a -map 1:a -c:v copy -c:a aac -b:a 48k \
   -metadata:s:a:0 language=eng -metadata:s:a:1 language=deu \
   -f mpegts "$out/two-audio.ts"

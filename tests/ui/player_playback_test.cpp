@@ -41,7 +41,7 @@ protected:
     }
 
     TMpvPlayerWidget& Player() const { return *static_cast<TMpvPlayerWidget*>(window_->Player()); }
-    QOpenGLWidget& Video() const { return *window_->Player()->findChild<QOpenGLWidget*>("PlayerVideo"); }
+    QOpenGLWidget& Video() const { return *window_->findChild<QOpenGLWidget*>("PlayerVideo"); }
     TPicture Picture() const { return LookAt(Video().grabFramebuffer()); }
     std::string Caption() const { return window_->PlayerBox()->title().toStdString(); }
 
@@ -305,6 +305,44 @@ TEST_F(PlayerPlaybackTest, ThePictureFillsThePlayerBoxAfterEveryResizeAndSplitte
         EXPECT_TRUE(test::IsRed(picture.top) && test::IsBlue(picture.bottom)) << test::Describe(picture);
     }
     EXPECT_TRUE(window_->grab().save(QString::fromStdString(test::PlayerScreenshot("resized").string())));
+}
+
+// A player component that cannot play anything, as a test of a window puts in its place.
+class TFailingPlayer : public TPlayerWidget {
+public:
+    using TPlayerWidget::TPlayerWidget;
+    void Play(const std::string& link) override {
+        QTimer::singleShot(0, this,
+                           [this, link] { emit MediaError(QString::fromStdString("cannot open " + link)); });
+    }
+    void Retranslate() override {}
+    std::int64_t FramesDrawn() const override { return 0; }
+};
+
+class TFailingPlayerFactory : public IPlayerFactory {
+public:
+    void TestPlayer() override { throw std::runtime_error("no player here"); }
+    TPlayerWidget* CreatePlayer(QWidget* parent) override { return new TFailingPlayer(parent); }
+};
+
+TEST(PlayerFactoryTest, TheWindowPlaysThroughWhicheverPlayerTheFactoryMakes) {
+    test::TempDir home;
+    test::ScopedEnv dataHome("XDG_DATA_HOME", home.Path().string());
+    EXPECT_NO_THROW(TMpvPlayerFactory().TestPlayer());
+
+    TFailingPlayerFactory failing;
+    EXPECT_THROW(failing.TestPlayer(), std::runtime_error);
+    TPlayerTestWindow window(failing);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_NE(dynamic_cast<TFailingPlayer*>(window.Player()), nullptr);
+    window.AddChannel("Nowhere", "http://127.0.0.1:9/tv");
+    QString details;
+    test::TWhileBoxOpen whileOpen([&](QMessageBox& box) { details = box.detailedText(); });
+    window.ClickChannel(0);
+    ASSERT_TRUE(WaitFor([&] { return whileOpen.Done(); }, 10s));
+    EXPECT_EQ(details, "cannot open http://127.0.0.1:9/tv");
+    EXPECT_EQ(window.PlayerBox()->title(), "Now Watching: Nowhere");
 }
 
 } // namespace

@@ -87,7 +87,7 @@ inline void ServeStream(LocalHttpServer& server, const std::string& name, const 
         case TStreamKind::Stall:
             response.Body = bytes;
             response.SendContentLength = false;
-            response.BodyBytesSent = bytes.size() / 3;
+            response.BodyBytesSent = std::min<std::size_t>(bytes.size(), 48 * 1024);
             response.HoldOpen = true;
             return response;
         case TStreamKind::Live:

@@ -1,0 +1,244 @@
+// The player's own controls while a stream plays: the strip under the picture, the keys, the
+// double-click and Escape for fullscreen, and the right-click menu. Needs a display (runs under
+// Xvfb) and a local HTTP server.
+
+#include "player_test_window.h"
+
+#include "ui/MpvPlayerFactory.h"
+#include "ui/MpvPlayerWidget.h"
+
+#include <QAbstractSlider>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QOpenGLWidget>
+#include <QSignalSpy>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+namespace vistrel {
+namespace {
+
+using namespace std::chrono_literals;
+using test::PictureBound;
+using test::TPlayerTestWindow;
+using test::WaitFor;
+
+constexpr std::chrono::seconds StateBound{20};
+
+class PlayerControlsTest : public testing::Test {
+protected:
+    PlayerControlsTest() : dataHome_("XDG_DATA_HOME", home_.Path().string()) {
+        test::ServeStreamFolder(server_);
+    }
+
+    // Shows the window and plays the stream until its first picture.
+    void PlayInWindow(const std::string& path) {
+        window_ = std::make_unique<TPlayerTestWindow>(factory_);
+        window_->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
+        firstFrames_ = std::make_unique<QSignalSpy>(window_->Player(), &TPlayerWidget::FirstFrame);
+        window_->AddChannel("Channel", server_.Url("/" + path));
+        window_->ClickChannel(0);
+        ASSERT_TRUE(WaitFor([&] { return firstFrames_->count() == 1; }, PictureBound));
+    }
+
+    TMpvPlayerWidget& Player() const { return *static_cast<TMpvPlayerWidget*>(window_->Player()); }
+    QOpenGLWidget& Video() const { return *window_->findChild<QOpenGLWidget*>("PlayerVideo"); }
+    QWidget& Frame() const { return *window_->findChild<QWidget*>("PlayerFrame"); }
+    template <typename T> T& Control(const char* name) const {
+        return *window_->Player()->findChild<T*>(name);
+    }
+
+    // True once more pictures have been drawn than now: the player is really playing.
+    bool PicturesMove() const {
+        const std::int64_t now = Player().FramesDrawn();
+        return WaitFor([&] { return Player().FramesDrawn() > now + 2; }, PictureBound);
+    }
+
+    test::TempDir home_;
+    test::ScopedEnv dataHome_;
+    test::LocalHttpServer server_;
+    TMpvPlayerFactory factory_;
+    std::unique_ptr<TPlayerTestWindow> window_;
+    std::unique_ptr<QSignalSpy> firstFrames_;
+};
+
+struct TStep {
+    const char* what;
+    std::function<void()> act;
+    std::function<bool()> reached;
+};
+
+void RunSteps(const std::vector<TStep>& steps) {
+    for (const TStep& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.act();
+        EXPECT_TRUE(WaitFor(step.reached, StateBound));
+    }
+}
+
+TEST_F(PlayerControlsTest, TheStripUnderThePictureDrivesThePlayer) {
+    PlayInWindow("red-blue.ts");
+    auto& playPause = Control<QToolButton>("btnPlayPause");
+    auto& stop = Control<QToolButton>("btnStop");
+    auto& mute = Control<QToolButton>("btnMute");
+    auto& volume = Control<QAbstractSlider>("sldVolume");
+    EXPECT_EQ(playPause.toolTip(), "Pause");
+    RunSteps({
+        {"pause", [&] { playPause.click(); },
+         [&] { return Player().IsPaused() && playPause.toolTip() == "Play"; }},
+        {"play on", [&] { playPause.click(); },
+         [&] { return !Player().IsPaused() && playPause.toolTip() == "Pause"; }},
+        {"mute", [&] { mute.click(); }, [&] { return Player().IsMuted() && mute.isChecked(); }},
+        {"sound back", [&] { mute.click(); }, [&] { return !Player().IsMuted() && !mute.isChecked(); }},
+        {"volume down", [&] { volume.setValue(35); }, [&] { return Player().Volume() == 35; }},
+        {"stop", [&] { stop.click(); }, [&] { return Player().IsIdle() && playPause.toolTip() == "Play"; }},
+        // After a stop, play opens the same address again.
+        {"play after stop", [&] { playPause.click(); }, [&] { return firstFrames_->count() == 2; }},
+    });
+    EXPECT_TRUE(PicturesMove());
+    EXPECT_EQ(volume.value(), 35);
+    EXPECT_EQ(Player().Link(), server_.Url("/red-blue.ts"));
+}
+
+TEST_F(PlayerControlsTest, KeysOnThePictureControlThePlayer) {
+    PlayInWindow("red-blue.ts");
+    QWidget* top = window_.get();
+    const auto press = [&](Qt::Key key) { return [&, key] { QTest::keyClick(&Video(), key); }; };
+    RunSteps({
+        {"Space pauses", press(Qt::Key_Space), [&] { return Player().IsPaused(); }},
+        {"Space plays on", press(Qt::Key_Space), [&] { return !Player().IsPaused(); }},
+        {"M mutes", press(Qt::Key_M), [&] { return Player().IsMuted(); }},
+        {"M gives the sound back", press(Qt::Key_M), [&] { return !Player().IsMuted(); }},
+        {"F goes fullscreen", press(Qt::Key_F),
+         [&] { return Player().IsFullScreen() && top->isFullScreen(); }},
+        {"Escape leaves it", press(Qt::Key_Escape),
+         [&] { return !Player().IsFullScreen() && !top->isFullScreen(); }},
+        {"F11 goes fullscreen", press(Qt::Key_F11), [&] { return Player().IsFullScreen(); }},
+        {"F leaves it", press(Qt::Key_F), [&] { return !Player().IsFullScreen() && !top->isFullScreen(); }},
+    });
+    EXPECT_TRUE(PicturesMove());
+}
+
+TEST_F(PlayerControlsTest, DoubleClickShowsThePictureOnTheWholeScreenAndBack) {
+    PlayInWindow("red-blue.ts");
+    const QRect playerBefore = window_->Player()->geometry();
+    const QSize videoBefore = Video().size();
+
+    QTest::mouseDClick(&Video(), Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([&] { return window_->isFullScreen() && Frame().geometry() == window_->rect(); },
+                        StateBound));
+    // The picture and its strip cover the whole window (which the window manager, if there is
+    // one, spreads over the screen).
+    EXPECT_EQ(Frame().parentWidget(), window_.get());
+    EXPECT_TRUE(PicturesMove());
+    const test::TPicture picture = test::LookAt(Video().grabFramebuffer());
+    EXPECT_TRUE(picture.extent.height() >= Video().height() - 2 ||
+                picture.extent.width() >= Video().width() - 2)
+        << test::Describe(picture);
+    EXPECT_TRUE(test::IsRed(picture.top) && test::IsBlue(picture.bottom)) << test::Describe(picture);
+    EXPECT_TRUE(window_->grab().save(QString::fromStdString(test::PlayerScreenshot("fullscreen").string())));
+
+    QTest::mouseDClick(&Video(), Qt::LeftButton);
+    ASSERT_TRUE(
+        WaitFor([&] { return !window_->isFullScreen() && window_->Player()->geometry() == playerBefore; },
+                StateBound));
+    EXPECT_EQ(Frame().parentWidget(), window_->Player());
+    EXPECT_EQ(Video().size(), videoBefore);
+    EXPECT_TRUE(PicturesMove());
+}
+
+// Opens the picture's right-click menu and hands it to the action while it is open; the menu runs
+// its own event loop, so the action runs from a timer.
+void WithContextMenu(QWidget& picture, const std::function<void(QMenu&)>& action) {
+    bool done = false;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (menu == nullptr || done) {
+            return;
+        }
+        done = true;
+        action(*menu);
+        menu->close();
+    });
+    timer.start(20);
+    const QPoint at = picture.rect().center();
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, picture.mapToGlobal(at));
+    QApplication::sendEvent(&picture, &event);
+    EXPECT_TRUE(done);
+}
+
+std::vector<std::string> Entries(const QMenu& menu) {
+    std::vector<std::string> entries;
+    for (const QAction* action : menu.actions()) {
+        if (!action->isSeparator()) {
+            entries.push_back(action->text().toStdString());
+        }
+    }
+    return entries;
+}
+
+TEST_F(PlayerControlsTest, TheRightClickMenuOffersThePlayersCommands) {
+    struct MenuCase {
+        const char* path;
+        std::vector<std::string> entries;
+    };
+    const MenuCase cases[] = {
+        {"red-blue.ts", {"Pause", "Stop", "Mute", "Fullscreen", "Copy stream address"}},
+        // The choice of the audio track is offered only when there is one.
+        {"two-audio.ts", {"Pause", "Stop", "Mute", "Fullscreen", "Audio track", "Copy stream address"}},
+    };
+    for (const MenuCase& c : cases) {
+        SCOPED_TRACE(c.path);
+        PlayInWindow(c.path);
+        if (std::string(c.path) == "two-audio.ts") {
+            ASSERT_TRUE(WaitFor([&] { return Player().AudioTracks().size() == 2; }, StateBound));
+        }
+        WithContextMenu(Video(), [&](QMenu& menu) {
+            EXPECT_EQ(Entries(menu), c.entries);
+            menu.findChild<QAction*>("actCopyAddress")->trigger();
+        });
+        EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), server_.Url(std::string("/") + c.path));
+
+        WithContextMenu(Video(), [&](QMenu& menu) { menu.findChild<QAction*>("actMute")->trigger(); });
+        EXPECT_TRUE(WaitFor([&] { return Player().IsMuted(); }, StateBound));
+        WithContextMenu(Video(), [&](QMenu& menu) {
+            EXPECT_TRUE(menu.findChild<QAction*>("actMute")->isChecked());
+            menu.findChild<QAction*>("actPlayPause")->trigger();
+        });
+        EXPECT_TRUE(WaitFor([&] { return Player().IsPaused(); }, StateBound));
+        WithContextMenu(Video(), [&](QMenu& menu) {
+            EXPECT_EQ(menu.findChild<QAction*>("actPlayPause")->text(), "Play");
+            menu.findChild<QAction*>("actStop")->trigger();
+        });
+        EXPECT_TRUE(WaitFor([&] { return Player().IsIdle(); }, StateBound));
+        WithContextMenu(Video(),
+                        [&](QMenu& menu) { EXPECT_FALSE(menu.findChild<QAction*>("actStop")->isEnabled()); });
+        window_.reset();
+    }
+}
+
+TEST_F(PlayerControlsTest, TheAudioTrackChoiceSwitchesTheLanguage) {
+    PlayInWindow("two-audio.ts");
+    ASSERT_TRUE(WaitFor([&] { return Player().AudioTracks().size() == 2; }, StateBound));
+    const std::vector<TAudioTrack> before = Player().AudioTracks();
+    EXPECT_TRUE(before[0].selected);
+    EXPECT_FALSE(before[1].selected);
+    WithContextMenu(Video(), [&](QMenu& menu) {
+        const QMenu* audio = menu.findChild<QMenu*>("menuAudioTrack");
+        ASSERT_NE(audio, nullptr);
+        EXPECT_EQ(Entries(*audio), (std::vector<std::string>{"1: eng", "2: deu"}));
+        EXPECT_TRUE(audio->actions()[0]->isChecked());
+        audio->actions()[1]->trigger();
+    });
+    EXPECT_TRUE(
+        WaitFor([&] { return Player().AudioTracks().size() == 2 && Player().AudioTracks()[1].selected; },
+                StateBound));
+    EXPECT_FALSE(Player().AudioTracks()[0].selected);
+    EXPECT_TRUE(PicturesMove());
+}
+
+} // namespace
+} // namespace vistrel
