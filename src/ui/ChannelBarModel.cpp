@@ -1,5 +1,6 @@
 #include "ui/ChannelBarModel.h"
 
+#include "ui/ChannelBarVectorState.h"
 #include "ui/ImageLists.h"
 
 #include <QMimeData>
@@ -14,6 +15,8 @@ ChannelBarModel::ChannelBarModel(const ImageList& images, QObject* parent)
 ChannelBarModel::~ChannelBarModel() = default;
 
 ChannelBarGroup ChannelBarModel::AddGroup(const QString& caption, int image, bool expanded, void* tag) {
+    // A group's entries follow; they are appended fastest with the vector registers in a clean state.
+    ClearUpperVectorState();
     auto group = std::make_unique<Group>();
     group->position = GroupCount();
     group->serial = nextSerial_++;

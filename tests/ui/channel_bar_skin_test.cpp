@@ -240,7 +240,7 @@ TEST_F(SkinTest, ScreenshotOfAFilledBar) {
     const auto headerColour = [&](int position) {
         const QRect header = bar->visualRect(bar->GroupIndex(bar->GroupAt(position)));
         const QPoint inBar(header.left() + 40, header.top() + 8);
-        return image.pixelColor(bar->viewport()->mapTo(&box, inBar));
+        return image.pixelColor(bar->viewport()->mapTo(&box, inBar) * image.devicePixelRatio());
     };
     const QColor special = headerColour(0);
     const QColor plain = headerColour(3);
