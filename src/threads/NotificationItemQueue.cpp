@@ -2,6 +2,8 @@
 
 #include "threads/NotifierThread.h"
 
+#include <utility>
+
 namespace vistrel {
 
 TNotificationItemQueue::TNotificationItemQueue(int GrowthStep)
@@ -25,6 +27,10 @@ TNotificationItemQueue::~TNotificationItemQueue() {
 
 void TNotificationItemQueue::PushItem(const TNotificationItem& Item) {
     *static_cast<TNotificationItem*>(Push()) = Item;
+}
+
+void TNotificationItemQueue::PushItem(TNotificationItem&& Item) {
+    *static_cast<TNotificationItem*>(Push()) = std::move(Item);
 }
 
 void TNotificationItemQueue::PopItem(TNotificationItem& Item) {

@@ -22,6 +22,7 @@ public:
     ~TNotificationItemQueue() override;
 
     void PushItem(const TNotificationItem& Item);
+    void PushItem(TNotificationItem&& Item);
     void PopItem(TNotificationItem& Item);
 
     // Lives as long as the queue; items pushed into the queue carry it.

@@ -86,6 +86,15 @@ void TNotifierThread::PushItem(TNotificationItemQueue* Queue, const TNotificatio
     wake_.notify_all();
 }
 
+void TNotifierThread::PushItem(TNotificationItemQueue* Queue, TNotificationItem&& Item) {
+    {
+        std::lock_guard lock(lock_);
+        Queue->PushItem(std::move(Item));
+        pushed_ = true;
+    }
+    wake_.notify_all();
+}
+
 int TNotifierThread::QueueCount() const {
     std::lock_guard lock(lock_);
     return static_cast<int>(queues_.size());
@@ -187,7 +196,7 @@ void PostException(std::exception_ptr Error) {
     TNotifierThread& notifier = NotifierThread();
     TNotificationItem item;
     item.Error = std::move(Error);
-    notifier.PushItem(&notifier.ExceptionQueue(), item);
+    notifier.PushItem(&notifier.ExceptionQueue(), std::move(item));
 }
 
 } // namespace vistrel

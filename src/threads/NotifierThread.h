@@ -33,6 +33,8 @@ public:
     // Discards the items still in Queue, releasing their objects, and unregisters it.
     void RemoveQueue(TNotificationItemQueue* Queue);
     void PushItem(TNotificationItemQueue* Queue, const TNotificationItem& Item);
+    // Hands Item over whole, so the pushing thread keeps no reference to what it carries.
+    void PushItem(TNotificationItemQueue* Queue, TNotificationItem&& Item);
 
     TNotificationItemQueue& ExceptionQueue() { return *exceptionQueue_; }
     int QueueCount() const;
@@ -67,7 +69,8 @@ TNotifierThread& NotifierThread();
 TNotifierThread* NotifierThreadIfStarted();
 
 // Hands an error that nobody handled on a pool thread to the main thread, where it is raised again
-// and shown by the application's exception handler.
+// and shown by the application's exception handler. Post it after the catch block that caught it:
+// the error object then has no owner left on the posting thread.
 void PostException(std::exception_ptr Error);
 
 } // namespace vistrel

@@ -146,7 +146,7 @@ void TPCCustomThreadPool::DispatchException(std::exception_ptr Error, const TPCE
         // Not one of ours: nobody can handle it here.
     }
     if (!handled) {
-        PostException(Error);
+        PostException(std::move(Error));
     }
 }
 
@@ -159,12 +159,16 @@ bool TPCCustomThreadPool::Prolog() {
     if (!handler) {
         return true;
     }
+    std::exception_ptr error;
     try {
         handler(Owner());
     } catch (const EPCThreadTerminated&) {
         throw;
     } catch (const std::exception&) {
-        DispatchException(std::current_exception(), nullptr);
+        error = std::current_exception();
+    }
+    if (error) {
+        DispatchException(std::move(error), nullptr);
         return false;
     }
     return true;
@@ -184,12 +188,16 @@ void TPCCustomThreadPool::Epilog() {
         AlertableSleep(0);
     } catch (const EPCThreadTerminated&) {
     }
+    std::exception_ptr error;
     try {
         handler(Owner());
     } catch (const EPCThreadTerminated&) {
         throw;
     } catch (const std::exception&) {
-        DispatchException(std::current_exception(), nullptr);
+        error = std::current_exception();
+    }
+    if (error) {
+        DispatchException(std::move(error), nullptr);
     }
 }
 
@@ -198,6 +206,8 @@ void TPCCustomThreadPool::Execute(const std::shared_ptr<IPCExecuteProxy>& WorkIt
     if (!execute) {
         return;
     }
+    // Dispatched once the catch block is left, so the error may go to the main thread whole.
+    std::exception_ptr error;
     try {
         ++busy_;
         struct TBusy {
@@ -222,7 +232,10 @@ void TPCCustomThreadPool::Execute(const std::shared_ptr<IPCExecuteProxy>& WorkIt
     } catch (const EPCThreadTerminated&) {
         throw;
     } catch (const std::exception&) {
-        DispatchException(std::current_exception(), &WorkItem->GetExceptionHandler());
+        error = std::current_exception();
+    }
+    if (error) {
+        DispatchException(std::move(error), &WorkItem->GetExceptionHandler());
     }
 }
 

@@ -187,11 +187,14 @@ TEST_F(NotifierTest, ErrorsOfHandlersAndPostedErrorsAreShownAndDeliveryGoesOn) {
     };
     std::thread producer([&] {
         notifier.Notify(&sender, ResultWith({std::int32_t{1}}), raising);
+        // Posted once the catch block is left, as the library's pools do.
+        std::exception_ptr error;
         try {
             throw Exception("Download failed");
         } catch (...) {
-            PostException(std::current_exception());
+            error = std::current_exception();
         }
+        PostException(std::move(error));
         notifier.Notify(&sender, ResultWith({std::int32_t{2}}), plain);
     });
     producer.join();
