@@ -320,6 +320,25 @@ TEST_F(HostThreadTest, ThreadsAreAdoptedOnceAndTheMainThreadIsKnown) {
     EXPECT_FALSE(main->HasEnded());
 }
 
+// Before the library has ever run its notifier thread it cannot count on waiting for a thread, so
+// Stop abandons the thread: it returns at once, and the thread ends on its own without calling its
+// guest again.
+TEST(HostThreadWithoutLibraryTest, StopBeforeTheLibraryRanAbandonsTheThread) {
+    if (NotifierAlive()) {
+        GTEST_SKIP() << "the library already ran in this process";
+    }
+    TRecordingGuest guest;
+    auto host = TPCHostThread::StartPoolThread(guest, true);
+    host->ReleaseLock();
+    host->Stop();
+    EXPECT_TRUE(host->TerminateRequested());
+    EXPECT_TRUE(WaitUntil([&] { return (host->State() & TPCHostThread::Finished) != 0; }));
+    EXPECT_EQ(guest.prologs, 0);
+    EXPECT_EQ(guest.epilogs, 0);
+    // The abandoned thread may still be leaving; it holds its own reference to the host thread.
+    host.reset();
+}
+
 TEST(HostThreadListTest, ClearsEndedThreadsOnlyOnceItHoldsItsLimit) {
     struct Case {
         int Requested;
