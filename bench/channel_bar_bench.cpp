@@ -161,4 +161,8 @@ BENCHMARK(BM_Baseline_CopyCaptions)->Arg(10000)->Arg(200000)->Unit(benchmark::kM
 BENCHMARK(BM_FillByCountry)->Arg(10000)->Arg(200000)->Unit(benchmark::kMillisecond)->Repetitions(5);
 BENCHMARK(BM_FillByCountryWithLayout)->Arg(10000)->Arg(200000)->Unit(benchmark::kMillisecond)->Repetitions(5);
 BENCHMARK(BM_SearchReplacesDirectory)->Arg(20000)->Unit(benchmark::kMillisecond)->Repetitions(5);
-BENCHMARK(BM_SearchReplacesSearchWithLayout)->Arg(20000)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(BM_SearchReplacesSearchWithLayout)
+    ->Arg(20000)
+    ->Arg(200000)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5);
