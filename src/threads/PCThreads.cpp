@@ -100,18 +100,13 @@ void AlertableWait(std::int64_t Milliseconds) {
             }
             continue;
         }
+        // Woken by time, events or a call: the next round decides.
         if (queue != nullptr) {
-            const TMainThreadEvents events = queue->ProcessEvents(remaining);
-            if (events == TMainThreadEvents::Quit) {
+            if (queue->ProcessEvents(remaining) == TMainThreadEvents::Quit) {
                 throw EPCApplicationTerminated("Application Terminated");
             }
-            if (events == TMainThreadEvents::Timeout && !host->HasQueuedCalls()) {
-                return;
-            }
-        } else if (!host->WaitForCalls(remaining) && !host->HasQueuedCalls()) {
-            if (deadline - timer.Elapsed() <= 0) {
-                return;
-            }
+        } else {
+            host->WaitForCalls(remaining);
         }
     }
 }

@@ -76,13 +76,22 @@ TEST_F(AlertableWaitTest, APendingCallEndsTheWaitOrLetsItGoOn) {
         SCOPED_TRACE(test.Name);
         auto handler = std::make_shared<TCountingHandler>(test.GoOn);
         std::atomic<TPCHostThread*> waiter{nullptr};
+        auto queueTo = [handler](TPCHostThread* Host) {
+            Host->QueueCall([Host, handler] { Host->SetPendingCall(handler); });
+        };
+        // A call that ends the wait comes from another thread while the wait runs; one that lets it
+        // go on is queued before, so it surely runs inside the short wait.
         std::thread signaller([&] {
-            ASSERT_TRUE(WaitUntil([&] { return waiter.load() != nullptr; }));
-            TPCHostThread* host = waiter;
-            host->QueueCall([host, handler] { host->SetPendingCall(handler); });
+            if (!test.GoOn) {
+                ASSERT_TRUE(WaitUntil([&] { return waiter.load() != nullptr; }));
+                queueTo(waiter);
+            }
         });
         const std::int64_t took = Timed(test.OnMain, [&] {
             waiter = CurrentHostThread().get();
+            if (test.GoOn) {
+                queueTo(waiter);
+            }
             AlertableWait(test.Wait);
         });
         signaller.join();
@@ -96,14 +105,20 @@ TEST_F(AlertableWaitTest, APendingCallEndsTheWaitOrLetsItGoOn) {
 }
 
 TEST_F(AlertableWaitTest, KeepsTheMainThreadsEventsFlowing) {
+    std::shared_ptr<TPCHostThread> main = CurrentHostThread();
+    auto stop = std::make_shared<TCountingHandler>(false);
     std::atomic<bool> handled{false};
-    std::atomic<bool> waitEnded{false};
-    std::thread poster([&] { loop.Post([&] { handled = !waitEnded; }); });
-    const std::int64_t took = Timed(true, [] { AlertableWait(200); });
-    waitEnded = true;
+    // The posted call can only run inside the wait; it then ends the wait itself.
+    std::thread poster([&] {
+        loop.Post([&, stop] {
+            handled = true;
+            main->QueueCall([main, stop] { main->SetPendingCall(stop); });
+        });
+    });
+    AlertableWait(600'000);
     poster.join();
     EXPECT_TRUE(handled);
-    EXPECT_GE(took, 200);
+    EXPECT_EQ(stop->calls, 1);
 }
 
 TEST_F(AlertableWaitTest, AQuitRequestEndsTheWaitAndStaysPosted) {

@@ -54,11 +54,14 @@ std::shared_ptr<TPCHostThread> HandOver(TPCCustomThreadPool& Pool, TPCThreadExec
     return thread;
 }
 
+// True when every thread has gone back to waiting for work: a thread clears its Executing state while
+// still holding its lock, so only a successful TryAcquire shows that it can be lent again.
 bool Idle(TPCCustomThreadPool& Pool, const std::vector<std::shared_ptr<TPCHostThread>>& Threads) {
     for (const auto& thread : Threads) {
-        if (thread->State() != TPCHostThread::Started) {
+        if (thread->State() != TPCHostThread::Started || !thread->TryAcquire()) {
             return false;
         }
+        thread->ReleaseLock();
     }
     return Pool.Busy() == 0;
 }

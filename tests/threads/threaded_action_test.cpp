@@ -174,10 +174,15 @@ TEST_F(ThreadedActionTest, AnActionRunningFanoutItemsIsNotStartedAgain) {
         EXPECT_EQ(action.Execute(), nullptr);
         gate.Open();
         ASSERT_TRUE(RunUntil([&] { return completed == fanout && action.Running() == 0; }));
-        // A thread is lent again once it has gone back to idle after its item.
+        // A thread is lent again once it has gone back to idle after its item and left its lock.
         ASSERT_TRUE(WaitUntil([&] {
-            return std::all_of(threads.begin(), threads.end(),
-                               [](const auto& thread) { return thread->State() == TPCHostThread::Started; });
+            return std::all_of(threads.begin(), threads.end(), [](const auto& thread) {
+                if (!thread->TryAcquire()) {
+                    return false;
+                }
+                thread->ReleaseLock();
+                return true;
+            });
         }));
         std::shared_ptr<TPCHostThread> again = action.Execute();
         ASSERT_NE(again, nullptr);
