@@ -58,6 +58,11 @@ TMainForm::TMainForm(IPlayerFactory& playerFactory, QWidget* parent)
 }
 
 TMainForm::~TMainForm() {
+    // Taking the window down moves the focus and commits edits; nothing may reach the presenter
+    // from here on.
+    for (QObject* child : findChildren<QObject*>()) {
+        child->blockSignals(true);
+    }
     // The player goes first, then the presenters, then the window's own controls.
     delete Player;
     Player = nullptr;

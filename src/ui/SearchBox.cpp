@@ -11,12 +11,21 @@ TSearchBox::TSearchBox(QWidget* parent) : QComboBox(parent) {
     setInsertPolicy(QComboBox::NoInsert);
     setDuplicatesEnabled(false);
     lineEdit()->installEventFilter(this);
-    connect(this, &QComboBox::textActivated, this, &TSearchBox::ValueCommitted);
+    connect(lineEdit(), &QLineEdit::textEdited, this, [this] { edited_ = true; });
+    connect(this, &QComboBox::textActivated, this, &TSearchBox::Commit);
     connect(lineEdit(), &QLineEdit::editingFinished, this, [this] {
-        if (!lineEdit()->hasFocus()) {
-            emit ValueCommitted(currentText());
+        // Leaving the box commits its value when the user edited it or it differs from the value
+        // committed last; merely passing through the box changes nothing.
+        if (!lineEdit()->hasFocus() && (edited_ || currentText() != committed_)) {
+            Commit(currentText());
         }
     });
+}
+
+void TSearchBox::Commit(const QString& text) {
+    committed_ = text;
+    edited_ = false;
+    emit ValueCommitted(text);
 }
 
 QStringList TSearchBox::History() const {

@@ -7,7 +7,7 @@ namespace vistrel {
 // The search box of the main window: an editable box whose drop-down list is the search history
 // of the running program. A character key first reports the text as it was before the key takes
 // effect; Escape does nothing; Enter then adds the text to the history unless it is there already
-// in any letter case. Choosing a history item or leaving the box after editing commits the value.
+// in any letter case. Choosing a history item, or leaving the box after editing it, commits the value.
 class TSearchBox : public QComboBox {
     Q_OBJECT
 
@@ -27,6 +27,10 @@ protected:
 
 private:
     void AddToHistory(const QString& text);
+    void Commit(const QString& text);
+
+    QString committed_;
+    bool edited_ = false;
 };
 
 } // namespace vistrel

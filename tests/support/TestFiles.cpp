@@ -21,7 +21,9 @@ std::filesystem::path FixturePath(const std::string& relative) {
     return FromEnvironment("VISTREL_FIXTURES") / relative;
 }
 
-std::filesystem::path ProgramDir() { return FromEnvironment("VISTREL_PROGRAM_DIR"); }
+std::filesystem::path ProgramDir() {
+    return FromEnvironment("VISTREL_PROGRAM_DIR");
+}
 
 std::string ReadFileBytes(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);

@@ -1,7 +1,0 @@
-#include "threads/Exception.h"
-
-namespace vistrel {
-
-Exception::Exception(const std::string& Message) : std::runtime_error(Message) {}
-
-} // namespace vistrel
