@@ -4,11 +4,18 @@
 #include "core/Settings.h"
 #include "languages/Gettext.h"
 #include "languages/LanguageStartup.h"
+#include "services/UpdateService.h"
 #include "system/FolderTable.h"
+#include "threads/Synchronizer.h"
+#include "threads/ThreadsModule.h"
+#include "ui/ApplicationErrorBox.h"
+#include "ui/QtMainThreadQueue.h"
 #include "ui/TranslationProblemBox.h"
 #include "ui/WindowTranslator.h"
 
 namespace vistrel {
+
+TModules::TModules() = default;
 
 TModules::~TModules() {
     ShutDown();
@@ -20,6 +27,10 @@ void TModules::StartUp() {
     }
     started_ = true;
     InitializeFolderTable();
+    mainThreadQueue_ = std::make_unique<TQtMainThreadQueue>();
+    InstallApplicationErrorBox();
+    StartThreadsModule(*mainThreadQueue_);
+    StartSynchronizer(*mainThreadQueue_);
     InstallLocalizationProblemBox();
     CreateSystemLanguages();
     CreateLanguageList();
@@ -35,6 +46,10 @@ void TModules::ShutDown() {
     started_ = false;
     ReleaseLanguageList();
     ReleaseSystemLanguages();
+    StopSynchronizer();
+    ReleaseUpdateService();
+    StopThreadsModule();
+    mainThreadQueue_.reset();
     FinalizeFolderTable();
     // The directory writes nothing when it goes; the settings go last, and going writes their file.
     DestroyChannelManager();
