@@ -1,0 +1,134 @@
+// What the channel presenter costs per fill and per search keystroke on large directories, with
+// a view that only counts what it is handed.
+#include "../tools/DirectoryGenerator.h"
+#include "core/ChannelManager.h"
+#include "core/Settings.h"
+#include "presenters/ChannelPresenter.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+namespace {
+
+using namespace vistrel;
+
+class TCountingView : public IChannelView {
+public:
+    TChannelGroup AddIconGroup(const std::string&, const TIconImage&, bool) override { return Group(); }
+    TChannelGroup AddGroup(const std::string&) override { return Group(); }
+    void AddChannelLink(TChannelGroup, const std::string&, TChannel&) override { ++entries; }
+    void AddCustomChannelLink(const std::string&, TChannel&) override { ++entries; }
+    void Play(const std::string&) override {}
+    void ClearChannelGroups() override {}
+    void ShowInformation(const std::string&) override {}
+    void AddFavoriteLink(const std::string&, TChannel&) override { ++entries; }
+    void Retranslate() override {}
+    TChannelGroup AddCategoryGroup(const std::string&, TCategory&) override { return Group(); }
+    void AddCategoryChannelLink(TChannelGroup, const std::string&, TChannel&) override { ++entries; }
+    TChannelGroup AddSearchGroup(const std::string&) override { return Group(); }
+    std::string GetMediaSource() override { return {}; }
+    void SetLanguage(const std::string&) override {}
+    void SetGroupByCaption(bool) override {}
+    void SetMediaSource(const std::string&) override {}
+    void ShowCannotPlay() override {}
+
+    long groups = 0;
+    long entries = 0;
+
+private:
+    TChannelGroup Group() { return reinterpret_cast<TChannelGroup>(++groups); }
+};
+
+// A generated directory with its presenter, made once per size.
+class TLoadedDirectory {
+public:
+    explicit TLoadedDirectory(int channels) {
+        std::string pattern = (std::filesystem::temp_directory_path() / "vistrel-bench-XXXXXX").string();
+        std::vector<char> buffer(pattern.begin(), pattern.end());
+        buffer.push_back('\0');
+        if (mkdtemp(buffer.data()) == nullptr) {
+            throw std::runtime_error("cannot create a temporary folder");
+        }
+        root_ = buffer.data();
+        setenv("XDG_DATA_HOME", (root_ / "data").c_str(), 1);
+        tools::DirectoryShape shape;
+        shape.channels = channels;
+        tools::WriteSyntheticDirectory(root_.string() + "/", shape);
+        settings_ = std::make_unique<TSettings>();
+        manager_ = std::make_unique<TChannelManager>(root_.string() + "/", [this] { return settings_->DataFolder(); });
+        presenter = std::make_unique<TChannelPresenter>(view, *manager_, *settings_, nullptr);
+        presenter->Initialize();
+    }
+    ~TLoadedDirectory() {
+        presenter.reset();
+        std::error_code ignored;
+        std::filesystem::remove_all(root_, ignored);
+    }
+
+    TCountingView view;
+    std::unique_ptr<TChannelPresenter> presenter;
+
+private:
+    std::filesystem::path root_;
+    std::unique_ptr<TSettings> settings_;
+    std::unique_ptr<TChannelManager> manager_;
+};
+
+TLoadedDirectory& DirectoryOf(int channels) {
+    static std::map<int, std::unique_ptr<TLoadedDirectory>> directories;
+    auto& directory = directories[channels];
+    if (!directory) {
+        directory = std::make_unique<TLoadedDirectory>(channels);
+    }
+    return *directory;
+}
+
+void Report(benchmark::State& state, const TCountingView& view, long entriesBefore) {
+    state.counters["entries"] = static_cast<double>(view.entries - entriesBefore) / state.iterations();
+}
+
+void BM_FillByCountry(benchmark::State& state) {
+    TLoadedDirectory& directory = DirectoryOf(static_cast<int>(state.range(0)));
+    long before = directory.view.entries;
+    for (auto _ : state) {
+        directory.presenter->ClearSearch();
+    }
+    Report(state, directory.view, before);
+}
+
+void BM_FillByCategory(benchmark::State& state) {
+    TLoadedDirectory& directory = DirectoryOf(static_cast<int>(state.range(0)));
+    directory.presenter->ToggleGrouping();
+    long before = directory.view.entries;
+    for (auto _ : state) {
+        directory.presenter->ClearSearch();
+    }
+    Report(state, directory.view, before);
+    directory.presenter->ToggleGrouping();
+}
+
+void Search(benchmark::State& state, const std::string& text) {
+    TLoadedDirectory& directory = DirectoryOf(static_cast<int>(state.range(0)));
+    long before = directory.view.entries;
+    for (auto _ : state) {
+        directory.presenter->Search(text);
+    }
+    Report(state, directory.view, before);
+}
+
+// Every generated name holds an "a" ("Channel ..."); "Weather" is in one name of fifty.
+void BM_SearchCommon(benchmark::State& state) { Search(state, "a"); }
+void BM_SearchRare(benchmark::State& state) { Search(state, "Weather"); }
+
+} // namespace
+
+BENCHMARK(BM_FillByCountry)->Arg(10000)->Arg(200000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FillByCategory)->Arg(10000)->Arg(200000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SearchCommon)->Arg(10000)->Arg(200000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SearchRare)->Arg(10000)->Arg(200000)->Unit(benchmark::kMillisecond);
