@@ -61,7 +61,8 @@ public:
         shape.channels = channels;
         tools::WriteSyntheticDirectory(root_.string() + "/", shape);
         settings_ = std::make_unique<TSettings>();
-        manager_ = std::make_unique<TChannelManager>(root_.string() + "/", [this] { return settings_->DataFolder(); });
+        manager_ = std::make_unique<TChannelManager>(root_.string() + "/",
+                                                     [this] { return settings_->DataFolder(); });
         presenter = std::make_unique<TChannelPresenter>(view, *manager_, *settings_, nullptr);
         presenter->Initialize();
     }
@@ -123,8 +124,12 @@ void Search(benchmark::State& state, const std::string& text) {
 }
 
 // Every generated name holds an "a" ("Channel ..."); "Weather" is in one name of fifty.
-void BM_SearchCommon(benchmark::State& state) { Search(state, "a"); }
-void BM_SearchRare(benchmark::State& state) { Search(state, "Weather"); }
+void BM_SearchCommon(benchmark::State& state) {
+    Search(state, "a");
+}
+void BM_SearchRare(benchmark::State& state) {
+    Search(state, "Weather");
+}
 
 } // namespace
 
