@@ -1,0 +1,46 @@
+#pragma once
+
+#include "presenters/UpdateView.h"
+
+#include <exception>
+#include <functional>
+#include <memory>
+
+namespace vistrel {
+
+class IPCNotifyParams;
+class IPCParams;
+class TPCObject;
+class TPCThreadedAction;
+class TUpdateService;
+
+// Reaches the update service from a pool thread; the program's own is GetUpdateService.
+using TUpdateServiceAccessor = std::function<TUpdateService&()>;
+
+// Checks for a new program version in the background and, when one is offered, asks the main
+// window to show the download dialog. Nothing is shown when there is nothing to offer.
+class TUpdatePresenter {
+public:
+    explicit TUpdatePresenter(IUpdateView& View, TUpdateServiceAccessor Service = {});
+    // Waits for a check still running to end (at most the HTTP client's time-out); an offer not yet
+    // delivered is dropped.
+    ~TUpdatePresenter();
+    TUpdatePresenter(const TUpdatePresenter&) = delete;
+    TUpdatePresenter& operator=(const TUpdatePresenter&) = delete;
+
+    // Starts the check in the background; construction of the caller does not wait for it.
+    void Start();
+
+private:
+    void CheckExecute(TPCObject* Sender, const std::shared_ptr<IPCParams>& Params);
+    void OfferAfterExecute(TPCObject* Sender, const std::shared_ptr<IPCNotifyParams>& Params);
+    void CheckException(TPCObject* Sender, const std::exception& E, bool& Handled);
+
+    std::unique_ptr<TPCThreadedAction> checkAction_;
+    IUpdateView& View;
+    TUpdateServiceAccessor service_;
+    // Lets a completion that arrives after the presenter is gone see that it is gone.
+    std::shared_ptr<TUpdatePresenter*> alive_;
+};
+
+} // namespace vistrel

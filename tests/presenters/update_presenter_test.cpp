@@ -1,0 +1,172 @@
+#include "../threads/ThreadsTesting.h"
+
+#include "presenters/UpdatePresenter.h"
+#include "services/HttpService.h"
+#include "services/UpdateService.h"
+#include "support/LocalHttpServer.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <stdexcept>
+#include <string>
+#include <thread>
+
+namespace vistrel {
+namespace {
+
+using test::HttpResponse;
+using test::LocalHttpServer;
+using test::WaitUntil;
+
+std::string Manifest(const std::string& version) {
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<update><version>" + version +
+           "</version><url>http://127.0.0.1:1/program</url></update>\n";
+}
+
+class TFakeUpdateView : public IUpdateView {
+public:
+    void ShowDownloadDialog() override {
+        ++shown;
+        onMainThread = onMainThread && std::this_thread::get_id() == mainThread;
+    }
+    int shown = 0;
+    bool onMainThread = true;
+    std::thread::id mainThread = std::this_thread::get_id();
+};
+
+// An HTTP service that answers the manifest only once the test opens its gate.
+class TGatedHttp : public IHttpService {
+public:
+    explicit TGatedHttp(std::string body) : body_(std::move(body)) {}
+    std::string Get(const std::string&) override {
+        entered = true;
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return open_; });
+        returned = true;
+        return body_;
+    }
+    void Download(const std::string&, std::ostream&, const THttpProgressEvent&) override {
+        throw std::runtime_error("not offered");
+    }
+    void Open() {
+        {
+            std::lock_guard lock(mutex_);
+            open_ = true;
+        }
+        changed_.notify_all();
+    }
+    std::atomic<bool> entered{false};
+    std::atomic<bool> returned{false};
+
+private:
+    std::string body_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool open_ = false;
+};
+
+TUpdateServiceOptions Options(const std::string& manifestUrl) {
+    TUpdateServiceOptions options = TUpdateServiceOptions::ForThisProgram();
+    options.ManifestUrl = manifestUrl;
+    options.OwnVersion = "1.0.0.62";
+    return options;
+}
+
+using UpdatePresenterTest = test::ThreadsTest;
+
+TEST_F(UpdatePresenterTest, OffersTheDialogOnlyWhenTheManifestNamesAnotherVersion) {
+    struct Case {
+        const char* Name;
+        int Status;
+        std::string Body;
+        bool ServerDown;
+        int Dialogs;
+    };
+    const Case cases[] = {
+        {"newer version", 200, Manifest("1.0.0.63"), false, 1},
+        {"lower version", 200, Manifest("0.1.0.0"), false, 1},
+        {"own version", 200, Manifest("1.0.0.62"), false, 0},
+        {"not a manifest", 200, "<update><version>", false, 0},
+        {"error status", 404, "gone", false, 0},
+        {"no server", 200, "", true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        LocalHttpServer server;
+        HttpResponse reply;
+        reply.Status = c.Status;
+        reply.Body = c.Body;
+        server.Serve("/update.xml", reply);
+        // Nothing listens on port 1: the connection is refused at once.
+        const std::string url = c.ServerDown ? "http://127.0.0.1:1/update.xml" : server.Url("/update.xml");
+        TUpdateService service(std::make_shared<THttpService>(), Options(url));
+        TFakeUpdateView view;
+        {
+            TUpdatePresenter presenter(view, [&]() -> TUpdateService& { return service; });
+            const std::uint64_t handledBefore = loop.HandledCount();
+            presenter.Start();
+            // Nothing else posts to the loop here: the first call it handles is the check's result.
+            ASSERT_TRUE(RunUntil([&] { return loop.HandledCount() > handledBefore; }));
+        }
+        EXPECT_EQ(view.shown, c.Dialogs);
+        EXPECT_TRUE(view.onMainThread);
+        if (!c.ServerDown) {
+            EXPECT_EQ(server.Requests().size(), 1u);
+        }
+        EXPECT_TRUE(Shown().empty());
+    }
+}
+
+TEST_F(UpdatePresenterTest, ChecksNothingBeforeStartAndShowsAnErrorOutsideTheCheck) {
+    TFakeUpdateView view;
+    std::atomic<int> asked{0};
+    TUpdatePresenter presenter(view, [&]() -> TUpdateService& {
+        ++asked;
+        throw std::runtime_error("no update service");
+    });
+    ASSERT_TRUE(RunUntil([&] { return loop.PendingCount() == 0; }));
+    EXPECT_EQ(asked.load(), 0);
+
+    presenter.Start();
+    // Left unhandled by the presenter, the error reaches the application's handler on the main thread.
+    ASSERT_TRUE(RunUntil([&] { return !Shown().empty(); }));
+    EXPECT_EQ(Shown(), std::vector<std::string>{"no update service"});
+    EXPECT_TRUE(ShownOnMainThread());
+    EXPECT_EQ(asked.load(), 1);
+    EXPECT_EQ(view.shown, 0);
+}
+
+TEST_F(UpdatePresenterTest, DestroyingWaitsForARunningCheckAndDropsItsOffer) {
+    auto http = std::make_shared<TGatedHttp>(Manifest("2.0.0.0"));
+    TUpdateService service(http, Options("http://127.0.0.1:1/update.xml"));
+    TFakeUpdateView view;
+    auto presenter = std::make_unique<TUpdatePresenter>(view, [&]() -> TUpdateService& { return service; });
+    presenter->Start();
+    ASSERT_TRUE(WaitUntil([&] { return http->entered.load(); }));
+
+    std::atomic<bool> destroying{false};
+    std::thread opener([&] {
+        WaitUntil([&] { return destroying.load(); });
+        std::this_thread::yield();
+        http->Open();
+    });
+    destroying = true;
+    presenter.reset();
+    // The check had to end before the presenter was gone.
+    EXPECT_TRUE(http->returned.load());
+    opener.join();
+
+    // Whatever the finished check still had on its way to the main thread finds no presenter.
+    ASSERT_TRUE(RunUntil([&] { return loop.PendingCount() == 0; }));
+    // A late delivery would come within the notifier's next rounds; give it a few.
+    loop.ProcessEvents(50);
+    EXPECT_EQ(view.shown, 0);
+    EXPECT_TRUE(Shown().empty());
+}
+
+} // namespace
+} // namespace vistrel
