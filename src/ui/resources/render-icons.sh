@@ -16,3 +16,5 @@ mkdir -p program
 for size in 16 24 32 48 64 128 256; do
   rsvg-convert -w "$size" -h "$size" -o "program/vistrel-$size.png" ../../../packaging/vistrel.svg
 done
+# The pictures of the dialogs, at the size they are shown.
+rsvg-convert -w 48 -h 48 -o pictures/update-48.png pictures/update.svg

@@ -1,0 +1,121 @@
+#include "ui/DownloadUpdateView.h"
+
+#include "languages/Gettext.h"
+#include "presenters/DownloadPresenter.h"
+#include "ui/WindowTranslator.h"
+
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPixmap>
+#include <QProgressBar>
+#include <QPushButton>
+
+namespace vistrel {
+
+TDownloadUpdateView::TDownloadUpdateView(QWidget* owner, TUpdateServiceAccessor Service)
+    : QDialog(owner, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                         Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint) {
+    setObjectName("DownloadUpdateView");
+    setWindowTitle(N_("Updated Version Available"));
+    setFixedSize(354, 155);
+    QFont dialogFont(QStringLiteral("Tahoma"));
+    dialogFont.setPixelSize(11);
+    setFont(dialogFont);
+
+    cxImage1 = new QLabel(this);
+    cxImage1->setObjectName("cxImage1");
+    const QPixmap picture(QStringLiteral(":/vistrel/pictures/update-48.png"));
+    cxImage1->setPixmap(picture);
+    cxImage1->setGeometry(8, 8, picture.width(), picture.height());
+    cxImage1->setFocusPolicy(Qt::NoFocus);
+
+    cxLabel1 =
+        new QLabel(N_("New application version is available. Would you like to download it now?  You can "
+                      "download and install new version right now, or postpone this action until the later."),
+                   this);
+    cxLabel1->setObjectName("cxLabel1");
+    cxLabel1->setGeometry(66, 8, 279, 58);
+    cxLabel1->setWordWrap(true);
+    cxLabel1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+
+    cxLabel2 = new QLabel(N_("Download progress:"), this);
+    cxLabel2->setObjectName("cxLabel2");
+    cxLabel2->setGeometry(8, 75, 338, 18);
+
+    barDownloadProgress = new QProgressBar(this);
+    barDownloadProgress->setObjectName("barDownloadProgress");
+    barDownloadProgress->setGeometry(8, 96, 338, barDownloadProgress->sizeHint().height());
+    barDownloadProgress->setRange(0, 100);
+    barDownloadProgress->setValue(0);
+    barDownloadProgress->setAccessibleName(cxLabel2->text());
+
+    btnDownload = new QPushButton(N_("&Download && Install"), this);
+    btnDownload->setObjectName("btnDownload");
+    btnDownload->setGeometry(207, 123, 138, 25);
+    btnLater = new QPushButton(N_("Remind me &later"), this);
+    btnLater->setObjectName("btnLater");
+    btnLater->setGeometry(8, 123, 145, 25);
+    btnLater->setAutoDefault(false);
+    btnDownload->setAutoDefault(false);
+    setTabOrder(barDownloadProgress, btnDownload);
+    setTabOrder(btnDownload, btnLater);
+
+    connect(btnDownload, &QPushButton::clicked, this, &TDownloadUpdateView::btnDownloadClick);
+    connect(btnLater, &QPushButton::clicked, this, &QDialog::reject);
+
+    TranslateWindow(this);
+    presenter_ = std::make_unique<TDownloadPresenter>(*this, std::move(Service));
+}
+
+// The presenter goes first: it stops a download still running before the controls go away.
+TDownloadUpdateView::~TDownloadUpdateView() {
+    presenter_.reset();
+}
+
+void TDownloadUpdateView::LockControls() {
+    busy_ = true;
+    btnDownload->setEnabled(false);
+    btnLater->setEnabled(false);
+}
+
+void TDownloadUpdateView::Close() {
+    // Ends the modal loop with the cancel result, also while busy (the user's close is refused then).
+    done(QDialog::Rejected);
+}
+
+void TDownloadUpdateView::ShowError(const std::string& text) {
+    QMessageBox box(QMessageBox::Critical, QString::fromStdString(_("Update Failed")),
+                    QString::fromStdString(text), QMessageBox::Ok, this);
+    box.exec();
+}
+
+void TDownloadUpdateView::SetProgress(std::int32_t percent) {
+    barDownloadProgress->setValue(percent);
+}
+
+void TDownloadUpdateView::btnDownloadClick() {
+    presenter_->StartDownload();
+}
+
+void TDownloadUpdateView::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape) {
+        if (!busy_) {
+            done(QDialog::Rejected);
+        }
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void TDownloadUpdateView::closeEvent(QCloseEvent* event) {
+    if (busy_) {
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event);
+}
+
+} // namespace vistrel
