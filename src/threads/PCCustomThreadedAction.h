@@ -74,6 +74,9 @@ protected:
     IPCThreadedActionList* List() const;
 
 private:
+    // Shuts its actions down when its owner goes.
+    friend class TPCCustomThreadedActionList;
+
     void ActionExecute(const std::shared_ptr<IPCParams>& Params);
     void ActionComplete(const std::shared_ptr<TPCHostThread>& CallerThread);
     void ActionException(TPCObject* Sender, const std::exception& E, bool& Handled);
