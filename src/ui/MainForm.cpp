@@ -5,9 +5,11 @@
 #include "languages/Gettext.h"
 #include "languages/LanguageStartup.h"
 #include "presenters/ChannelPresenter.h"
+#include "presenters/UpdatePresenter.h"
 #include "ui/AddCategoryDialog.h"
 #include "ui/AddChannelDialog.h"
 #include "ui/ChannelBar.h"
+#include "ui/DownloadUpdateView.h"
 #include "ui/ImageLists.h"
 #include "ui/PlayerFactory.h"
 #include "ui/PlayerWidget.h"
@@ -55,6 +57,10 @@ TMainForm::TMainForm(IPlayerFactory& playerFactory, QWidget* parent)
 
     ChannelPresenter = std::make_unique<TChannelPresenter>(*this);
     ChannelPresenter->Initialize();
+
+    // The check runs in the background; an offer comes back through ShowDownloadDialog.
+    UpdatePresenter = std::make_unique<TUpdatePresenter>(*this);
+    UpdatePresenter->Start();
 }
 
 TMainForm::~TMainForm() {
@@ -67,6 +73,14 @@ TMainForm::~TMainForm() {
     delete Player;
     Player = nullptr;
     ChannelPresenter.reset();
+    // Waits for a check still running, at most the HTTP client's time-out.
+    UpdatePresenter.reset();
+}
+
+void TMainForm::ShowDownloadDialog() {
+    // Owned by the window while it is open, freed when it closes, also when an error escapes it.
+    auto dialog = std::make_unique<TDownloadUpdateView>(this);
+    dialog->exec();
 }
 
 void TMainForm::CreateActions() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "presenters/ChannelView.h"
+#include "presenters/UpdateView.h"
 #include "ui/ChannelBarTypes.h"
 #include "ui/ImageLists.h"
 
@@ -23,13 +24,14 @@ namespace vistrel {
 class ChannelBar;
 class IPlayerFactory;
 class TChannelPresenter;
+class TUpdatePresenter;
 class TPlayerWidget;
 class TSearchBox;
 
 // The program's only top-level window: the channel bar with the search box on the left, the
 // player box on the right, the menu bar and the tool bar. It holds no logic: user actions go to
 // the channel presenter, which changes the window back through IChannelView.
-class TMainForm : public QMainWindow, public IChannelView {
+class TMainForm : public QMainWindow, public IChannelView, public IUpdateView {
     Q_OBJECT
 
 public:
@@ -54,6 +56,9 @@ public:
     void SetGroupByCaption(bool byCountry) override;
     void SetMediaSource(const std::string& text) override;
     void ShowCannotPlay() override;
+
+    // IUpdateView
+    void ShowDownloadDialog() override;
 
     // The window's parts, named as the rest of the program and the tests know them.
     QAction* actAddChannel;
@@ -116,6 +121,7 @@ private:
     IPlayerFactory& playerFactory_;
     ImageList toolbarImages_;
     std::unique_ptr<TChannelPresenter> ChannelPresenter;
+    std::unique_ptr<TUpdatePresenter> UpdatePresenter;
     // The groups handed to the presenter during one fill; their addresses stay put in a deque.
     std::deque<ChannelBarGroup> filledGroups_;
     bool shown_ = false;
