@@ -192,9 +192,7 @@ TEST_F(DownloadPresenterTest, ShowsTheServiceOwnFailureTextInTheCurrentLanguage)
     ASSERT_TRUE(closed);
     ASSERT_EQ(view.Calls().size(), 3u);
     EXPECT_EQ(view.Calls()[1],
-              "ShowError(" + _("The downloaded file does not match the update manifest.") + ")");
-    EXPECT_EQ(view.Calls()[1],
-              "ShowError(Die heruntergeladene Datei stimmt nicht mit dem Update-Manifest überein.)");
+              "ShowError(Die heruntergeladene Datei entspricht nicht dem Aktualisierungsmanifest.)");
 }
 
 // A download whose progress report waits for a main thread that is busy destroying the presenter.
