@@ -7,6 +7,7 @@
 #include "threads/ApplicationException.h"
 #include "threads/MainThreadLoop.h"
 #include "threads/PCText.h"
+#include "threads/Synchronizer.h"
 #include "threads/ThreadsModule.h"
 
 #include <gtest/gtest.h>
@@ -118,9 +119,11 @@ protected:
         previousHandler_ = SetApplicationExceptionHandler(
             [this](const std::exception& error) { unhandled_.push_back(error.what()); });
         StartThreadsModule(loop_);
+        StartSynchronizer(loop_);
     }
     void TearDown() override {
         presenter_.reset();
+        StopSynchronizer();
         StopThreadsModule();
         SetApplicationExceptionHandler(previousHandler_);
         EXPECT_TRUE(unhandled_.empty()) << unhandled_.front();

@@ -1,0 +1,289 @@
+#include "ui/ReferenceDialog.h"
+
+#include "platform/Exception.h"
+#include "threads/ApplicationException.h"
+#include "threads/PCText.h"
+#include "threads/Synchronizer.h"
+#include "threads/ThreadsModule.h"
+#include "ui/QtMainThreadQueue.h"
+
+#include <QApplication>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace vistrel {
+namespace {
+
+constexpr int WaitBound = 20000;
+
+struct SentMessage {
+    std::string From, To, Subject, Body;
+};
+
+// Stands in for the e-mail service; a send can be held until the test lets it go, and can fail.
+class FakeSender {
+public:
+    TReferencePresenter::TSender Sender() {
+        return [this](const std::u16string& from, const std::u16string& to, const std::u16string& subject,
+                      const std::u16string& body) {
+            std::unique_lock lock(mutex_);
+            sent_.push_back(
+                {Utf8FromWide(from), Utf8FromWide(to), Utf8FromWide(subject), Utf8FromWide(body)});
+            changed_.wait(lock, [&] { return !held_; });
+            if (!failure_.empty()) {
+                throw Exception(failure_);
+            }
+        };
+    }
+    void Hold() {
+        std::lock_guard lock(mutex_);
+        held_ = true;
+    }
+    void Release() {
+        {
+            std::lock_guard lock(mutex_);
+            held_ = false;
+        }
+        changed_.notify_all();
+    }
+    void Fail(const std::string& message) {
+        std::lock_guard lock(mutex_);
+        failure_ = message;
+    }
+    std::vector<SentMessage> Sent() {
+        std::lock_guard lock(mutex_);
+        return sent_;
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::vector<SentMessage> sent_;
+    bool held_ = false;
+    std::string failure_;
+};
+
+struct ShownBox {
+    QMessageBox::Icon Icon;
+    QString Title;
+    QString Text;
+};
+
+// Answers every message box the dialog opens with OK and remembers what it said.
+class MessageBoxAnswerer {
+public:
+    MessageBoxAnswerer() {
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                shown.push_back({box->icon(), box->windowTitle(), box->text()});
+                box->button(QMessageBox::Ok)->click();
+            }
+        });
+        timer_.start(5);
+    }
+    std::vector<ShownBox> shown;
+
+private:
+    QTimer timer_;
+};
+
+class ReferenceDialogTest : public testing::Test {
+protected:
+    void SetUp() override {
+        previousHandler_ = SetApplicationExceptionHandler(
+            [this](const std::exception& error) { unhandled_.push_back(error.what()); });
+        StartThreadsModule(queue_);
+        StartSynchronizer(queue_);
+        dialog_ = std::make_unique<TfrmReference>(nullptr, sender_.Sender());
+        dialog_->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog_.get()));
+        dialog_->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(dialog_.get()));
+    }
+    void TearDown() override {
+        dialog_.reset();
+        StopSynchronizer();
+        StopThreadsModule();
+        SetApplicationExceptionHandler(previousHandler_);
+        EXPECT_TRUE(unhandled_.empty()) << unhandled_.front();
+    }
+
+    void Fill(const char* mail, const char* friendMail, const QString& message = "Worth a look.") {
+        QTest::keyClicks(dialog_->edtName, "Ann");
+        QTest::keyClicks(dialog_->edtMail, mail);
+        QTest::keyClicks(dialog_->edtFriendName, "Bob");
+        QTest::keyClicks(dialog_->edtFriendMail, friendMail);
+        dialog_->memoText->setPlainText(message);
+    }
+
+    TQtMainThreadQueue queue_;
+    FakeSender sender_;
+    std::unique_ptr<TfrmReference> dialog_;
+
+private:
+    TApplicationExceptionHandler previousHandler_;
+    std::vector<std::string> unhandled_;
+};
+
+TEST_F(ReferenceDialogTest, ShowsItsControlsWhereTheyBelong) {
+    EXPECT_EQ(dialog_->windowTitle(), "Send to a friend");
+    EXPECT_EQ(dialog_->size(), QSize(429, 295));
+    EXPECT_EQ(dialog_->minimumSize(), dialog_->maximumSize());
+    struct Case {
+        const char* Name;
+        QPoint Position;
+        QString Text;
+    };
+    const Case cases[] = {
+        {"cxGroupBox1", {8, 8}, ""},         {"cxLabel1", {12, 8}, "My name:"},
+        {"edtName", {104, 10}, ""},          {"cxLabel2", {12, 37}, "My mail:"},
+        {"edtMail", {104, 37}, ""},          {"cxLabel3", {12, 64}, "My friend's name:"},
+        {"edtFriendName", {104, 64}, ""},    {"cxLabel4", {12, 91}, "My friend's mail:"},
+        {"edtFriendMail", {104, 91}, ""},    {"cxLabel5", {13, 118}, "&Message:"},
+        {"memoText", {104, 118}, ""},        {"btnSend", {265, 263}, "&Send"},
+        {"btnCancel", {346, 263}, "&Close"},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.Name);
+        auto* widget = dialog_->findChild<QWidget*>(test.Name);
+        ASSERT_NE(widget, nullptr);
+        EXPECT_EQ(widget->pos(), test.Position);
+        if (auto* label = qobject_cast<QLabel*>(widget)) {
+            EXPECT_EQ(label->text(), test.Text);
+        } else if (auto* button = qobject_cast<QPushButton*>(widget)) {
+            EXPECT_EQ(button->text(), test.Text);
+            EXPECT_EQ(button->size(), QSize(75, 25));
+        }
+    }
+    EXPECT_EQ(dialog_->findChild<QLabel*>("cxLabel5")->buddy(), dialog_->memoText);
+    EXPECT_EQ(dialog_->memoText->size(), QSize(289, 121));
+}
+
+TEST_F(ReferenceDialogTest, KeysMoveThroughTheFieldsAndNeverSendByAccident) {
+    // Tab walks the fields in order, the message included, then the buttons.
+    dialog_->edtName->setFocus();
+    const QWidget* order[] = {dialog_->edtMail,  dialog_->edtFriendName, dialog_->edtFriendMail,
+                              dialog_->memoText, dialog_->btnSend,       dialog_->btnCancel};
+    for (const QWidget* next : order) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), next) << next->objectName().toStdString();
+    }
+    // Enter in an edit sends nothing; Alt+M jumps to the message.
+    Fill("ann@example.org", "bob@example.com");
+    QTest::keyClick(dialog_->edtFriendMail, Qt::Key_Return);
+    QTest::keyClick(dialog_->edtFriendMail, Qt::Key_M, Qt::AltModifier);
+    EXPECT_EQ(QApplication::focusWidget(), dialog_->memoText);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(dialog_->isVisible());
+    EXPECT_TRUE(sender_.Sent().empty());
+}
+
+TEST_F(ReferenceDialogTest, EscapeClosesTheDialogFromAnyFieldAndWhileSending) {
+    for (bool sending : {false, true}) {
+        for (const char* field : {"edtName", "memoText"}) {
+            SCOPED_TRACE(std::string(field) + (sending ? ", sending" : ""));
+            dialog_->show();
+            QWidget* focus = dialog_->findChild<QWidget*>(field);
+            focus->setFocus();
+            if (sending) {
+                sender_.Hold();
+                Fill("ann@example.org", "bob@example.com");
+                QTest::mouseClick(dialog_->btnSend, Qt::LeftButton);
+                ASSERT_TRUE(QTest::qWaitFor([&] { return !sender_.Sent().empty(); }, WaitBound));
+                EXPECT_FALSE(dialog_->btnSend->isEnabled());
+                EXPECT_FALSE(dialog_->btnCancel->isEnabled());
+            }
+            QTest::keyClick(focus, Qt::Key_Escape);
+            EXPECT_FALSE(dialog_->isVisible());
+            EXPECT_EQ(dialog_->result(), QDialog::Rejected);
+            if (sending) {
+                // The send that was running is waited for and its outcome dropped.
+                MessageBoxAnswerer answerer;
+                sender_.Fail("Can not connect to MX servers for address bob@example.com");
+                sender_.Release();
+                dialog_ = std::make_unique<TfrmReference>(nullptr, sender_.Sender());
+                QCoreApplication::processEvents();
+                EXPECT_TRUE(answerer.shown.empty());
+                sender_.Fail("");
+            }
+        }
+    }
+}
+
+TEST_F(ReferenceDialogTest, AMissingAddressIsShownAsAnErrorAndNothingIsSent) {
+    struct Case {
+        const char* Mail;
+        const char* FriendMail;
+        const char* Error;
+    };
+    const Case cases[] = {{"  ", "bob@example.com", "Invalid my mail address."},
+                          {"ann@example.org", "", "Invalid friend's mail address."}};
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.Error);
+        dialog_->edtMail->clear();
+        dialog_->edtFriendMail->clear();
+        dialog_->edtName->clear();
+        dialog_->edtFriendName->clear();
+        Fill(test.Mail, test.FriendMail);
+        MessageBoxAnswerer answerer;
+        QTest::mouseClick(dialog_->btnSend, Qt::LeftButton);
+        ASSERT_EQ(answerer.shown.size(), 1u);
+        EXPECT_EQ(answerer.shown[0].Icon, QMessageBox::Critical);
+        EXPECT_EQ(answerer.shown[0].Title, "Error");
+        EXPECT_EQ(answerer.shown[0].Text, test.Error);
+        EXPECT_TRUE(dialog_->isVisible());
+        EXPECT_TRUE(dialog_->btnSend->isEnabled());
+    }
+    EXPECT_TRUE(sender_.Sent().empty());
+}
+
+TEST_F(ReferenceDialogTest, AFailedSendKeepsTheTextsAndASuccessfulOneClosesTheDialog) {
+    Fill("ann@example.org", "bob@example.com", "Line one\nLine two with 100% and %s");
+    sender_.Fail("No MX records for the domain example.com");
+    {
+        MessageBoxAnswerer answerer;
+        QTest::mouseClick(dialog_->btnSend, Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return dialog_->btnSend->isEnabled(); }, WaitBound));
+        ASSERT_EQ(answerer.shown.size(), 1u);
+        EXPECT_EQ(answerer.shown[0].Icon, QMessageBox::Critical);
+        EXPECT_EQ(answerer.shown[0].Text,
+                  "No MX records for the domain example.com\r\nPlease check all fields and try again.");
+    }
+    EXPECT_TRUE(dialog_->isVisible());
+    EXPECT_TRUE(dialog_->btnCancel->isEnabled());
+    EXPECT_EQ(dialog_->edtName->text(), "Ann");
+    EXPECT_EQ(dialog_->edtFriendMail->text(), "bob@example.com");
+    EXPECT_EQ(dialog_->memoText->toPlainText(), "Line one\nLine two with 100% and %s");
+
+    sender_.Fail("");
+    MessageBoxAnswerer answerer;
+    dialog_->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog_.get()));
+    QTest::keyClick(dialog_->edtName, Qt::Key_S, Qt::AltModifier);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog_->isVisible(); }, WaitBound)) << sender_.Sent().size();
+    EXPECT_TRUE(answerer.shown.empty());
+    const std::vector<SentMessage> sent = sender_.Sent();
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[1].From, "ann@example.org");
+    EXPECT_EQ(sent[1].To, "bob@example.com");
+    EXPECT_EQ(sent[1].Subject, "Ann has recommended Vistrel");
+    EXPECT_TRUE(sent[1].Body.starts_with("Hello: Bob. Ann has recommended you the programm Vistrel."));
+    EXPECT_TRUE(sent[1].Body.ends_with(std::string(VISTREL_MAKER_HOST) +
+                                       "\r\nLine one\r\nLine two with 100% and %s"));
+}
+
+} // namespace
+} // namespace vistrel
