@@ -3,6 +3,7 @@
 
 #include "../tools/DirectoryGenerator.h"
 #include "core/ChannelManager.h"
+#include "core/XmlReader.h"
 
 #include <benchmark/benchmark.h>
 #include <pugixml.hpp>
@@ -95,6 +96,21 @@ void BM_DirectoryTeardown(benchmark::State& state) {
     }
 }
 
+// The parse alone as the load does it (file reading, encoding detection, pugixml options): shows
+// how much of the load is the parse and how much the building of the directory.
+void BM_ParseAsLoaded(benchmark::State& state) {
+    const GeneratedDirectory& directory = DirectoryOf(static_cast<int>(state.range(0)));
+    std::string countries = directory.ProgramFolder() + "countries.xml";
+    std::string categories = directory.ProgramFolder() + "categories.xml";
+    for (auto _ : state) {
+        pugi::xml_document countriesDocument;
+        pugi::xml_document categoriesDocument;
+        bool parsed = vistrel::LoadXmlFile(countries, countriesDocument) &&
+                      vistrel::LoadXmlFile(categories, categoriesDocument);
+        benchmark::DoNotOptimize(parsed);
+    }
+}
+
 void BM_BareParse(benchmark::State& state) {
     const GeneratedDirectory& directory = DirectoryOf(static_cast<int>(state.range(0)));
     std::string countries = directory.ProgramFolder() + "countries.xml";
@@ -113,6 +129,7 @@ void BM_BareParse(benchmark::State& state) {
 
 BENCHMARK(BM_DirectoryLoad)->DIRECTORY_SIZES;
 BENCHMARK(BM_BareParse)->DIRECTORY_SIZES;
+BENCHMARK(BM_ParseAsLoaded)->DIRECTORY_SIZES;
 BENCHMARK(BM_DirectoryTeardown)->DIRECTORY_SIZES;
 
 } // namespace

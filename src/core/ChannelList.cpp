@@ -3,6 +3,7 @@
 #include "core/ListIndex.h"
 
 #include <algorithm>
+#include <cstring>
 #include <new>
 #include <utility>
 
@@ -10,6 +11,8 @@ namespace vistrel {
 
 namespace {
 constexpr std::size_t kLargestGrowth = 4096;
+constexpr std::size_t kFirstCapacity = 32;
+constexpr std::size_t kLargestTextBlock = 256 * 1024;
 } // namespace
 
 TChannelList::TChannelList(std::string name) : name_(std::move(name)) {}
@@ -40,8 +43,12 @@ TChannelList::Slot* TChannelList::FreeSlot() {
     return &blocks_.back()[usedInLastBlock_++];
 }
 
-TChannel& TChannelList::Add(std::string name, std::string link) {
-    // The entry first, so that a failure to find storage leaves the list as it was.
+TChannel& TChannelList::Place(bool ownText, std::string_view name, std::string_view link) {
+    // The entry first, so that a failure to find storage leaves the list as it was. Lists start
+    // with room for a few dozen, which saves most reallocations of a loaded group.
+    if (channels_.capacity() == 0) {
+        channels_.reserve(kFirstCapacity);
+    }
     channels_.push_back(nullptr);
     Slot* slot = nullptr;
     try {
@@ -50,9 +57,45 @@ TChannel& TChannelList::Add(std::string name, std::string link) {
         channels_.pop_back();
         throw;
     }
-    TChannel* channel = new (&slot->channel) TChannel(std::move(name), std::move(link));
-    channels_.back() = channel;
-    return *channel;
+    TChannel* placed = nullptr;
+    try {
+        placed = new (&slot->channel)
+            TChannel(ownText ? TChannel(name, link) : TChannel(TChannel::BorrowedText{}, name, link));
+    } catch (...) {
+        channels_.pop_back();
+        freeSlots_.push_back(slot);
+        throw;
+    }
+    channels_.back() = placed;
+    return *placed;
+}
+
+TChannel& TChannelList::Add(std::string_view name, std::string_view link) {
+    return Place(true, name, link);
+}
+
+std::string_view TChannelList::KeepText(std::string_view text) {
+    if (text.empty()) {
+        return {};
+    }
+    if (text.size() > textRoom_) {
+        std::size_t size = std::max(nextTextBlockSize_, text.size());
+        textBlocks_.push_back(std::make_unique_for_overwrite<char[]>(size));
+        textCursor_ = textBlocks_.back().get();
+        textRoom_ = size;
+        nextTextBlockSize_ = std::min(nextTextBlockSize_ * 2, kLargestTextBlock);
+    }
+    char* kept = textCursor_;
+    std::memcpy(kept, text.data(), text.size());
+    textCursor_ += text.size();
+    textRoom_ -= text.size();
+    return {kept, text.size()};
+}
+
+TChannel& TChannelList::AddLoaded(std::string_view name, std::string_view link) {
+    std::string_view keptName = KeepText(name);
+    std::string_view keptLink = KeepText(link);
+    return Place(false, keptName, keptLink);
 }
 
 bool TChannelList::Remove(const TChannel& channel) {

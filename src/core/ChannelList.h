@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vistrel {
@@ -24,7 +25,14 @@ public:
     // Throws std::out_of_range when the index is outside 0 to Count() - 1.
     TChannel& Items(int index) const;
 
-    TChannel& Add(std::string name, std::string link);
+    // The channel keeps its own copy of the texts, freed when it is removed: for channels added
+    // and removed while the program runs.
+    TChannel& Add(std::string_view name, std::string_view link);
+
+    // The texts go into storage shared by the list's loaded channels, freed only with the list (a
+    // removed one's texts stay until then): for the channels read from a file, which saves two
+    // allocations per channel.
+    TChannel& AddLoaded(std::string_view name, std::string_view link);
 
     // Removes and destroys the first entry that is this very object; false when it is not listed.
     bool Remove(const TChannel& channel);
@@ -41,6 +49,8 @@ private:
     };
 
     Slot* FreeSlot();
+    TChannel& Place(bool ownText, std::string_view name, std::string_view link);
+    std::string_view KeepText(std::string_view text);
 
     std::string name_;
     std::vector<TChannel*> channels_;
@@ -49,8 +59,13 @@ private:
     std::vector<std::unique_ptr<Slot[]>> blocks_;
     std::size_t usedInLastBlock_ = 0;
     std::size_t lastBlockSize_ = 0;
-    std::size_t nextBlockSize_ = 4;
+    std::size_t nextBlockSize_ = 32;
     std::vector<Slot*> freeSlots_;
+    // The loaded channels' texts, back to back in blocks that never move.
+    std::vector<std::unique_ptr<char[]>> textBlocks_;
+    char* textCursor_ = nullptr;
+    std::size_t textRoom_ = 0;
+    std::size_t nextTextBlockSize_ = 2048;
 };
 
 } // namespace vistrel

@@ -89,7 +89,7 @@ bool TChannelManager::IsFavorite(const TChannel& channel) const {
     if (foldedFavoriteLinks_.empty()) {
         return false;
     }
-    const std::string& link = channel.Link();
+    std::string_view link = channel.Link();
     // The channel bar asks this for every channel it shows: an ASCII link, the usual case, is
     // compared in place instead of being folded into a new string first.
     if (IsAscii(link)) {

@@ -34,16 +34,26 @@ bool IsFourLetterName(const char* elementName, const char (&expected)[5]) {
            elementName[4] == '\0';
 }
 
+// Compared in place, one byte at a time: a library call per child costs more than the test.
 bool IsExactlyChannel(const char* elementName) {
-    return elementName[0] == 'c' && std::strcmp(elementName + 1, "hannel") == 0;
+    constexpr char kChannel[] = "channel";
+    for (std::size_t i = 0; i < sizeof kChannel; ++i) {
+        if (elementName[i] != kChannel[i]) {
+            return false;
+        }
+    }
+    return true;
 }
+
+// A null node to copy from: pugixml's constructor is a library call, a copy is not.
+const pugi::xml_node kNoNode;
 
 // A channel element's first "name" and "link" children, found in one pass; a missing one reads as
 // empty text. Only elements carry these names (text nodes have none), so the node type needs no
 // test of its own.
 void AddChannel(pugi::xml_node element, TChannelList& list) {
-    pugi::xml_node name;
-    pugi::xml_node link;
+    pugi::xml_node name = kNoNode;
+    pugi::xml_node link = kNoNode;
     bool nameFound = false;
     bool linkFound = false;
     for (pugi::xml_node child = element.first_child(); child; child = child.next_sibling()) {
@@ -61,7 +71,9 @@ void AddChannel(pugi::xml_node element, TChannelList& list) {
             break;
         }
     }
-    list.Add(ElementText(name), ElementText(link));
+    std::string joinedName;
+    std::string joinedLink;
+    list.AddLoaded(ElementTextView(name, joinedName), ElementTextView(link, joinedLink));
 }
 
 std::unique_ptr<TCountry> ReadCountry(pugi::xml_node element) {

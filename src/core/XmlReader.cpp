@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <optional>
 #include <system_error>
+#include <utility>
 
 namespace vistrel {
 
@@ -247,18 +248,24 @@ std::string_view AttributeNoCase(pugi::xml_node element, std::string_view name) 
 }
 
 std::string ElementText(pugi::xml_node element) {
+    std::string joined;
+    std::string_view text = ElementTextView(element, joined);
+    return text.data() == joined.data() ? std::move(joined) : std::string(text);
+}
+
+std::string_view ElementTextView(pugi::xml_node element, std::string& joined) {
     pugi::xml_node child = element.first_child();
     if (!child) {
         // The common case: the text alone, kept in the element itself.
         return element.value();
     }
-    std::string text = element.value();
+    joined = element.value();
     for (; child; child = child.next_sibling()) {
         if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata) {
-            text += child.value();
+            joined += child.value();
         }
     }
-    return text;
+    return joined;
 }
 
 } // namespace vistrel

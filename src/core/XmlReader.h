@@ -23,4 +23,8 @@ std::string_view AttributeNoCase(pugi::xml_node element, std::string_view name);
 // All text directly inside the element, CDATA included; empty for a null node.
 std::string ElementText(pugi::xml_node element);
 
+// The same text without a copy when the element holds one piece of text (the common case);
+// otherwise the pieces are joined in `joined`, which the result then views.
+std::string_view ElementTextView(pugi::xml_node element, std::string& joined);
+
 } // namespace vistrel

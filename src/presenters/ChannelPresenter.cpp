@@ -14,7 +14,7 @@ namespace {
 // The category that always comes last when grouping by category; compared exactly.
 constexpr std::string_view OthersCategory = "Others";
 
-std::string FormatWithName(const std::string& format, const std::string& name) {
+std::string FormatWithName(const std::string& format, std::string_view name) {
     std::string text = format;
     if (size_t at = text.find("%s"); at != std::string::npos) {
         text.replace(at, 2, name);
@@ -61,6 +61,11 @@ void TChannelPresenter::FillChannelGroups() {
     }
 }
 
+const std::string& TChannelPresenter::Caption(const TChannel& channel) {
+    caption_.assign(channel.Name());
+    return caption_;
+}
+
 void TChannelPresenter::FillByCountry() {
     view_.ClearChannelGroups();
     for (int index = 0; index < manager_.CountryCount(); ++index) {
@@ -71,7 +76,7 @@ void TChannelPresenter::FillByCountry() {
         TChannelGroup group = icon ? view_.AddIconGroup(caption, *icon, false) : view_.AddGroup(caption);
         for (int item = 0; item < country.Count(); ++item) {
             TChannel& channel = country.Items(item);
-            view_.AddChannelLink(group, channel.Name(), channel);
+            view_.AddChannelLink(group, Caption(channel), channel);
         }
     }
 }
@@ -97,21 +102,21 @@ void TChannelPresenter::FillCategoryGroup(TCategory& category) {
         view_.AddCategoryGroup(GroupCaption(_(category.Name()), category.Count()), category);
     for (int item = 0; item < category.Count(); ++item) {
         TChannel& channel = category.Items(item);
-        view_.AddCategoryChannelLink(group, channel.Name(), channel);
+        view_.AddCategoryChannelLink(group, Caption(channel), channel);
     }
 }
 
 void TChannelPresenter::FillCustomChannels() {
     for (int index = 0; index < manager_.CustomChannelCount(); ++index) {
         TChannel& channel = manager_.CustomChannels(index);
-        view_.AddCustomChannelLink(channel.Name(), channel);
+        view_.AddCustomChannelLink(Caption(channel), channel);
     }
 }
 
 void TChannelPresenter::FillFavorites() {
     for (int index = 0; index < manager_.FavoriteCount(); ++index) {
         TChannel& channel = manager_.Favorites(index);
-        view_.AddFavoriteLink(channel.Name(), channel);
+        view_.AddFavoriteLink(Caption(channel), channel);
     }
 }
 
@@ -136,8 +141,8 @@ void TChannelPresenter::Search(const std::string& text) {
         TCountry& country = manager_.Countries(index);
         for (int item = 0; item < country.Count(); ++item) {
             TChannel& channel = country.Items(item);
-            if (std::string_view(channel.Name()).find(text) != std::string_view::npos) {
-                view_.AddChannelLink(group, channel.Name(), channel);
+            if (channel.Name().find(text) != std::string_view::npos) {
+                view_.AddChannelLink(group, Caption(channel), channel);
             }
         }
     }
@@ -164,7 +169,7 @@ void TChannelPresenter::AddSelectedToFavorites() {
         return;
     }
     TChannel& favorite = manager_.AddFavorite(*selectedChannel_);
-    view_.AddFavoriteLink(favorite.Name(), favorite);
+    view_.AddFavoriteLink(Caption(favorite), favorite);
 }
 
 void TChannelPresenter::RemoveCustomChannel(TChannel& channel) {
@@ -182,7 +187,7 @@ void TChannelPresenter::RemoveFavorite(TChannel& channel) {
 }
 
 void TChannelPresenter::ChannelAdded(TChannelManager&, TChannel& channel) {
-    view_.AddCustomChannelLink(channel.Name(), channel);
+    view_.AddCustomChannelLink(Caption(channel), channel);
 }
 
 void TChannelPresenter::CategoryAdded(TChannelManager&, TCategory& category) {
@@ -192,8 +197,9 @@ void TChannelPresenter::CategoryAdded(TChannelManager&, TCategory& category) {
 void TChannelPresenter::ChannelSelected(TChannel& channel) {
     playingTypedLink_ = false;
     selectedChannel_ = &channel;
-    view_.Play(channel.Link());
-    view_.SetMediaSource(channel.Link());
+    std::string link(channel.Link());
+    view_.Play(link);
+    view_.SetMediaSource(link);
 }
 
 void TChannelPresenter::PlayLink(const std::string& text) {

@@ -62,6 +62,10 @@ private:
     TBrowserOpener openInBrowser_;
     // Cleared when the channel it names is removed, so a released channel is never touched.
     TChannel* selectedChannel_ = nullptr;
+    // A channel's name as the view takes it, in one buffer used again for every entry of a fill
+    // instead of a new string each.
+    const std::string& Caption(const TChannel& channel);
+    std::string caption_;
     bool groupByCountry_ = true;
     bool playingTypedLink_ = false;
 };

@@ -159,15 +159,15 @@ TEST_F(MainWindowTest, ClickingAnEntryNamesTheChannelInThePlayerBoxAndPlaysIt) {
     ChannelBarGroup country = Bar().GroupAt(2);
     auto* channel = static_cast<const TChannel*>(Bar().EntryChannel(country, 0));
     ClickEntry(country, 0);
-    EXPECT_EQ(Window().gbPlayer->title().toStdString(), "Now Watching: " + channel->Name());
-    EXPECT_EQ(program_->players.player->played, std::vector<std::string>{channel->Link()});
+    EXPECT_EQ(Window().gbPlayer->title().toStdString(), "Now Watching: " + std::string(channel->Name()));
+    EXPECT_EQ(program_->players.player->played, std::vector<std::string>{std::string(channel->Link())});
     EXPECT_EQ(Window().edtMediaSource->text().toStdString(), channel->Link());
 
     // A typed link plays without touching the caption.
     Window().edtMediaSource->setText("  http://typed/stream  ");
     QTest::keyClick(Window().edtMediaSource, Qt::Key_Return);
     EXPECT_EQ(program_->players.player->played.back(), "http://typed/stream");
-    EXPECT_EQ(Window().gbPlayer->title().toStdString(), "Now Watching: " + channel->Name());
+    EXPECT_EQ(Window().gbPlayer->title().toStdString(), "Now Watching: " + std::string(channel->Name()));
 }
 
 TEST_F(MainWindowTest, AViewToggleTakesEffectAtOnceAndIsKeptAfterARestart) {

@@ -17,15 +17,16 @@ struct GrowthCase {
     const char* label;
     std::size_t reserve; // 0: none
     int added;
+    bool loaded; // texts in the list's shared storage instead of each channel's own
 };
 
 // Channels keep their address while others are added and removed, whatever the list does to
 // store them, and a removed channel's storage serves the next one without disturbing the rest.
 TEST(ChannelList, ChannelsKeepTheirAddressesThroughAdditionsAndRemovals) {
     const GrowthCase cases[] = {
-        {"growing by itself", 0, 5000},
-        {"reserved exactly", 5000, 5000},
-        {"reserved too little", 100, 5000},
+        {"growing by itself", 0, 5000, false},          {"reserved exactly", 5000, 5000, false},
+        {"reserved too little", 100, 5000, false},      {"loaded, growing by itself", 0, 5000, true},
+        {"loaded, reserved exactly", 5000, 5000, true},
     };
     for (const GrowthCase& entry : cases) {
         SCOPED_TRACE(entry.label);
@@ -35,7 +36,8 @@ TEST(ChannelList, ChannelsKeepTheirAddressesThroughAdditionsAndRemovals) {
         }
         std::vector<const TChannel*> addresses;
         for (int i = 0; i < entry.added; ++i) {
-            addresses.push_back(&list.Add(NameOf(i), "http://example.invalid/" + std::to_string(i)));
+            std::string link = "http://example.invalid/" + std::to_string(i);
+            addresses.push_back(entry.loaded ? &list.AddLoaded(NameOf(i), link) : &list.Add(NameOf(i), link));
         }
         for (int i = 0; i < entry.added; i += 3) {
             ASSERT_TRUE(list.Remove(*addresses[static_cast<size_t>(i)]));
@@ -60,9 +62,59 @@ TEST(ChannelList, ChannelsKeepTheirAddressesThroughAdditionsAndRemovals) {
         }
         for (int i = 0; i < entry.added; ++i) {
             if (i % 3 != 0) {
-                EXPECT_EQ(&list.Items(survivor++), addresses[static_cast<size_t>(i)]);
+                EXPECT_EQ(&list.Items(survivor), addresses[static_cast<size_t>(i)]);
+                EXPECT_EQ(list.Items(survivor++).Link(), "http://example.invalid/" + std::to_string(i));
             }
         }
+    }
+}
+
+// Texts of every size survive storage, also across the end of a block of shared storage, and a
+// copy of a channel (as a new favourite is) keeps its texts after the list that held it is gone.
+TEST(ChannelList, TextsStayWholeInStorageAndInCopies) {
+    struct TextCase {
+        const char* label;
+        std::string name;
+        std::string link;
+    };
+    const TextCase cases[] = {
+        {"empty", "", ""},
+        {"short", "A", "b"},
+        {"with a zero byte", std::string("Na\0me", 6), "http://example.invalid/\xC3\xA9"},
+        {"larger than any block", "Big", std::string(300 * 1024, 'x')},
+    };
+    // Thousands of small texts fill several blocks; the large one comes in the middle and last.
+    std::vector<const TextCase*> added;
+    for (int round = 0; round < 3000; ++round) {
+        added.push_back(&cases[round % 3]);
+        if (round == 1500) {
+            added.push_back(&cases[3]);
+        }
+    }
+    added.push_back(&cases[3]);
+
+    std::vector<TChannel> copies;
+    {
+        TChannelList list("test list");
+        for (const TextCase* entry : added) {
+            list.AddLoaded(entry->name, entry->link);
+        }
+        ASSERT_EQ(list.Count(), static_cast<int>(added.size()));
+        for (int i = 0; i < list.Count(); ++i) {
+            const TextCase& entry = *added[static_cast<size_t>(i)];
+            SCOPED_TRACE(entry.label);
+            ASSERT_EQ(list.Items(i).Name(), entry.name) << "at " << i;
+            ASSERT_EQ(list.Items(i).Link(), entry.link) << "at " << i;
+        }
+        for (int i = 0; i < 4; ++i) {
+            copies.push_back(list.Items(list.Count() - 4 + i));
+        }
+    }
+    for (int i = 0; i < 4; ++i) {
+        const TextCase& entry = *added[added.size() - 4 + static_cast<size_t>(i)];
+        SCOPED_TRACE(entry.label);
+        EXPECT_EQ(copies[static_cast<size_t>(i)].Name(), entry.name);
+        EXPECT_EQ(copies[static_cast<size_t>(i)].Link(), entry.link);
     }
 }
 

@@ -403,7 +403,7 @@ TEST(DirectoryEvents, ReportAdditionsBeforeTheFileIsWritten) {
     manager->OnChannelAdded = [&](TChannelManager& sender, TChannel& channel) {
         EXPECT_EQ(&sender, manager.get());
         EXPECT_EQ(&channel, &sender.CustomChannels(sender.CustomChannelCount() - 1));
-        seen.push_back("channel " + channel.Name() +
+        seen.push_back("channel " + std::string(channel.Name()) +
                        (std::filesystem::exists(folders.DataFile("custom.xml")) ? " after write" : ""));
     };
     manager->OnCategoryAdded = [&](TChannelManager& sender, TCategory& category) {

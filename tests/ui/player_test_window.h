@@ -33,7 +33,9 @@
 #include <QVBoxLayout>
 #include <chrono>
 #include <deque>
+#include <dlfcn.h>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -133,6 +135,20 @@ inline void ServeStreamFolder(LocalHttpServer& server) {
     }
 }
 
+// Mesa unloads its driver when the display connection closes at exit, before the leak checker
+// looks; the blocks the driver's globals still held then look leaked. Keeping whichever driver
+// is loaded in memory to the end keeps them reachable.
+inline void KeepGraphicsDriverLoaded() {
+    std::ifstream maps("/proc/self/maps");
+    std::string line;
+    while (std::getline(maps, line)) {
+        const std::size_t path = line.find('/');
+        if (path != std::string::npos && line.ends_with("_dri.so")) {
+            dlopen(line.substr(path).c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+        }
+    }
+}
+
 // Waits for the condition while the event loop runs; false when the bound passes first.
 inline bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds bound) {
     return QTest::qWaitFor(condition, static_cast<int>(bound.count()));
@@ -179,7 +195,7 @@ public:
 
         connect(bar_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
             TChannel& channel = channels_[static_cast<std::size_t>(bar_->row(item))];
-            box_->setTitle(QtText(_("Now Watching: ")) + QString::fromStdString(channel.Name()));
+            box_->setTitle(QtText(_("Now Watching: ")) + QString::fromStdString(std::string(channel.Name())));
             presenter_->ChannelSelected(channel);
         });
         const auto playTyped = [this] { presenter_->PlayLink(mediaSource_->text().toStdString()); };
@@ -188,6 +204,7 @@ public:
     }
 
     ~TPlayerTestWindow() override {
+        KeepGraphicsDriverLoaded();
         // The player goes first, as in the main window.
         delete player_;
     }
