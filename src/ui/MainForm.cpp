@@ -13,6 +13,7 @@
 #include "ui/ImageLists.h"
 #include "ui/PlayerFactory.h"
 #include "ui/PlayerWidget.h"
+#include "ui/ReferenceDialog.h"
 #include "ui/SearchBox.h"
 #include "ui/Skin.h"
 #include "ui/WindowTranslator.h"
@@ -321,7 +322,10 @@ void TMainForm::actAddGroupExecute() {
     dialog.exec();
 }
 
-void TMainForm::actReferenceFriendExecute() {}
+void TMainForm::actReferenceFriendExecute() {
+    TfrmReference dialog(this);
+    dialog.exec();
+}
 
 void TMainForm::actSearchChannelViewExecute(bool checked) {
     groupSearch->setVisible(checked);

@@ -64,7 +64,8 @@ private:
 // Runs the action on the next turns of the event loop until it returns true (bounded), so a
 // modal box opened meanwhile can be looked at and closed.
 inline void WhenReady(std::function<bool()> action) {
-    auto* timer = new QTimer();
+    // Owned by the application, so a timer still pending when a test ends is freed with it.
+    auto* timer = new QTimer(qApp);
     auto* clock = new QElapsedTimer();
     clock->start();
     timer->setInterval(20);

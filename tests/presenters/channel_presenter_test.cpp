@@ -21,6 +21,8 @@ constexpr const char* ValidIcon =
 class ChannelPresenterTest : public testing::Test {
 public:
     void Load(const std::string& countries, const std::string& categories) {
+        // The presenter lets go of the directory it watches before that directory goes.
+        presenter_.reset();
         directory_ = std::make_unique<test::TDirectoryFixture>(Document(countries), Document(categories));
         presenter_ = std::make_unique<TChannelPresenter>(
             view_, *directory_->manager, *directory_->settings,
