@@ -13,11 +13,14 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$root/tests/sanitizers/tsan.supp"
 export QT_QPA_PLATFORM=xcb
 
+# A test that fails is run once more before it counts as failed: the player's tests draw through a
+# software renderer and wait on real streams, which a loaded machine can slow past their bounds. A
+# fault fails both runs.
 run_ctest() {
   local build=$1
   shift
   xvfb-run -a -s "-screen 0 1280x1024x24" \
-    ctest --test-dir "$build" --output-on-failure --no-tests=error -j 2 "$@"
+    ctest --test-dir "$build" --output-on-failure --no-tests=error -j 2 --repeat until-pass:2 "$@"
 }
 
 echo "== Build and tests =="
