@@ -66,14 +66,13 @@ private:
 inline void WhenReady(std::function<bool()> action) {
     // Owned by the application, so a timer still pending when a test ends is freed with it.
     auto* timer = new QTimer(qApp);
-    auto* clock = new QElapsedTimer();
-    clock->start();
+    QElapsedTimer clock;
+    clock.start();
     timer->setInterval(20);
     QObject::connect(timer, &QTimer::timeout, [timer, clock, action] {
-        if (action() || clock->elapsed() > 20000) {
+        if (action() || clock.elapsed() > 20000) {
             timer->stop();
             timer->deleteLater();
-            delete clock;
         }
     });
     timer->start();
