@@ -14,6 +14,13 @@ inline constexpr const char* OptionIdle = "idle";
 inline constexpr const char* OptionKeepOpen = "keep-open";
 inline constexpr const char* OptionTerminal = "terminal";
 inline constexpr const char* OptionAudioFallbackToNull = "audio-fallback-to-null";
+inline constexpr const char* OptionAudioOutput = "ao";
+inline constexpr const char* AudioOutputs = "pipewire,pulse,alsa,jack";
+inline constexpr const char* OptionLoadScripts = "load-scripts";
+inline constexpr const char* OptionOnScreenController = "osc";
+inline constexpr const char* OptionStatsOverlay = "load-stats-overlay";
+inline constexpr const char* OptionConsole = "load-osd-console";
+inline constexpr const char* OptionAutoProfiles = "load-auto-profiles";
 
 // Properties the player watches or changes.
 inline constexpr const char* PropertyPause = "pause";

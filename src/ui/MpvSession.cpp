@@ -102,6 +102,16 @@ TMpvSession::TMpvSession(QObject* parent) : QObject(parent) {
         SetOption(handle_, OptionTerminal, "no");
         // A computer without a sound device still shows the picture.
         SetOption(handle_, OptionAudioFallbackToNull, "yes");
+        // The sound systems of a Linux desktop, in mpv's own order. Without a sound device mpv
+        // would go on to SDL, whose start can wait on the session bus for good and stall the
+        // player with it. A build of mpv that lacks one of them keeps its own list.
+        mpv_set_option_string(handle_, OptionAudioOutput, AudioOutputs);
+        // mpv's own scripts (on-screen controller, statistics, console) have nothing to do here:
+        // the window draws its own controls. Builds without scripting lack these options.
+        for (const char* option : {OptionLoadScripts, OptionOnScreenController, OptionStatsOverlay,
+                                   OptionConsole, OptionAutoProfiles}) {
+            mpv_set_option_string(handle_, option, "no");
+        }
         const int status = mpv_initialize(handle_);
         if (status < 0) {
             throw Exception(std::string("the player library could not be started: ") +
