@@ -182,6 +182,24 @@ TEST_F(PlayerPlaybackTest, AStationThatFailsShowsTheCannotPlayBoxAndKeepsTheCapt
     EXPECT_EQ(window_->CannotPlayShown(), static_cast<int>(std::size(cases)));
 }
 
+TEST_F(PlayerPlaybackTest, AnAddressStillConnectingIsReplacedWithoutWaitingForIt) {
+    test::ServeStream(server_, "silent.ts", "red-blue.ts", TStreamKind::Silent);
+    ShowWindow();
+    window_->AddChannel("Silent", server_.Url("/silent.ts"));
+    window_->AddChannel("Red Blue", server_.Url("/red-blue.ts"));
+    window_->ClickChannel(0);
+    ASSERT_TRUE(WaitFor([&] { return !server_.Requests().empty(); }, PictureBound));
+    // The second entry plays before the first would have timed out, and the abandoned address
+    // is not reported as a failure.
+    const std::chrono::seconds beforeTimeOut{TMpvSession::NetworkTimeoutSeconds - 2};
+    window_->ClickChannel(1);
+    EXPECT_TRUE(WaitFor([&] { return firstFrames_->count() == 1; }, beforeTimeOut));
+    EXPECT_TRUE(WaitFor([&] { return Player().FramesDrawn() > 250; }, PictureBound));
+    EXPECT_EQ(errors_->count(), 0);
+    EXPECT_EQ(window_->CannotPlayShown(), 0);
+    EXPECT_EQ(Caption(), "Now Watching: Red Blue");
+}
+
 TEST_F(PlayerPlaybackTest, TheMainWindowStaysUsableWhileTheCannotPlayBoxIsOpen) {
     ShowWindow();
     window_->AddChannel("Missing", server_.Url("/missing.ts"));
