@@ -4,6 +4,7 @@
 
 #include "player_test_window.h"
 
+#include "languages/Gettext.h"
 #include "ui/MpvPlayerFactory.h"
 #include "ui/MpvPlayerWidget.h"
 
@@ -238,6 +239,43 @@ TEST_F(PlayerControlsTest, TheAudioTrackChoiceSwitchesTheLanguage) {
                 StateBound));
     EXPECT_FALSE(Player().AudioTracks()[0].selected);
     EXPECT_TRUE(PicturesMove());
+}
+
+TEST_F(PlayerControlsTest, TheControlsSpeakTheInterfaceLanguageAfterRetranslation) {
+    TTranslator& translator = GetTranslator();
+    const std::string folder = translator.CatalogueFolder();
+    const std::string baseName = translator.ProgramBaseName();
+    translator.SetCatalogueLocation(test::FixturePath("ui/player/catalogue").string() + "/", "player");
+    PlayInWindow("two-audio.ts");
+    ASSERT_TRUE(WaitFor([&] { return Player().AudioTracks().size() == 2; }, StateBound));
+
+    struct LanguageCase {
+        const char* code;
+        std::vector<std::string> strip;
+        std::vector<std::string> menu;
+    };
+    const LanguageCase cases[] = {
+        {"de",
+         {"Anhalten", "Stopp", "Stumm", "Lautstärke", "Vollbild"},
+         {"Anhalten", "Stopp", "Stumm", "Vollbild", "Tonspur", "Adresse des Streams kopieren"}},
+        {"en",
+         {"Pause", "Stop", "Mute", "Volume", "Fullscreen"},
+         {"Pause", "Stop", "Mute", "Fullscreen", "Audio track", "Copy stream address"}},
+    };
+    for (const LanguageCase& c : cases) {
+        SCOPED_TRACE(c.code);
+        UseLanguage(c.code);
+        window_->Player()->Retranslate();
+        std::vector<std::string> strip;
+        for (const char* name : {"btnPlayPause", "btnStop", "btnMute", "sldVolume", "btnFullScreen"}) {
+            const QWidget* control = window_->Player()->findChild<QWidget*>(name);
+            strip.push_back(control->toolTip().toStdString());
+            EXPECT_EQ(control->accessibleName(), control->toolTip());
+        }
+        EXPECT_EQ(strip, c.strip);
+        WithContextMenu(Video(), [&](QMenu& menu) { EXPECT_EQ(Entries(menu), c.menu); });
+    }
+    translator.SetCatalogueLocation(folder, baseName);
 }
 
 } // namespace
