@@ -8,7 +8,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev libgl-dev
   libmpv-dev libpugixml-dev libcurl4-openssl-dev libc-ares-dev libicu-dev libssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  libgl1-mesa-dri xvfb xauth ffmpeg famfamfam-flag-png
+  libgl1-mesa-dri xvfb xauth ffmpeg famfamfam-flag-png locales mpv
 )
 
 missing=()
