@@ -1,113 +1,70 @@
 #include "ui/MpvVideoWidget.h"
 
-#include <QMetaObject>
-#include <QOpenGLContext>
-#include <QOpenGLFunctions>
-#include <cmath>
-#include <mpv/client.h>
-#include <mpv/render_gl.h>
+#include "ui/MpvVideoSurface.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QPainter>
 
 namespace vistrel {
 
 namespace {
-
-void* GetProcAddress(void*, const char* name) {
-    QOpenGLContext* context = QOpenGLContext::currentContext();
-    return context != nullptr ? reinterpret_cast<void*>(context->getProcAddress(name)) : nullptr;
-}
-
+const QEvent::Type kCreateSurface = static_cast<QEvent::Type>(QEvent::registerEventType());
 } // namespace
 
-TMpvVideoWidget::TMpvVideoWidget(mpv_handle* handle, QWidget* parent)
-    : QOpenGLWidget(parent), handle_(handle) {}
+TMpvVideoWidget::TMpvVideoWidget(mpv_handle* handle, QWidget* parent) : QWidget(parent), handle_(handle) {
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
 
 TMpvVideoWidget::~TMpvVideoWidget() {
-    // The base class destroys the context after this object is gone; free mpv's part now.
-    if (context() != nullptr) {
-        disconnect(context(), nullptr, this, nullptr);
-    }
-    FreeRenderContext();
+    // The container owns the surface; the surface frees mpv's render context as it goes, which
+    // must happen before the player it draws for is gone.
+    delete container_;
 }
 
-void TMpvVideoWidget::initializeGL() {
-    // A widget moved to another window gets a new context; mpv's part goes with the old one.
-    connect(context(), &QOpenGLContext::aboutToBeDestroyed, this, &TMpvVideoWidget::FreeRenderContext,
-            Qt::DirectConnection);
-    mpv_opengl_init_params glInit{&GetProcAddress, nullptr};
-    const char* apiType = MPV_RENDER_API_TYPE_OPENGL;
-    mpv_render_param params[] = {
-        {MPV_RENDER_PARAM_API_TYPE, const_cast<char*>(apiType)},
-        {MPV_RENDER_PARAM_OPENGL_INIT_PARAMS, &glInit},
-        {MPV_RENDER_PARAM_INVALID, nullptr},
-    };
-    const int status = mpv_render_context_create(&render_, handle_, params);
-    if (status < 0) {
-        render_ = nullptr;
-        emit RenderFailed(QString::fromUtf8(mpv_error_string(status)));
-        return;
-    }
-    mpv_render_context_set_update_callback(
-        render_,
-        [](void* widget) {
-            auto* self = static_cast<TMpvVideoWidget*>(widget);
-            if (!self->updatePosted_.exchange(true)) {
-                QMetaObject::invokeMethod(self, "ProcessUpdate", Qt::QueuedConnection);
-            }
-        },
-        this);
-    emit RenderStarted();
+bool TMpvVideoWidget::RenderReady() const {
+    return surface_ != nullptr && surface_->RenderReady();
 }
 
-void TMpvVideoWidget::FreeRenderContext() {
-    if (render_ != nullptr) {
-        // mpv releases its textures in the context they were made in.
-        makeCurrent();
-        mpv_render_context_free(render_);
-        render_ = nullptr;
-        doneCurrent();
+QImage TMpvVideoWidget::GrabPicture() {
+    return surface_ != nullptr ? surface_->GrabPicture() : QImage();
+}
+
+void TMpvVideoWidget::paintEvent(QPaintEvent*) {
+    QPainter(this).fillRect(rect(), Qt::black);
+    if (!surfaceRequested_) {
+        // From the event loop once this painting has reached the screen, after the work already
+        // waiting there.
+        surfaceRequested_ = true;
+        QCoreApplication::postEvent(this, new QEvent(kCreateSurface), Qt::LowEventPriority);
     }
 }
 
-void TMpvVideoWidget::ProcessUpdate() {
-    updatePosted_ = false;
-    if (render_ == nullptr) {
-        return;
+bool TMpvVideoWidget::event(QEvent* event) {
+    if (event->type() == kCreateSurface) {
+        CreateSurface();
+        return true;
     }
-    makeCurrent();
-    const std::uint64_t flags = mpv_render_context_update(render_);
-    doneCurrent();
-    if ((flags & MPV_RENDER_UPDATE_FRAME) != 0) {
-        update();
+    return QWidget::event(event);
+}
+
+void TMpvVideoWidget::resizeEvent(QResizeEvent*) {
+    if (container_ != nullptr) {
+        container_->setGeometry(rect());
     }
 }
 
-void TMpvVideoWidget::paintGL() {
-    if (render_ == nullptr) {
-        QOpenGLFunctions* gl = context()->functions();
-        gl->glClearColor(0, 0, 0, 1);
-        gl->glClear(GL_COLOR_BUFFER_BIT);
-        return;
-    }
-    mpv_render_frame_info next{};
-    mpv_render_context_get_info(render_, {MPV_RENDER_PARAM_NEXT_FRAME_INFO, &next});
-    const bool fresh = (next.flags & MPV_RENDER_FRAME_INFO_PRESENT) != 0 &&
-                       (next.flags & (MPV_RENDER_FRAME_INFO_REDRAW | MPV_RENDER_FRAME_INFO_REPEAT)) == 0;
-
-    const qreal ratio = devicePixelRatioF();
-    mpv_opengl_fbo target{static_cast<int>(defaultFramebufferObject()),
-                          static_cast<int>(std::lround(width() * ratio)),
-                          static_cast<int>(std::lround(height() * ratio)), 0};
-    // The widget's framebuffer has its origin at the bottom; mpv draws upside down without this.
-    int flipY = 1;
-    mpv_render_param params[] = {
-        {MPV_RENDER_PARAM_OPENGL_FBO, &target},
-        {MPV_RENDER_PARAM_FLIP_Y, &flipY},
-        {MPV_RENDER_PARAM_INVALID, nullptr},
-    };
-    mpv_render_context_render(render_, params);
-    if (fresh) {
-        emit FrameDrawn();
-    }
+void TMpvVideoWidget::CreateSurface() {
+    surface_ = new TMpvVideoSurface(handle_, this);
+    connect(surface_, &TMpvVideoSurface::RenderStarted, this, &TMpvVideoWidget::RenderStarted);
+    connect(surface_, &TMpvVideoSurface::RenderFailed, this, &TMpvVideoWidget::RenderFailed);
+    connect(surface_, &TMpvVideoSurface::FrameDrawn, this, &TMpvVideoWidget::FrameDrawn);
+    container_ = QWidget::createWindowContainer(surface_, this);
+    container_->setObjectName("PlayerSurface");
+    container_->setFocusPolicy(Qt::NoFocus);
+    container_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    container_->setGeometry(rect());
+    container_->show();
 }
 
 } // namespace vistrel

@@ -1,18 +1,21 @@
 #pragma once
 
-#include <QOpenGLWidget>
+#include <QImage>
 #include <QString>
-#include <atomic>
+#include <QWidget>
 
 struct mpv_handle;
-struct mpv_render_context;
 
 namespace vistrel {
 
-// Draws the pictures of one libmpv player through its render API. The render context lives as
-// long as the widget's OpenGL context: it is made in initializeGL and freed, with the context
-// current, before that context goes away.
-class TMpvVideoWidget : public QOpenGLWidget {
+class TMpvVideoSurface;
+
+// The picture area of the player. It is an ordinary widget, black until a picture comes, that
+// takes the keys, clicks and the right-click menu; the picture itself is drawn on a native OpenGL
+// surface inside it. The surface is made just after the widget is first painted, so that loading
+// the graphics driver never holds back the first showing of the window, and so that the window
+// around it keeps drawing without OpenGL.
+class TMpvVideoWidget : public QWidget {
     Q_OBJECT
 
 public:
@@ -20,7 +23,11 @@ public:
     ~TMpvVideoWidget() override;
 
     // mpv may open addresses only while this is true; until then it would have nowhere to draw.
-    bool RenderReady() const { return render_ != nullptr; }
+    bool RenderReady() const;
+    // The last picture drawn, at the surface's size in device pixels; null before the surface.
+    QImage GrabPicture();
+    // The drawing surface; null until it has been made.
+    TMpvVideoSurface* Surface() const { return surface_; }
 
 signals:
     // The render context was made; addresses may be opened from now on.
@@ -31,16 +38,17 @@ signals:
     void FrameDrawn();
 
 protected:
-    void initializeGL() override;
-    void paintGL() override;
+    bool event(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
-    void FreeRenderContext();
-    Q_INVOKABLE void ProcessUpdate();
+    void CreateSurface();
 
     mpv_handle* handle_;
-    mpv_render_context* render_ = nullptr;
-    std::atomic<bool> updatePosted_{false};
+    TMpvVideoSurface* surface_ = nullptr;
+    QWidget* container_ = nullptr;
+    bool surfaceRequested_ = false;
 };
 
 } // namespace vistrel

@@ -7,12 +7,13 @@
 #include "languages/Gettext.h"
 #include "ui/MpvPlayerFactory.h"
 #include "ui/MpvPlayerWidget.h"
+#include "ui/MpvVideoSurface.h"
+#include "ui/MpvVideoWidget.h"
 
 #include <QAbstractSlider>
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QMenu>
-#include <QOpenGLWidget>
 #include <QSignalSpy>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -45,7 +46,7 @@ protected:
     }
 
     TMpvPlayerWidget& Player() const { return *static_cast<TMpvPlayerWidget*>(window_->Player()); }
-    QOpenGLWidget& Video() const { return *window_->findChild<QOpenGLWidget*>("PlayerVideo"); }
+    TMpvVideoWidget& Video() const { return *window_->findChild<TMpvVideoWidget*>("PlayerVideo"); }
     QWidget& Frame() const { return *window_->findChild<QWidget*>("PlayerFrame"); }
     template <typename T> T& Control(const char* name) const {
         return *window_->Player()->findChild<T*>(name);
@@ -134,7 +135,7 @@ TEST_F(PlayerControlsTest, DoubleClickShowsThePictureOnTheWholeScreenAndBack) {
     // one, spreads over the screen).
     EXPECT_EQ(Frame().parentWidget(), window_.get());
     EXPECT_TRUE(PicturesMove());
-    const test::TPicture picture = test::LookAt(Video().grabFramebuffer());
+    const test::TPicture picture = test::LookAt(Video().GrabPicture());
     EXPECT_TRUE(picture.extent.height() >= Video().height() - 2 ||
                 picture.extent.width() >= Video().width() - 2)
         << test::Describe(picture);
@@ -150,9 +151,19 @@ TEST_F(PlayerControlsTest, DoubleClickShowsThePictureOnTheWholeScreenAndBack) {
     EXPECT_TRUE(PicturesMove());
 }
 
+std::vector<std::string> Entries(const QMenu& menu) {
+    std::vector<std::string> entries;
+    for (const QAction* action : menu.actions()) {
+        if (!action->isSeparator()) {
+            entries.push_back(action->text().toStdString());
+        }
+    }
+    return entries;
+}
+
 // Opens the picture's right-click menu and hands it to the action while it is open; the menu runs
 // its own event loop, so the action runs from a timer.
-void WithContextMenu(QWidget& picture, const std::function<void(QMenu&)>& action) {
+void WithMenuOpenedBy(const std::function<void()>& open, const std::function<void(QMenu&)>& action) {
     bool done = false;
     QTimer timer;
     QObject::connect(&timer, &QTimer::timeout, [&] {
@@ -165,20 +176,42 @@ void WithContextMenu(QWidget& picture, const std::function<void(QMenu&)>& action
         menu->close();
     });
     timer.start(20);
-    const QPoint at = picture.rect().center();
-    QContextMenuEvent event(QContextMenuEvent::Mouse, at, picture.mapToGlobal(at));
-    QApplication::sendEvent(&picture, &event);
+    open();
     EXPECT_TRUE(done);
 }
 
-std::vector<std::string> Entries(const QMenu& menu) {
-    std::vector<std::string> entries;
-    for (const QAction* action : menu.actions()) {
-        if (!action->isSeparator()) {
-            entries.push_back(action->text().toStdString());
-        }
-    }
-    return entries;
+void WithContextMenu(QWidget& picture, const std::function<void(QMenu&)>& action) {
+    WithMenuOpenedBy(
+        [&] {
+            const QPoint at = picture.rect().center();
+            QContextMenuEvent event(QContextMenuEvent::Mouse, at, picture.mapToGlobal(at));
+            QApplication::sendEvent(&picture, &event);
+        },
+        action);
+}
+
+// The picture is drawn on a surface of its own, made after the window has first been painted, so
+// the window around it draws without OpenGL; input the windowing system still delivers to that
+// surface works as it does on the picture area.
+TEST_F(PlayerControlsTest, InputThatReachesThePicturesSurfaceDrivesThePlayer) {
+    PlayInWindow("red-blue.ts");
+    EXPECT_EQ(window_->windowHandle()->surfaceType(), QSurface::RasterSurface);
+    TMpvVideoSurface* surface = Video().Surface();
+    ASSERT_NE(surface, nullptr);
+    EXPECT_TRUE(surface->flags().testFlag(Qt::WindowTransparentForInput));
+    const QPoint centre(surface->width() / 2, surface->height() / 2);
+
+    RunSteps({
+        {"Space pauses", [&] { QTest::keyClick(surface, Qt::Key_Space); },
+         [&] { return Player().IsPaused(); }},
+        {"M mutes", [&] { QTest::keyClick(surface, Qt::Key_M); }, [&] { return Player().IsMuted(); }},
+        {"double-click goes fullscreen", [&] { QTest::mouseDClick(surface, Qt::LeftButton, {}, centre); },
+         [&] { return Player().IsFullScreen(); }},
+        {"Escape leaves it", [&] { QTest::keyClick(surface, Qt::Key_Escape); },
+         [&] { return !Player().IsFullScreen(); }},
+    });
+    WithMenuOpenedBy([&] { QTest::mousePress(surface, Qt::RightButton, {}, centre); },
+                     [&](QMenu& menu) { EXPECT_EQ(Entries(menu).front(), "Play"); });
 }
 
 TEST_F(PlayerControlsTest, TheRightClickMenuOffersThePlayersCommands) {

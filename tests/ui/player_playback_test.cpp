@@ -8,8 +8,8 @@
 #include "ui/MpvPlayerFactory.h"
 #include "ui/MpvPlayerWidget.h"
 #include "ui/MpvSession.h"
+#include "ui/MpvVideoWidget.h"
 
-#include <QOpenGLWidget>
 #include <QSignalSpy>
 #include <clocale>
 #include <gtest/gtest.h>
@@ -41,8 +41,8 @@ protected:
     }
 
     TMpvPlayerWidget& Player() const { return *static_cast<TMpvPlayerWidget*>(window_->Player()); }
-    QOpenGLWidget& Video() const { return *window_->findChild<QOpenGLWidget*>("PlayerVideo"); }
-    TPicture Picture() const { return LookAt(Video().grabFramebuffer()); }
+    TMpvVideoWidget& Video() const { return *window_->findChild<TMpvVideoWidget*>("PlayerVideo"); }
+    TPicture Picture() const { return LookAt(Video().GrabPicture()); }
     std::string Caption() const { return window_->PlayerBox()->title().toStdString(); }
 
     // Clicks the entry and waits for its first picture.
@@ -312,7 +312,7 @@ TEST_F(PlayerPlaybackTest, ThePictureFillsThePlayerBoxAfterEveryResizeAndSplitte
         EXPECT_LE(player.left() - box.left(), 12);
 
         // ...and the picture, drawn at the new size, spans it in one direction, centred.
-        const QImage grab = Video().grabFramebuffer();
+        const QImage grab = Video().GrabPicture();
         EXPECT_EQ(grab.size(), Video().size() * Video().devicePixelRatioF());
         const TPicture picture = LookAt(grab);
         const bool fullWidth = picture.extent.width() >= grab.width() - 2;
