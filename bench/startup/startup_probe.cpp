@@ -1,7 +1,8 @@
 // The program's own start-up, measured: from the moment the process began to the first painting of
 // the main window with its channel bar filled. Prints the time and the memory in use, then how long
-// a search keystroke and a fill take through the window, and ends the program the normal way. Run it beside a
-// directory (countries.xml, categories.xml) to measure.
+// a search keystroke and a fill take through the window, then the memory in use once the window has
+// settled, and ends the program the normal way. Run it beside a directory (countries.xml,
+// categories.xml) to measure.
 #include "app/Modules.h"
 #include "ui/ChannelBar.h"
 #include "ui/MainForm.h"
@@ -95,7 +96,13 @@ public:
                             MemoryLine("VmRSS").c_str(), MemoryLine("VmHWM").c_str());
                 MeasureKeystrokes(window_);
                 std::fflush(stdout);
-                QApplication::closeAllWindows();
+                // The picture's drawing surface and the graphics driver come after the first
+                // painting; the memory in use is read again once they are there.
+                QTimer::singleShot(500, [] {
+                    std::printf("settled: %s\n", MemoryLine("VmRSS").c_str());
+                    std::fflush(stdout);
+                    QApplication::closeAllWindows();
+                });
             });
         }
         return QObject::eventFilter(watched, event);
