@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -63,6 +64,28 @@ private:
     std::vector<std::string> shown_;
     bool shownOnMainThread_ = true;
     std::thread::id mainThread_ = std::this_thread::get_id();
+};
+
+// A gate that work waits at without any alertable point, until the test opens it.
+class TGate {
+public:
+    void Open() {
+        {
+            std::lock_guard lock(mutex_);
+            open_ = true;
+        }
+        changed_.notify_all();
+    }
+
+    void Pass() {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return open_; });
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool open_ = false;
 };
 
 // Waits, off the main loop, until Condition holds; false when the bound passed first.

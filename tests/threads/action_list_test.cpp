@@ -20,29 +20,10 @@
 namespace vistrel {
 namespace {
 
+using test::TGate;
 using test::WaitUntil;
 
 using ActionListTest = test::ThreadsTest;
-
-class TGate {
-public:
-    void Open() {
-        {
-            std::lock_guard lock(mutex_);
-            open_ = true;
-        }
-        changed_.notify_all();
-    }
-    void Pass() {
-        std::unique_lock lock(mutex_);
-        changed_.wait(lock, [&] { return open_; });
-    }
-
-private:
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    bool open_ = false;
-};
 
 // Records the components whose destruction it was told of.
 class TWatcher : public TPCComponent {

@@ -15,6 +15,7 @@ namespace vistrel {
 namespace {
 
 using namespace std::chrono_literals;
+using test::TGate;
 using test::ThreadsTest;
 using test::WaitUntil;
 
@@ -49,28 +50,6 @@ public:
     std::atomic<int> epilogs{0};
     std::atomic<bool> terminatedInWork{false};
     std::atomic<std::thread::id> epilogThread{};
-};
-
-// A gate that work waits at without any alertable point, until the test opens it.
-class TGate {
-public:
-    void Open() {
-        {
-            std::lock_guard lock(mutex_);
-            open_ = true;
-        }
-        changed_.notify_all();
-    }
-
-    void Pass() {
-        std::unique_lock lock(mutex_);
-        changed_.wait(lock, [&] { return open_; });
-    }
-
-private:
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    bool open_ = false;
 };
 
 using HostThreadTest = ThreadsTest;

@@ -13,29 +13,10 @@
 namespace vistrel {
 namespace {
 
+using test::TGate;
 using test::WaitUntil;
 
 using ThreadPoolTest = test::ThreadsTest;
-
-class TGate {
-public:
-    void Open() {
-        {
-            std::lock_guard lock(mutex_);
-            open_ = true;
-        }
-        changed_.notify_all();
-    }
-    void Pass() {
-        std::unique_lock lock(mutex_);
-        changed_.wait(lock, [&] { return open_; });
-    }
-
-private:
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    bool open_ = false;
-};
 
 // Acquires a thread of Pool and hands it one item, as a threaded action does.
 std::shared_ptr<TPCHostThread> HandOver(TPCCustomThreadPool& Pool, TPCThreadExecuteEvent Work,

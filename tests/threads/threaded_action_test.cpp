@@ -17,29 +17,10 @@ namespace vistrel {
 namespace {
 
 using namespace std::string_literals;
+using test::TGate;
 using test::WaitUntil;
 
 using ThreadedActionTest = test::ThreadsTest;
-
-class TGate {
-public:
-    void Open() {
-        {
-            std::lock_guard lock(mutex_);
-            open_ = true;
-        }
-        changed_.notify_all();
-    }
-    void Pass() {
-        std::unique_lock lock(mutex_);
-        changed_.wait(lock, [&] { return open_; });
-    }
-
-private:
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    bool open_ = false;
-};
 
 TEST_F(ThreadedActionTest, StartsWithItsDefaults) {
     TPCThreadedAction action;
