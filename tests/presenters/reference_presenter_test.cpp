@@ -2,6 +2,7 @@
 
 #include "platform/Exception.h"
 #include "services/EmailService.h"
+#include "support/FakeSender.h"
 #include "support/LocalDnsServer.h"
 #include "support/LocalSmtpServer.h"
 #include "threads/ApplicationException.h"
@@ -56,60 +57,8 @@ public:
     std::vector<std::string> calls;
 };
 
-struct SentMessage {
-    std::string From, To, Subject, Body;
-};
-
-// Stands in for the e-mail service: records each message on the pool thread; can hold a send until
-// the test lets it go, and can fail it.
-class FakeSender {
-public:
-    TReferencePresenter::TSender Sender() {
-        return [this](const std::u16string& from, const std::u16string& to, const std::u16string& subject,
-                      const std::u16string& body) {
-            std::unique_lock lock(mutex_);
-            sent_.push_back(
-                {Utf8FromWide(from), Utf8FromWide(to), Utf8FromWide(subject), Utf8FromWide(body)});
-            changed_.notify_all();
-            changed_.wait(lock, [&] { return !held_; });
-            if (!failure_.empty()) {
-                throw Exception(failure_);
-            }
-        };
-    }
-
-    void Hold() {
-        std::lock_guard lock(mutex_);
-        held_ = true;
-    }
-    void Release() {
-        {
-            std::lock_guard lock(mutex_);
-            held_ = false;
-        }
-        changed_.notify_all();
-    }
-    void Fail(const std::string& message) {
-        std::lock_guard lock(mutex_);
-        failure_ = message;
-    }
-    // Waits until count sends have begun; false when the bound passed first.
-    bool WaitForSends(size_t count) {
-        std::unique_lock lock(mutex_);
-        return changed_.wait_for(lock, WaitBound, [&] { return sent_.size() >= count; });
-    }
-    std::vector<SentMessage> Sent() {
-        std::lock_guard lock(mutex_);
-        return sent_;
-    }
-
-private:
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    std::vector<SentMessage> sent_;
-    bool held_ = false;
-    std::string failure_;
-};
+using test::FakeSender;
+using test::SentMessage;
 
 // A started background-work library whose main thread is the test's thread; errors that would
 // reach the user unhandled are recorded.

@@ -1,6 +1,7 @@
 #include "ui/ReferenceDialog.h"
 
 #include "platform/Exception.h"
+#include "support/FakeSender.h"
 #include "threads/ApplicationException.h"
 #include "threads/PCText.h"
 #include "threads/Synchronizer.h"
@@ -29,52 +30,8 @@ namespace {
 
 constexpr int WaitBound = 20000;
 
-struct SentMessage {
-    std::string From, To, Subject, Body;
-};
-
-// Stands in for the e-mail service; a send can be held until the test lets it go, and can fail.
-class FakeSender {
-public:
-    TReferencePresenter::TSender Sender() {
-        return [this](const std::u16string& from, const std::u16string& to, const std::u16string& subject,
-                      const std::u16string& body) {
-            std::unique_lock lock(mutex_);
-            sent_.push_back(
-                {Utf8FromWide(from), Utf8FromWide(to), Utf8FromWide(subject), Utf8FromWide(body)});
-            changed_.wait(lock, [&] { return !held_; });
-            if (!failure_.empty()) {
-                throw Exception(failure_);
-            }
-        };
-    }
-    void Hold() {
-        std::lock_guard lock(mutex_);
-        held_ = true;
-    }
-    void Release() {
-        {
-            std::lock_guard lock(mutex_);
-            held_ = false;
-        }
-        changed_.notify_all();
-    }
-    void Fail(const std::string& message) {
-        std::lock_guard lock(mutex_);
-        failure_ = message;
-    }
-    std::vector<SentMessage> Sent() {
-        std::lock_guard lock(mutex_);
-        return sent_;
-    }
-
-private:
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    std::vector<SentMessage> sent_;
-    bool held_ = false;
-    std::string failure_;
-};
+using test::FakeSender;
+using test::SentMessage;
 
 struct ShownBox {
     QMessageBox::Icon Icon;
