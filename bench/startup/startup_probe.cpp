@@ -4,6 +4,7 @@
 // settled, and ends the program the normal way. Run it beside a directory (countries.xml,
 // categories.xml) to measure.
 #include "app/Modules.h"
+#include "services/UpdateService.h"
 #include "ui/ChannelBar.h"
 #include "ui/MainForm.h"
 #include "ui/MpvPlayerFactory.h"
@@ -117,6 +118,10 @@ private:
 
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
+    // The update check that starts with the window goes to a closed port here, not to the maker.
+    vistrel::TUpdateServiceOptions updates = vistrel::TUpdateServiceOptions::ForThisProgram();
+    updates.ManifestUrl = "http://127.0.0.1:1/update.xml";
+    vistrel::UseUpdateServiceOptions(std::move(updates));
     vistrel::TMpvPlayerFactory playerFactory;
     vistrel::TModules modules;
     modules.StartUp();

@@ -219,14 +219,22 @@ void TUpdateService::InstallUpdate(const std::string& fileName) {
 namespace {
 std::mutex serviceMutex;
 std::unique_ptr<TUpdateService> service;
+std::unique_ptr<TUpdateServiceOptions> replacedOptions;
 } // namespace
 
 TUpdateService& GetUpdateService() {
     std::lock_guard lock(serviceMutex);
     if (!service) {
-        service = std::make_unique<TUpdateService>();
+        service = replacedOptions
+                      ? std::make_unique<TUpdateService>(std::make_shared<THttpService>(), *replacedOptions)
+                      : std::make_unique<TUpdateService>();
     }
     return *service;
+}
+
+void UseUpdateServiceOptions(TUpdateServiceOptions options) {
+    std::lock_guard lock(serviceMutex);
+    replacedOptions = std::make_unique<TUpdateServiceOptions>(std::move(options));
 }
 
 void ReleaseUpdateService() {

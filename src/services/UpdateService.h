@@ -84,6 +84,11 @@ private:
 // The process-wide update service, created on the first call.
 TUpdateService& GetUpdateService();
 
+// The options the process-wide service is made with from now on, instead of the program's own:
+// for tests and measurements that run the program's windows and must not reach the maker's site.
+// The program itself never calls it.
+void UseUpdateServiceOptions(TUpdateServiceOptions options);
+
 // Destroys the process-wide update service at shutdown, if it was created.
 void ReleaseUpdateService();
 

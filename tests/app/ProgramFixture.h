@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/Modules.h"
+#include "services/UpdateService.h"
 #include "support/TempDir.h"
 #include "ui/MainForm.h"
 #include "ui/PlayerFactory.h"
@@ -37,11 +38,26 @@ public:
     TRecordingPlayer* player = nullptr;
 };
 
+// Points the program's update check at the given manifest (by default a closed port on this
+// machine), so that a test never reaches the maker's site; nothing a test does replaces a program
+// file or ends the process.
+inline void KeepUpdateChecksLocal(const std::string& manifestUrl = "http://127.0.0.1:1/update.xml") {
+    TUpdateServiceOptions options = TUpdateServiceOptions::ForThisProgram();
+    options.ManifestUrl = manifestUrl;
+    options.ProgramFile.clear();
+    options.StartProgram = [](const std::string&) {};
+    options.EndProcess = [] {};
+    UseUpdateServiceOptions(std::move(options));
+}
+
 // The program from module start-up to a shown main window, on a data folder of its own; the
 // window and the modules go in the program's order when the fixture goes.
 class TProgramFixture {
 public:
-    explicit TProgramFixture(const std::string& dataHome) : dataHome_("XDG_DATA_HOME", dataHome) {
+    explicit TProgramFixture(const std::string& dataHome,
+                             const std::string& manifestUrl = "http://127.0.0.1:1/update.xml")
+        : dataHome_("XDG_DATA_HOME", dataHome) {
+        KeepUpdateChecksLocal(manifestUrl);
         modules_.StartUp();
         window = std::make_unique<TMainForm>(players);
         window->show();
@@ -62,20 +78,21 @@ private:
 };
 
 // Runs the action on the next turns of the event loop until it returns true (bounded), so a
-// modal box opened meanwhile can be looked at and closed.
-inline void WhenReady(std::function<bool()> action) {
-    // Owned by the application, so a timer still pending when a test ends is freed with it.
-    auto* timer = new QTimer(qApp);
+// modal box opened meanwhile can be looked at and closed. The turns end at the latest when the
+// returned timer goes, so that an action never outlives the test whose variables it uses.
+[[nodiscard]] inline std::unique_ptr<QTimer> WhenReady(std::function<bool()> action) {
+    auto timer = std::make_unique<QTimer>();
+    QTimer* turns = timer.get();
     QElapsedTimer clock;
     clock.start();
-    timer->setInterval(20);
-    QObject::connect(timer, &QTimer::timeout, [timer, clock, action] {
+    turns->setInterval(20);
+    QObject::connect(turns, &QTimer::timeout, [turns, clock, action] {
         if (action() || clock.elapsed() > 20000) {
-            timer->stop();
-            timer->deleteLater();
+            turns->stop();
         }
     });
-    timer->start();
+    turns->start();
+    return timer;
 }
 
 } // namespace vistrel::test

@@ -1,10 +1,12 @@
 #include "app/ProgramFixture.h"
 #include "core/ChannelManager.h"
 #include "core/Settings.h"
+#include "support/LocalHttpServer.h"
 #include "support/TestFiles.h"
 #include "ui/AddCategoryDialog.h"
 #include "ui/AddChannelDialog.h"
 #include "ui/ChannelBar.h"
+#include "ui/DownloadUpdateView.h"
 #include "ui/SearchBox.h"
 
 #include <QAction>
@@ -17,6 +19,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QToolBar>
+#include <atomic>
 #include <filesystem>
 #include <gtest/gtest.h>
 
@@ -190,7 +193,7 @@ TEST_F(MainWindowTest, AViewToggleTakesEffectAtOnceAndIsKeptAfterARestart) {
 
 TEST_F(MainWindowTest, CtrlGOpensAddCategoryAndSendToAFriendIsNeverVisible) {
     QString opened;
-    WhenReady([&opened] {
+    auto answering = WhenReady([&opened] {
         auto* dialog = qobject_cast<TfrmAddCategory*>(QApplication::activeModalWidget());
         if (dialog == nullptr) {
             return false;
@@ -210,7 +213,7 @@ TEST_F(MainWindowTest, CtrlGOpensAddCategoryAndSendToAFriendIsNeverVisible) {
 TEST_F(MainWindowTest, AddChannelChecksItsFieldsAndEnterDoesNotAdd) {
     std::vector<QString> warnings;
     bool keysChecked = false;
-    WhenReady([&] {
+    auto answering = WhenReady([&] {
         if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
             warnings.push_back(box->text());
             box->accept();
@@ -248,7 +251,7 @@ TEST_F(MainWindowTest, AddChannelChecksItsFieldsAndEnterDoesNotAdd) {
 }
 
 TEST_F(MainWindowTest, EscapeClosesAddChannelWithoutAdding) {
-    WhenReady([] {
+    auto answering = WhenReady([] {
         auto* dialog = qobject_cast<TfrmAddChannel*>(QApplication::activeModalWidget());
         if (dialog == nullptr) {
             return false;
@@ -264,7 +267,7 @@ TEST_F(MainWindowTest, EscapeClosesAddChannelWithoutAdding) {
 }
 
 TEST_F(MainWindowTest, EnterInAddCategoryAddsTheGroupAtTheEnd) {
-    WhenReady([] {
+    auto answering = WhenReady([] {
         auto* dialog = qobject_cast<TfrmAddCategory*>(QApplication::activeModalWidget());
         if (dialog == nullptr) {
             return false;
@@ -275,6 +278,44 @@ TEST_F(MainWindowTest, EnterInAddCategoryAddsTheGroupAtTheEnd) {
     });
     Window().actAddGroup->trigger();
     EXPECT_EQ(GroupCaptions().back(), "Music");
+}
+
+// The background check that starts with the window finds a newer version: the download dialog
+// opens over the main window, and Later closes it without fetching anything.
+TEST(MainWindowUpdateTest, ANewerVersionOpensTheDownloadDialogOverTheWindow) {
+    test::LocalHttpServer server;
+    std::atomic<int> downloads{0};
+    test::HttpResponse manifest;
+    manifest.Body = "<update><version>99.0.0.0</version><url>" + server.Url("/vistrel") +
+                    "</url><sha256>00</sha256></update>";
+    server.Serve("/update.xml", manifest);
+    server.Serve("/vistrel", [&downloads](const test::HttpRequest&) {
+        ++downloads;
+        test::HttpResponse program;
+        program.Body = "program";
+        return program;
+    });
+    struct {
+        QString title;
+        QWidget* owner = nullptr;
+    } seen;
+    auto answering = WhenReady([&seen] {
+        auto* dialog = qobject_cast<TDownloadUpdateView*>(QApplication::activeModalWidget());
+        if (dialog == nullptr) {
+            return false;
+        }
+        seen = {dialog->windowTitle(), dialog->parentWidget()};
+        dialog->btnLater->click();
+        return true;
+    });
+    test::TempDir home;
+    TProgramFixture program(home.Path().string(), server.Url("/update.xml"));
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return seen.owner != nullptr; }, 20000));
+    EXPECT_EQ(seen.title, "Updated Version Available");
+    EXPECT_EQ(seen.owner, program.window.get());
+    EXPECT_TRUE(QTest::qWaitFor([] { return QApplication::activeModalWidget() == nullptr; }, 20000));
+    EXPECT_EQ(downloads, 0);
 }
 
 // Pictures of the window for people to look at, in the build tree.

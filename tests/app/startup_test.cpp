@@ -1,4 +1,5 @@
 #include "app/Program.h"
+#include "app/ProgramFixture.h"
 #include "core/FileAccessLog.h"
 #include "support/TempDir.h"
 #include "support/TestFiles.h"
@@ -15,6 +16,8 @@
 
 namespace vistrel {
 namespace {
+
+using test::WhenReady;
 
 class TFailingPlayerFactory : public IPlayerFactory {
 public:
@@ -35,24 +38,12 @@ std::ostream& operator<<(std::ostream& out, const TAccess& access) {
 class StartupTest : public testing::Test {
 protected:
     StartupTest() : dataHome_("XDG_DATA_HOME", home_.Path().string()) {
+        test::KeepUpdateChecksLocal();
         SetFileAccessObserver([this](FileAccess kind, const std::string& path) {
             accesses_.push_back({kind, std::filesystem::path(path).filename().string()});
         });
     }
     ~StartupTest() override { SetFileAccessObserver(nullptr); }
-
-    // Runs the given action on the event loop each time it turns, until it returns true.
-    static void WhenReady(std::function<bool()> action) {
-        auto* timer = new QTimer();
-        timer->setInterval(20);
-        QObject::connect(timer, &QTimer::timeout, [timer, action] {
-            if (action()) {
-                timer->stop();
-                timer->deleteLater();
-            }
-        });
-        timer->start();
-    }
 
     test::TempDir home_;
     test::ScopedEnv dataHome_;
@@ -66,7 +57,7 @@ TEST_F(StartupTest, MissingPlayerShowsOnlyTheFailureBoxAndTouchesNoFile) {
         bool owned = true;
         bool mainWindowSeen = false;
     } seen;
-    WhenReady([&seen] {
+    auto answering = WhenReady([&seen] {
         for (QWidget* widget : QApplication::topLevelWidgets()) {
             seen.mainWindowSeen = seen.mainWindowSeen || qobject_cast<TMainForm*>(widget) != nullptr;
         }
@@ -94,7 +85,7 @@ TEST_F(StartupTest, MissingPlayerShowsOnlyTheFailureBoxAndTouchesNoFile) {
 
 TEST_F(StartupTest, ReadsTheDirectoryAndSettingsOnceInOrderAndWritesTheSettingsLast) {
     bool closed = false;
-    WhenReady([&closed] {
+    auto answering = WhenReady([&closed] {
         for (QWidget* widget : QApplication::topLevelWidgets()) {
             if (qobject_cast<TMainForm*>(widget) != nullptr && widget->isVisible()) {
                 widget->close();
