@@ -143,20 +143,6 @@ std::optional<std::string> AbsoluteProgram(const std::string& program) {
     return FindProgramOnPath(program);
 }
 
-std::string QuotedArgument(const std::string& argument) {
-    if (!argument.empty() && argument.find_first_of(" \t\"") == std::string::npos) {
-        return argument;
-    }
-    std::string quoted = "\"";
-    for (char c : argument) {
-        if (c == '"') {
-            quoted += '\\';
-        }
-        quoted += c;
-    }
-    return quoted + "\"";
-}
-
 // The command line of an installed application; none when the ID names no usable desktop entry.
 // The first data folder holding the ID decides, even when its entry is hidden: that is how a user
 // removes a system-wide entry.
@@ -199,7 +185,7 @@ std::optional<std::string> ApplicationCommand(const std::string& id) {
     }
     std::string command = "\"" + *program + "\"";
     for (std::size_t i = 1; i < arguments->size(); ++i) {
-        command += " " + QuotedArgument((*arguments)[i]);
+        command += " " + QuoteCommandArgument((*arguments)[i]);
     }
     return command;
 }
@@ -250,6 +236,55 @@ std::optional<std::string> DefaultHandlerCommand(const std::string& mimeType) {
 
 std::optional<std::string> DefaultBrowserCommand() {
     return DefaultHandlerCommand("x-scheme-handler/http");
+}
+
+std::string QuoteCommandArgument(const std::string& argument) {
+    if (!argument.empty() && argument.find_first_of(" \t\"") == std::string::npos) {
+        return argument;
+    }
+    std::string quoted = "\"";
+    for (char c : argument) {
+        if (c == '"' || c == '\\') {
+            quoted += '\\';
+        }
+        quoted += c;
+    }
+    return quoted + "\"";
+}
+
+std::vector<std::string> SplitCommandArguments(const std::string& text) {
+    std::vector<std::string> arguments;
+    std::string argument;
+    bool inArgument = false;
+    bool inQuotes = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        if (inQuotes) {
+            if (c == '"') {
+                inQuotes = false;
+            } else if (c == '\\' && i + 1 < text.size() && (text[i + 1] == '"' || text[i + 1] == '\\')) {
+                argument += text[++i];
+            } else {
+                argument += c;
+            }
+        } else if (c == ' ' || c == '\t') {
+            if (inArgument) {
+                arguments.push_back(std::move(argument));
+                argument.clear();
+            }
+            inArgument = false;
+        } else if (c == '"') {
+            inQuotes = true;
+            inArgument = true;
+        } else {
+            argument += c;
+            inArgument = true;
+        }
+    }
+    if (inArgument) {
+        arguments.push_back(std::move(argument));
+    }
+    return arguments;
 }
 
 } // namespace vistrel::platform

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <vector>
 
 namespace vistrel {
 namespace {
@@ -103,6 +104,46 @@ TEST(BrowserCommandTest, DefaultsToTheHomeFolders) {
     test::ScopedEnv dataDirs("XDG_DATA_DIRS", (root / "none").string());
     test::ScopedEnv desktop("XDG_CURRENT_DESKTOP", "");
     EXPECT_EQ(platform::DefaultBrowserCommand(), R"("/opt/home/browser" %u)");
+}
+
+// The arguments the command line writes are read back as they were.
+TEST(BrowserCommandTest, ArgumentsSurviveTheQuoting) {
+    const std::vector<std::string> argumentLists[] = {
+        {"%u"},
+        {"--profile=a b", R"(--title=say "hi")", "", "@@u", "%u", "@@"},
+        {R"(C:\dir\)", R"(a b\)", R"(\"x\")", R"(\\)", "tab\there", "line\nbreak"},
+        {"Fernsehen für alle ✓", " leading", "trailing ", R"(")", "   "},
+        {},
+    };
+    for (const std::vector<std::string>& arguments : argumentLists) {
+        std::string line;
+        for (const std::string& argument : arguments) {
+            line += " " + platform::QuoteCommandArgument(argument);
+        }
+        SCOPED_TRACE(line);
+        EXPECT_EQ(platform::SplitCommandArguments(line), arguments);
+    }
+}
+
+// Blanks separate, quotes may open mid-argument, and an unclosed quote runs to the end.
+TEST(BrowserCommandTest, ReadsArgumentsTolerantly) {
+    struct SplitCase {
+        const char* Text;
+        std::vector<std::string> Arguments;
+    };
+    const SplitCase cases[] = {
+        {"", {}},
+        {"  \t ", {}},
+        {" a\t b  c ", {"a", "b", "c"}},
+        {R"(--x="a b"c d)", {"--x=a bc", "d"}},
+        {R"(a\b "c\d" "e\)", {R"(a\b)", R"(c\d)", R"(e\)"}},
+        {R"("open ended)", {"open ended"}},
+        {R"("" x)", {"", "x"}},
+    };
+    for (const SplitCase& c : cases) {
+        SCOPED_TRACE(c.Text);
+        EXPECT_EQ(platform::SplitCommandArguments(c.Text), c.Arguments);
+    }
 }
 
 } // namespace
