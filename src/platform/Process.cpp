@@ -7,6 +7,7 @@
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace vistrel::platform {
 
@@ -37,11 +38,17 @@ namespace {
 
 } // namespace
 
-bool StartDetachedProcess(const std::string& program, const std::string& argument) {
+bool StartDetachedProcess(const std::string& program, const std::vector<std::string>& arguments) {
     // Everything the children need is prepared before fork: they may not allocate.
     std::string programCopy = program;
-    std::string argumentCopy = argument;
-    char* argv[] = {programCopy.data(), argumentCopy.data(), nullptr};
+    std::vector<std::string> argumentCopies = arguments;
+    std::vector<char*> argv;
+    argv.reserve(argumentCopies.size() + 2);
+    argv.push_back(programCopy.data());
+    for (std::string& argument : argumentCopies) {
+        argv.push_back(argument.data());
+    }
+    argv.push_back(nullptr);
 
     int pipeEnds[2];
     if (pipe2(pipeEnds, O_CLOEXEC) != 0) {
@@ -60,7 +67,7 @@ bool StartDetachedProcess(const std::string& program, const std::string& argumen
         setsid();
         pid_t grandchild = fork();
         if (grandchild == 0) {
-            RunProgram(programCopy.c_str(), argv, pipeEnds[1]);
+            RunProgram(programCopy.c_str(), argv.data(), pipeEnds[1]);
         }
         if (grandchild < 0) {
             int error = errno;

@@ -56,8 +56,8 @@ public:
         return platform::DefaultBrowserCommand();
     }
 
-    bool StartDetached(const std::string& program, const std::string& argument) const override {
-        return StartDetachedProcess(program, argument);
+    bool StartDetached(const std::string& program, const std::vector<std::string>& arguments) const override {
+        return StartDetachedProcess(program, arguments);
     }
 };
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace vistrel::platform {
 
@@ -48,8 +49,9 @@ public:
     virtual std::optional<VersionTexts> ReadVersionTexts(const std::string& path) const = 0;
     // The default web browser's command line; none when no browser is set up.
     virtual std::optional<std::string> DefaultBrowserCommand() const = 0;
-    // Starts a program detached with exactly one argument; false when it could not be started.
-    virtual bool StartDetached(const std::string& program, const std::string& argument) const = 0;
+    // Starts a program detached with exactly these arguments; false when it could not be started.
+    virtual bool StartDetached(const std::string& program,
+                               const std::vector<std::string>& arguments) const = 0;
 };
 
 // The queries answered by this machine's operating system.

@@ -37,7 +37,7 @@ public:
     bool StartSucceeds = true;
 
     mutable int VersionReads = 0;
-    mutable std::vector<std::pair<std::string, std::string>> Started;
+    mutable std::vector<std::pair<std::string, std::vector<std::string>>> Started;
 
     std::optional<std::string> SearchPath(const std::string& name) const override {
         return Find(SearchResults, name);
@@ -80,8 +80,8 @@ public:
         return Find(Versions, path);
     }
     std::optional<std::string> DefaultBrowserCommand() const override { return BrowserCommand; }
-    bool StartDetached(const std::string& program, const std::string& argument) const override {
-        Started.emplace_back(program, argument);
+    bool StartDetached(const std::string& program, const std::vector<std::string>& arguments) const override {
+        Started.emplace_back(program, arguments);
         return StartSucceeds;
     }
 
