@@ -140,7 +140,7 @@ TEST_F(PlayerControlsTest, DoubleClickShowsThePictureOnTheWholeScreenAndBack) {
                 picture.extent.width() >= Video().width() - 2)
         << test::Describe(picture);
     EXPECT_TRUE(test::IsRed(picture.top) && test::IsBlue(picture.bottom)) << test::Describe(picture);
-    EXPECT_TRUE(window_->grab().save(QString::fromStdString(test::PlayerScreenshot("fullscreen").string())));
+    EXPECT_TRUE(test::SavePlayerScreenshot(*window_, "fullscreen"));
 
     QTest::mouseDClick(&Video(), Qt::LeftButton);
     ASSERT_TRUE(

@@ -86,8 +86,7 @@ TEST_F(PlayerPlaybackTest, ClickingAChannelEntryPlaysItUprightInTheBox) {
         const TPicture picture = Picture();
         EXPECT_TRUE(test::IsRed(picture.top)) << test::Describe(picture);
         EXPECT_TRUE(test::IsBlue(picture.bottom)) << test::Describe(picture);
-        EXPECT_TRUE(
-            window_->grab().save(QString::fromStdString(test::PlayerScreenshot(c.screenshot).string())));
+        EXPECT_TRUE(test::SavePlayerScreenshot(*window_, c.screenshot));
     }
     EXPECT_EQ(errors_->count(), 0);
 }
@@ -107,7 +106,7 @@ TEST_F(PlayerPlaybackTest, ASecondEntryReplacesTheFirstStream) {
     EXPECT_EQ(Caption(), "Now Watching: Lime Yellow");
     EXPECT_EQ(Player().Link(), server_.Url("/green-yellow.ts"));
     EXPECT_EQ(errors_->count(), 0);
-    EXPECT_TRUE(window_->grab().save(QString::fromStdString(test::PlayerScreenshot("replaced").string())));
+    EXPECT_TRUE(test::SavePlayerScreenshot(*window_, "replaced"));
 }
 
 TEST_F(PlayerPlaybackTest, AStationThatFailsShowsTheCannotPlayBoxAndKeepsTheCaption) {
@@ -210,8 +209,7 @@ TEST_F(PlayerPlaybackTest, TheMainWindowStaysUsableWhileTheCannotPlayBoxIsOpen) 
         window_->ClickChannel(1);
         playedMeanwhile = WaitFor([&] { return firstFrames_->count() > 0; }, PictureBound);
         EXPECT_EQ(Caption(), "Now Watching: Red Blue");
-        EXPECT_TRUE(
-            window_->grab().save(QString::fromStdString(test::PlayerScreenshot("box-open").string())));
+        EXPECT_TRUE(test::SavePlayerScreenshot(*window_, "box-open"));
     });
     window_->ClickChannel(0);
     ASSERT_TRUE(WaitFor([&] { return whileOpen.Done(); }, PictureBound));
@@ -322,7 +320,7 @@ TEST_F(PlayerPlaybackTest, ThePictureFillsThePlayerBoxAfterEveryResizeAndSplitte
         EXPECT_LE(std::abs(picture.extent.center().y() - grab.height() / 2), 2) << test::Describe(picture);
         EXPECT_TRUE(test::IsRed(picture.top) && test::IsBlue(picture.bottom)) << test::Describe(picture);
     }
-    EXPECT_TRUE(window_->grab().save(QString::fromStdString(test::PlayerScreenshot("resized").string())));
+    EXPECT_TRUE(test::SavePlayerScreenshot(*window_, "resized"));
 }
 
 // A player component that cannot play anything, as a test of a window puts in its place.

@@ -14,6 +14,7 @@
 #include "support/TempDir.h"
 #include "support/TestFiles.h"
 #include "system/WebBrowser.h"
+#include "ui/MpvVideoWidget.h"
 #include "ui/PlayerCannotPlayBox.h"
 #include "ui/PlayerFactory.h"
 #include "ui/PlayerWidget.h"
@@ -26,6 +27,7 @@
 #include <QListWidget>
 #include <QMainWindow>
 #include <QMessageBox>
+#include <QPainter>
 #include <QPushButton>
 #include <QSplitter>
 #include <QTest>
@@ -49,6 +51,21 @@ inline std::filesystem::path PlayerStreams() {
 inline std::filesystem::path PlayerScreenshot(const std::string& name) {
     std::filesystem::create_directories(VISTREL_PLAYER_SCREENSHOTS);
     return std::filesystem::path(VISTREL_PLAYER_SCREENSHOTS) / (name + ".png");
+}
+
+// Saves a picture of the window for people to look at. The player's picture lies on a native
+// surface of its own, which a grab of the window leaves out; it is drawn in where it shows.
+inline bool SavePlayerScreenshot(QWidget& window, const std::string& name) {
+    QPixmap picture = window.grab();
+    QPainter painter(&picture);
+    for (TMpvVideoWidget* video : window.findChildren<TMpvVideoWidget*>()) {
+        const QImage frame = video->GrabPicture();
+        if (!frame.isNull() && video->isVisible()) {
+            painter.drawImage(QRect(video->mapTo(&window, QPoint(0, 0)), video->size()), frame);
+        }
+    }
+    painter.end();
+    return picture.save(QString::fromStdString(PlayerScreenshot(name).string()));
 }
 
 // How the server sends a stream file.
