@@ -15,6 +15,10 @@ const std::string& TCountry::IconData() const {
     return iconData_ ? *iconData_ : none;
 }
 
+void TCountry::SetIconData(std::string iconData) {
+    iconData_ = std::move(iconData);
+}
+
 std::unique_ptr<TIconImage> TCountry::CreateIcon() const {
     if (!iconData_) {
         throw std::logic_error(Name());

@@ -18,6 +18,8 @@ public:
     bool HasIcon() const { return iconData_.has_value(); }
     // The icon file's bytes; empty when the country has none.
     const std::string& IconData() const;
+    // Gives the country its icon bytes once its file has been read up to the icon.
+    void SetIconData(std::string iconData);
 
     // Builds the flag picture from the icon bytes; nullptr when they are not a valid .ico.
     // Calling it on a country without icon data is a programming error: it throws std::logic_error

@@ -219,13 +219,29 @@ char* ReadWholeFile(const std::string& path, size_t& length) {
 } // namespace
 
 bool LoadXmlFile(const std::string& path, pugi::xml_document& document) {
-    document.reset();
     size_t length = 0;
-    char* buffer = ReadWholeFile(path, length);
-    if (buffer == nullptr) {
+    XmlBytes bytes = ReadXmlFileBytes(path, length);
+    if (!bytes) {
+        document.reset();
         return false;
     }
+    return ParseXmlBytes(std::move(bytes), length, document);
+}
+
+XmlBytes ReadXmlFileBytes(const std::string& path, size_t& length) {
+    length = 0;
+    return XmlBytes(ReadWholeFile(path, length));
+}
+
+bool ParseXmlBytes(XmlBytes bytes, size_t length, pugi::xml_document& document) {
+    document.reset();
+    char* buffer = bytes.release();
     return ParseOwnedBuffer(buffer, length, std::string_view(buffer, length), document);
+}
+
+bool ReadsAsPlainUtf8(std::string_view bytes) {
+    Encoding encoding = DetectEncoding(bytes);
+    return encoding.supported && encoding.pugi == pugi::encoding_utf8 && encoding.charset.empty();
 }
 
 pugi::xml_node FindChildNoCase(pugi::xml_node parent, std::string_view name) {

@@ -2,6 +2,8 @@
 
 #include <pugixml.hpp>
 
+#include <cstdlib>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -13,6 +15,22 @@ namespace vistrel {
 // False, with an empty document, when the file cannot be opened or read, its encoding is not
 // supported (UTF-32, an unknown name), or it is not well-formed XML with a root element.
 bool LoadXmlFile(const std::string& path, pugi::xml_document& document);
+
+// Releases a buffer from malloc.
+struct FreeBuffer {
+    void operator()(char* buffer) const { std::free(buffer); }
+};
+using XmlBytes = std::unique_ptr<char[], FreeBuffer>;
+
+// The whole file as LoadXmlFile reads it; null when it cannot be opened or read.
+XmlBytes ReadXmlFileBytes(const std::string& path, size_t& length);
+
+// Parses a file's bytes the way LoadXmlFile does; the document takes the buffer over.
+bool ParseXmlBytes(XmlBytes bytes, size_t length, pugi::xml_document& document);
+
+// Whether the parser reads the bytes as UTF-8 exactly as they stand: no UTF-16, no byte-order
+// mark other than UTF-8's, no declared 8-bit encoding to convert from.
+bool ReadsAsPlainUtf8(std::string_view bytes);
 
 // The first child element whose name matches without regard to the case of A-Z; null when none.
 pugi::xml_node FindChildNoCase(pugi::xml_node parent, std::string_view name);
