@@ -1,13 +1,16 @@
 #include "core/DirectoryFiles.h"
 
 #include "core/Base64.h"
+#include "core/DirectoryScanner.h"
 #include "core/TextCompare.h"
 #include "core/XmlReader.h"
 #include "core/XmlWriter.h"
 #include "platform/AtomicFile.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 
 namespace vistrel {
 
@@ -95,13 +98,8 @@ std::unique_ptr<TCountry> ReadCountry(pugi::xml_node element) {
     }
     return country;
 }
-} // namespace
 
-bool ReadCountriesFile(const std::string& path, std::vector<std::unique_ptr<TCountry>>& countries) {
-    pugi::xml_document document;
-    if (!LoadXmlFile(path, document)) {
-        return false;
-    }
+void WalkCountries(const pugi::xml_document& document, std::vector<std::unique_ptr<TCountry>>& countries) {
     pugi::xml_node root = document.document_element();
     countries.reserve(countries.size() + CountElements(root));
     for (pugi::xml_node element = root.first_child(); element; element = element.next_sibling()) {
@@ -109,14 +107,9 @@ bool ReadCountriesFile(const std::string& path, std::vector<std::unique_ptr<TCou
             countries.push_back(ReadCountry(element));
         }
     }
-    return true;
 }
 
-bool ReadCategoriesFile(const std::string& path, std::vector<std::unique_ptr<TCategory>>& categories) {
-    pugi::xml_document document;
-    if (!LoadXmlFile(path, document)) {
-        return false;
-    }
+void WalkCategories(const pugi::xml_document& document, std::vector<std::unique_ptr<TCategory>>& categories) {
     pugi::xml_node root = document.document_element();
     categories.reserve(categories.size() + CountElements(root));
     for (pugi::xml_node element = root.first_child(); element; element = element.next_sibling()) {
@@ -131,21 +124,78 @@ bool ReadCategoriesFile(const std::string& path, std::vector<std::unique_ptr<TCa
         }
         categories.push_back(std::move(category));
     }
-    return true;
 }
 
-bool ReadChannelsFile(const std::string& path, TChannelList& channels) {
-    pugi::xml_document document;
-    if (!LoadXmlFile(path, document)) {
-        return false;
-    }
+void WalkChannels(const pugi::xml_document& document, TChannelList& channels) {
     pugi::xml_node root = document.document_element();
     for (pugi::xml_node child = root.first_child(); child; child = child.next_sibling()) {
         if (IsElement(child)) {
             AddChannel(child, channels);
         }
     }
+}
+
+// Reads a file with the quick scan where it is sure of the result, otherwise with the parser and
+// the walk of its document.
+template <typename Result, typename Scan, typename Walk>
+bool ReadFile(const std::string& path, Result& result, Scan scan, Walk walk) {
+    size_t length = 0;
+    XmlBytes bytes = ReadXmlFileBytes(path, length);
+    if (!bytes) {
+        return false;
+    }
+    if (scan(std::string_view(bytes.get(), length), result) == ScanResult::Done) {
+        return true;
+    }
+    pugi::xml_document document;
+    if (!ParseXmlBytes(std::move(bytes), length, document)) {
+        return false;
+    }
+    walk(document, result);
     return true;
+}
+
+template <typename Result, typename Walk> bool ParseBytes(std::string_view bytes, Result& result, Walk walk) {
+    // The parser works in a buffer from malloc that it takes over; one byte more so that an empty
+    // file still has a buffer.
+    XmlBytes copy(static_cast<char*>(std::malloc(bytes.size() + 1)));
+    if (!copy) {
+        throw std::bad_alloc();
+    }
+    if (!bytes.empty()) {
+        std::memcpy(copy.get(), bytes.data(), bytes.size());
+    }
+    pugi::xml_document document;
+    if (!ParseXmlBytes(std::move(copy), bytes.size(), document)) {
+        return false;
+    }
+    walk(document, result);
+    return true;
+}
+} // namespace
+
+bool ReadCountriesFile(const std::string& path, std::vector<std::unique_ptr<TCountry>>& countries) {
+    return ReadFile(path, countries, ScanCountriesFile, WalkCountries);
+}
+
+bool ReadCategoriesFile(const std::string& path, std::vector<std::unique_ptr<TCategory>>& categories) {
+    return ReadFile(path, categories, ScanCategoriesFile, WalkCategories);
+}
+
+bool ReadChannelsFile(const std::string& path, TChannelList& channels) {
+    return ReadFile(path, channels, ScanChannelsFile, WalkChannels);
+}
+
+bool ParseCountriesFile(std::string_view bytes, std::vector<std::unique_ptr<TCountry>>& countries) {
+    return ParseBytes(bytes, countries, WalkCountries);
+}
+
+bool ParseCategoriesFile(std::string_view bytes, std::vector<std::unique_ptr<TCategory>>& categories) {
+    return ParseBytes(bytes, categories, WalkCategories);
+}
+
+bool ParseChannelsFile(std::string_view bytes, TChannelList& channels) {
+    return ParseBytes(bytes, channels, WalkChannels);
 }
 
 void SortCountries(std::vector<std::unique_ptr<TCountry>>& countries) {

@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vistrel {
@@ -23,6 +24,13 @@ bool ReadCategoriesFile(const std::string& path, std::vector<std::unique_ptr<TCa
 
 // custom.xml and favorites.xml: every child of the root is a channel.
 bool ReadChannelsFile(const std::string& path, TChannelList& channels);
+
+// The same three readings of a file's bytes already in memory, always through the XML parser's
+// document tree (the files above are read by a quicker scan where it can): what that scan must
+// agree with.
+bool ParseCountriesFile(std::string_view bytes, std::vector<std::unique_ptr<TCountry>>& countries);
+bool ParseCategoriesFile(std::string_view bytes, std::vector<std::unique_ptr<TCategory>>& categories);
+bool ParseChannelsFile(std::string_view bytes, TChannelList& channels);
 
 // Ascending by name, A-Z and a-z alike; not stable.
 void SortCountries(std::vector<std::unique_ptr<TCountry>>& countries);
