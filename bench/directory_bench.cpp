@@ -3,6 +3,7 @@
 
 #include "../tools/DirectoryGenerator.h"
 #include "core/ChannelManager.h"
+#include "core/DirectoryScanner.h"
 #include "core/XmlReader.h"
 
 #include <benchmark/benchmark.h>
@@ -13,6 +14,8 @@
 #include <malloc.h>
 #endif
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <stdexcept>
@@ -70,6 +73,11 @@ const GeneratedDirectory& DirectoryOf(int channels) {
     return *directory;
 }
 
+std::string ReadBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
 // The load as the program does it at start; the teardown at exit is timed apart.
 void BM_DirectoryLoad(benchmark::State& state) {
     const GeneratedDirectory& directory = DirectoryOf(static_cast<int>(state.range(0)));
@@ -124,6 +132,29 @@ void BM_BareParse(benchmark::State& state) {
     }
 }
 
+// The one-pass reading alone, on the two files already in memory: what the load spends on reading
+// the XML when it takes its quick path.
+void BM_ScanInMemory(benchmark::State& state) {
+    const GeneratedDirectory& directory = DirectoryOf(static_cast<int>(state.range(0)));
+    std::string countries = ReadBytes(directory.ProgramFolder() + "countries.xml");
+    std::string categories = ReadBytes(directory.ProgramFolder() + "categories.xml");
+    for (auto _ : state) {
+        std::vector<std::unique_ptr<vistrel::TCountry>> countryLists;
+        std::vector<std::unique_ptr<vistrel::TCategory>> categoryLists;
+        bool done = vistrel::ScanCountriesFile(countries, countryLists) == vistrel::ScanResult::Done &&
+                    vistrel::ScanCategoriesFile(categories, categoryLists) == vistrel::ScanResult::Done;
+        if (!done) {
+            state.SkipWithError("the generated files did not take the quick path");
+            break;
+        }
+        benchmark::DoNotOptimize(countryLists.data());
+        state.PauseTiming();
+        countryLists.clear();
+        categoryLists.clear();
+        state.ResumeTiming();
+    }
+}
+
 #define DIRECTORY_SIZES                                                                                      \
     Arg(10000)->Arg(200000)->Unit(benchmark::kMillisecond)->Repetitions(7)->ReportAggregatesOnly(true)
 
@@ -131,5 +162,6 @@ BENCHMARK(BM_DirectoryLoad)->DIRECTORY_SIZES;
 BENCHMARK(BM_BareParse)->DIRECTORY_SIZES;
 BENCHMARK(BM_ParseAsLoaded)->DIRECTORY_SIZES;
 BENCHMARK(BM_DirectoryTeardown)->DIRECTORY_SIZES;
+BENCHMARK(BM_ScanInMemory)->DIRECTORY_SIZES;
 
 } // namespace
