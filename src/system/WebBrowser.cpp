@@ -11,18 +11,11 @@ namespace vistrel {
 
 namespace {
 
-bool IsLinkFieldCode(const std::string& argument) {
-    return argument == "%u" || argument == "%U" || argument == "%f" || argument == "%F";
-}
-
 // Expands the desktop entry field codes of one argument; none when the argument is dropped. The
-// link is inserted as it is and never read for codes itself, so its own %20 or %u stay.
+// link is inserted as it is and never read for codes itself, so its own %20 or %u stay, and an
+// argument that is just %u is exactly the link, blanks and all.
 std::optional<std::string> ExpandFieldCodes(const std::string& argument, const std::string& link,
                                             bool& linkGiven) {
-    if (IsLinkFieldCode(argument)) {
-        linkGiven = true;
-        return link;
-    }
     if (argument == "%i" || argument == "%c" || argument == "%k") {
         return std::nullopt;
     }
