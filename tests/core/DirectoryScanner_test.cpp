@@ -384,6 +384,40 @@ TEST(ScanOfProgramFiles, ReadsTheFixturesTheWrittenFilesAndGeneratedDirectories)
     EXPECT_NE(scanned[0]->CreateIcon(), nullptr);
 }
 
+// The file readers take the scan where it is sure and the parser where it is not; both ways give
+// the tree reading's result.
+TEST(ScanOfProgramFiles, FileReadersGiveTheTreeReadingEitherWay) {
+    const std::string quick =
+        kStart + "<r><c name=\"Q\"><channel><name>N</name><link>L</link></channel></c></r>";
+    const std::string declined = "<!DOCTYPE r>" + quick.substr(3);
+    test::TempDir folder;
+    for (const std::string& bytes : {quick, declined}) {
+        test::WriteFileBytes(folder / "file.xml", bytes);
+        std::string path = (folder / "file.xml").string();
+
+        std::vector<std::unique_ptr<TCountry>> countries;
+        std::vector<std::unique_ptr<TCountry>> countriesThroughTree;
+        ASSERT_TRUE(ReadCountriesFile(path, countries));
+        ASSERT_TRUE(ParseCountriesFile(bytes, countriesThroughTree));
+        EXPECT_EQ(ContentsOf(countries), ContentsOf(countriesThroughTree));
+        ASSERT_EQ(countries.size(), 1u);
+        EXPECT_EQ(countries[0]->Count(), 1);
+
+        std::vector<std::unique_ptr<TCategory>> categories;
+        ASSERT_TRUE(ReadCategoriesFile(path, categories));
+        ASSERT_EQ(categories.size(), 1u);
+        EXPECT_EQ(ContentOf(*categories[0]), (ListContent{"Q", false, "", {{"N", "L"}}}));
+
+        TChannelList channels("custom");
+        ASSERT_TRUE(ReadChannelsFile(path, channels));
+        EXPECT_EQ(ContentOf(channels), (ListContent{"custom", false, "", {{"", ""}}}));
+    }
+    std::vector<std::unique_ptr<TCountry>> none;
+    test::WriteFileBytes(folder / "broken.xml", "<r><c name=\"Q\"></r>");
+    EXPECT_FALSE(ReadCountriesFile((folder / "broken.xml").string(), none));
+    EXPECT_TRUE(none.empty());
+}
+
 // Random damage to a document that holds every construct the scan reads: insertions, deletions
 // and replacements drawn from the characters that matter to XML.
 TEST(ScanOfDamagedDocuments, EitherDeclinesOrAgreesWithTheTreeReading) {
