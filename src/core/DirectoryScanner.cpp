@@ -10,6 +10,10 @@
 #include <string>
 #include <utility>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace vistrel {
 
 namespace {
@@ -56,38 +60,50 @@ std::uint64_t BytesEqual(std::uint64_t word, char byte) {
     return (x - kOnes) & ~x & kHighs;
 }
 
-// The first '<' from `at` on; `end` when there is none.
-const char* FindLess(const char* at, const char* end) {
+#ifdef __SSE2__
+// Sixteen bytes at a time: the mask of the bytes equal to any of `bytes`.
+template <char... Bytes> unsigned MatchMask(const char* at) {
+    __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    __m128i found = _mm_setzero_si128();
+    ((found = _mm_or_si128(found, _mm_cmpeq_epi8(block, _mm_set1_epi8(Bytes)))), ...);
+    return static_cast<unsigned>(_mm_movemask_epi8(found));
+}
+#endif
+
+// The first of `bytes` from `at` on; `end` when there is none.
+template <char... Bytes> const char* FindFirstOf(const char* at, const char* end) {
+#ifdef __SSE2__
+    while (end - at >= 16) {
+        unsigned found = MatchMask<Bytes...>(at);
+        if (found != 0) {
+            return at + std::countr_zero(found);
+        }
+        at += 16;
+    }
+#endif
     while (end - at >= 8) {
         std::uint64_t word;
         std::memcpy(&word, at, 8);
-        std::uint64_t found = BytesEqual(word, '<');
+        std::uint64_t found = (BytesEqual(word, Bytes) | ...);
         if (found != 0) {
             return at + (std::countr_zero(found) >> 3);
         }
         at += 8;
     }
-    while (at < end && *at != '<') {
+    while (at < end && ((*at != Bytes) && ...)) {
         ++at;
     }
     return at;
 }
 
-// The first '<', '&' or carriage return from `at` on: where plain text ends; `end` when none.
+// The next '<'.
+const char* FindLess(const char* at, const char* end) {
+    return FindFirstOf<'<'>(at, end);
+}
+
+// Where plain text ends: at the next '<', or at a reference or a carriage return to decode.
 const char* FindTextStop(const char* at, const char* end) {
-    while (end - at >= 8) {
-        std::uint64_t word;
-        std::memcpy(&word, at, 8);
-        std::uint64_t found = BytesEqual(word, '<') | BytesEqual(word, '&') | BytesEqual(word, '\r');
-        if (found != 0) {
-            return at + (std::countr_zero(found) >> 3);
-        }
-        at += 8;
-    }
-    while (at < end && *at != '<' && *at != '&' && *at != '\r') {
-        ++at;
-    }
-    return at;
+    return FindFirstOf<'<', '&', '\r'>(at, end);
 }
 
 // Whether a name is the lower-case ASCII `expected` with A-Z in either case.
@@ -173,8 +189,7 @@ void AppendUtf8(std::string& out, std::uint32_t code) {
 }
 
 bool StartsWith(const char* at, const char* end, std::string_view prefix) {
-    return static_cast<size_t>(end - at) >= prefix.size() &&
-           std::memcmp(at, prefix.data(), prefix.size()) == 0;
+    return static_cast<size_t>(end - at) >= prefix.size() && SameBytes(at, prefix.data(), prefix.size());
 }
 
 // Decodes the reference at `at` (on its '&') into `out` and moves past it. False for anything
@@ -259,7 +274,9 @@ private:
     bool Markup(Open& top);
     bool FieldText(TextField& field);
     bool QuickChannel();
-    bool QuickField(const char*& at, std::string_view open, std::string_view close, std::string_view& text);
+    template <size_t OpenSize, size_t CloseSize>
+    bool QuickField(const char*& at, const char (&open)[OpenSize], const char (&close)[CloseSize],
+                    std::string_view& text);
     bool SkipComment();
     bool AttributeValue(char quote, bool wanted, std::string_view& value);
     Role ChildRole(const Open& parent, std::string_view name, TextField*& field);
@@ -552,14 +569,18 @@ bool Scanner::QuickChannel() {
     return true;
 }
 
-bool Scanner::QuickField(const char*& at, std::string_view open, std::string_view close,
+template <size_t OpenSize, size_t CloseSize>
+bool Scanner::QuickField(const char*& at, const char (&open)[OpenSize], const char (&close)[CloseSize],
                          std::string_view& text) {
-    if (!StartsWith(at, end_, open)) {
+    // Sizes known here let the compiler compare the tags with a load or two each.
+    constexpr size_t kOpen = OpenSize - 1;
+    constexpr size_t kClose = CloseSize - 1;
+    if (static_cast<size_t>(end_ - at) < kOpen || std::memcmp(at, open, kOpen) != 0) {
         return false;
     }
-    const char* start = at + open.size();
+    const char* start = at + kOpen;
     const char* stop = FindTextStop(start, end_);
-    if (stop == end_ || *stop != '<' || !StartsWith(stop, end_, close)) {
+    if (static_cast<size_t>(end_ - stop) < kClose || std::memcmp(stop, close, kClose) != 0) {
         return false;
     }
     const char* content = start;
@@ -568,7 +589,7 @@ bool Scanner::QuickField(const char*& at, std::string_view open, std::string_vie
     }
     // Text of white space alone is no text to the parser.
     text = content < stop ? std::string_view(start, static_cast<size_t>(stop - start)) : std::string_view();
-    at = stop + close.size();
+    at = stop + kClose;
     return true;
 }
 

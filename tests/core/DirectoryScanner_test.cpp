@@ -11,7 +11,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <memory>
 #include <random>
 #include <string>
@@ -467,7 +466,6 @@ TEST(ScanOfDamagedDocuments, EitherDeclinesOrAgreesWithTheTreeReading) {
     // Most damaged documents the parser still reads are in the plain form the scan reads itself, so
     // the comparison exercises the scan rather than the fallback.
     EXPECT_GT(done, accepted / 2) << done << " read by the scan of " << accepted << " read by the parser";
-    std::printf("%d of %d readings by the parser also done by the scan\n", done, accepted);
 }
 
 } // namespace
