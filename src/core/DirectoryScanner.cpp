@@ -81,14 +81,17 @@ template <char... Bytes> const char* FindFirstOf(const char* at, const char* end
         at += 16;
     }
 #endif
-    while (end - at >= 8) {
-        std::uint64_t word;
-        std::memcpy(&word, at, 8);
-        std::uint64_t found = (BytesEqual(word, Bytes) | ...);
-        if (found != 0) {
-            return at + (std::countr_zero(found) >> 3);
+    // The lowest set bit marks the first match only where the first byte is the lowest.
+    if constexpr (std::endian::native == std::endian::little) {
+        while (end - at >= 8) {
+            std::uint64_t word;
+            std::memcpy(&word, at, 8);
+            std::uint64_t found = (BytesEqual(word, Bytes) | ...);
+            if (found != 0) {
+                return at + (std::countr_zero(found) >> 3);
+            }
+            at += 8;
         }
-        at += 8;
     }
     while (at < end && ((*at != Bytes) && ...)) {
         ++at;
