@@ -2,6 +2,7 @@
 
 #include "core/Base64.h"
 #include "core/XmlReader.h"
+#include "platform/Utf8.h"
 
 #include <array>
 #include <bit>
@@ -171,26 +172,6 @@ private:
     std::string scratch_;
 };
 
-void AppendUtf8(std::string& out, std::uint32_t code) {
-    // Code points of the UTF-16 surrogate range are written like any other three-byte one, as
-    // the full parser does.
-    if (code < 0x80) {
-        out += static_cast<char>(code);
-    } else if (code < 0x800) {
-        out += static_cast<char>(0xC0 | (code >> 6));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else if (code < 0x10000) {
-        out += static_cast<char>(0xE0 | (code >> 12));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (code >> 18));
-        out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    }
-}
-
 bool StartsWith(const char* at, const char* end, std::string_view prefix) {
     return static_cast<size_t>(end - at) >= prefix.size() && SameBytes(at, prefix.data(), prefix.size());
 }
@@ -247,7 +228,9 @@ bool DecodeReference(const char*& at, const char* end, std::string& out) {
     if (q == digits || q == end || *q != ';' || code == 0) {
         return false;
     }
-    AppendUtf8(out, code);
+    // Code points of the UTF-16 surrogate range are written like any other three-byte one, as
+    // the full parser does.
+    platform::AppendUtf8(out, static_cast<char32_t>(code));
     at = q + 1;
     return true;
 }

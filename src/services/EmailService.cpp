@@ -6,6 +6,7 @@
 #include "services/EmailAddressList.h"
 #include "services/EmailMessage.h"
 #include "services/EmailRelay.h"
+#include "threads/PCText.h"
 
 #include <string_view>
 
@@ -22,41 +23,6 @@ std::string TrimBlanks(std::string_view text) {
     return std::string(text);
 }
 
-void AppendUtf8(std::string& out, char32_t code) {
-    if (code < 0x80) {
-        out += static_cast<char>(code);
-    } else if (code < 0x800) {
-        out += static_cast<char>(0xc0 | (code >> 6));
-        out += static_cast<char>(0x80 | (code & 0x3f));
-    } else if (code < 0x10000) {
-        out += static_cast<char>(0xe0 | (code >> 12));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3f));
-        out += static_cast<char>(0x80 | (code & 0x3f));
-    } else {
-        out += static_cast<char>(0xf0 | (code >> 18));
-        out += static_cast<char>(0x80 | ((code >> 12) & 0x3f));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3f));
-        out += static_cast<char>(0x80 | (code & 0x3f));
-    }
-}
-
-// A lone surrogate becomes U+FFFD rather than an invalid byte sequence.
-std::string ToUtf8(const std::u16string& text) {
-    std::string out;
-    out.reserve(text.size());
-    for (size_t i = 0; i < text.size(); ++i) {
-        char32_t code = text[i];
-        if (code >= 0xd800 && code <= 0xdbff && i + 1 < text.size() && text[i + 1] >= 0xdc00 &&
-            text[i + 1] <= 0xdfff) {
-            code = 0x10000 + ((code - 0xd800) << 10) + (text[i + 1] - 0xdc00);
-            ++i;
-        } else if (code >= 0xd800 && code <= 0xdfff) {
-            code = 0xfffd;
-        }
-        AppendUtf8(out, code);
-    }
-    return out;
-}
 } // namespace
 
 TEmailService::TEmailService() : TEmailService(TOptions{}) {}
@@ -110,7 +76,7 @@ void TEmailService::Send(const std::string& from, const std::string& to, const s
 
 void TEmailService::Send(const std::u16string& from, const std::u16string& to, const std::u16string& subject,
                          const std::u16string& body) const {
-    Send(ToUtf8(from), ToUtf8(to), ToUtf8(subject), ToUtf8(body));
+    Send(Utf8FromWide(from), Utf8FromWide(to), Utf8FromWide(subject), Utf8FromWide(body));
 }
 
 } // namespace vistrel

@@ -1,5 +1,7 @@
 #include "threads/PCText.h"
 
+#include "platform/Utf8.h"
+
 namespace vistrel {
 
 namespace {
@@ -57,24 +59,6 @@ char32_t DecodeUtf8(std::string_view Text, std::size_t& Index) {
     return codePoint;
 }
 
-void AppendUtf8(std::string& Out, char32_t CodePoint) {
-    if (CodePoint < 0x80) {
-        Out += static_cast<char>(CodePoint);
-    } else if (CodePoint < 0x800) {
-        Out += static_cast<char>(0xC0 | (CodePoint >> 6));
-        Out += static_cast<char>(0x80 | (CodePoint & 0x3F));
-    } else if (CodePoint < 0x10000) {
-        Out += static_cast<char>(0xE0 | (CodePoint >> 12));
-        Out += static_cast<char>(0x80 | ((CodePoint >> 6) & 0x3F));
-        Out += static_cast<char>(0x80 | (CodePoint & 0x3F));
-    } else {
-        Out += static_cast<char>(0xF0 | (CodePoint >> 18));
-        Out += static_cast<char>(0x80 | ((CodePoint >> 12) & 0x3F));
-        Out += static_cast<char>(0x80 | ((CodePoint >> 6) & 0x3F));
-        Out += static_cast<char>(0x80 | (CodePoint & 0x3F));
-    }
-}
-
 } // namespace
 
 std::u16string WideFromUtf8(std::string_view Text) {
@@ -101,13 +85,13 @@ std::string Utf8FromWide(std::u16string_view Text) {
         const char16_t unit = Text[i];
         if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < Text.size() && Text[i + 1] >= 0xDC00 &&
             Text[i + 1] <= 0xDFFF) {
-            AppendUtf8(result,
-                       0x10000 + ((char32_t(unit) - 0xD800) << 10) + (char32_t(Text[i + 1]) - 0xDC00));
+            platform::AppendUtf8(result, 0x10000 + ((char32_t(unit) - 0xD800) << 10) +
+                                             (char32_t(Text[i + 1]) - 0xDC00));
             ++i;
         } else if (unit >= 0xD800 && unit <= 0xDFFF) {
-            AppendUtf8(result, ReplacementCharacter);
+            platform::AppendUtf8(result, ReplacementCharacter);
         } else {
-            AppendUtf8(result, unit);
+            platform::AppendUtf8(result, unit);
         }
     }
     return result;
