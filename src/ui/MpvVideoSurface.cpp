@@ -105,7 +105,7 @@ void TMpvVideoSurface::ProcessUpdate() {
 }
 
 QImage TMpvVideoSurface::GrabPicture() {
-    if (!isExposed() || context() == nullptr) {
+    if (!isExposed() || context() == nullptr || !context()->isValid()) {
         return {};
     }
     makeCurrent();
@@ -114,6 +114,11 @@ QImage TMpvVideoSurface::GrabPicture() {
 }
 
 void TMpvVideoSurface::paintGL() {
+    // Without a working context (no OpenGL on this display) there is nothing to draw with; the
+    // player has been told through RenderFailed.
+    if (!context()->isValid()) {
+        return;
+    }
     if (render_ == nullptr) {
         QOpenGLFunctions* gl = context()->functions();
         gl->glClearColor(0, 0, 0, 1);

@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QOpenGLContext>
 #include <QPainter>
 
 namespace vistrel {
@@ -55,6 +56,12 @@ void TMpvVideoWidget::resizeEvent(QResizeEvent*) {
 }
 
 void TMpvVideoWidget::CreateSurface() {
+    // A display without OpenGL gets no surface: drawing on one would fail inside Qt. The player
+    // learns that it cannot show a picture, and says so when asked to play.
+    if (QOpenGLContext probe; !probe.create()) {
+        emit RenderFailed(QStringLiteral("OpenGL is not available on this display"));
+        return;
+    }
     surface_ = new TMpvVideoSurface(handle_, this);
     connect(surface_, &TMpvVideoSurface::RenderStarted, this, &TMpvVideoWidget::RenderStarted);
     connect(surface_, &TMpvVideoSurface::RenderFailed, this, &TMpvVideoWidget::RenderFailed);
