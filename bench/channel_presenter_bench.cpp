@@ -1,6 +1,7 @@
 // What the channel presenter costs per fill and per search keystroke on large directories, with
 // a view that only counts what it is handed.
 #include "../tools/DirectoryGenerator.h"
+#include "BenchFolder.h"
 #include "core/ChannelManager.h"
 #include "core/Settings.h"
 #include "presenters/ChannelPresenter.h"
@@ -48,14 +49,7 @@ private:
 // A generated directory with its presenter, made once per size.
 class TLoadedDirectory {
 public:
-    explicit TLoadedDirectory(int channels) {
-        std::string pattern = (std::filesystem::temp_directory_path() / "vistrel-bench-XXXXXX").string();
-        std::vector<char> buffer(pattern.begin(), pattern.end());
-        buffer.push_back('\0');
-        if (mkdtemp(buffer.data()) == nullptr) {
-            throw std::runtime_error("cannot create a temporary folder");
-        }
-        root_ = buffer.data();
+    explicit TLoadedDirectory(int channels) : root_(folder_.Path()) {
         setenv("XDG_DATA_HOME", (root_ / "data").c_str(), 1);
         tools::DirectoryShape shape;
         shape.channels = channels;
@@ -66,16 +60,13 @@ public:
         presenter = std::make_unique<TChannelPresenter>(view, *manager_, *settings_, nullptr);
         presenter->Initialize();
     }
-    ~TLoadedDirectory() {
-        presenter.reset();
-        std::error_code ignored;
-        std::filesystem::remove_all(root_, ignored);
-    }
+    ~TLoadedDirectory() { presenter.reset(); }
 
     TCountingView view;
     std::unique_ptr<TChannelPresenter> presenter;
 
 private:
+    bench::TBenchFolder folder_;
     std::filesystem::path root_;
     std::unique_ptr<TSettings> settings_;
     std::unique_ptr<TChannelManager> manager_;

@@ -2,6 +2,7 @@
 // (parse, walk, channel objects, flag icons, sort) should take at most 1.5 times the bare parse.
 
 #include "../tools/DirectoryGenerator.h"
+#include "BenchFolder.h"
 #include "core/ChannelManager.h"
 #include "core/DirectoryScanner.h"
 #include "core/XmlReader.h"
@@ -38,22 +39,11 @@ const bool kSteadyHeap = [] {
 // A generated directory in a temporary folder, removed when the benchmark program ends.
 class GeneratedDirectory {
 public:
-    explicit GeneratedDirectory(int channels) {
-        std::string pattern = (std::filesystem::temp_directory_path() / "vistrel-bench-XXXXXX").string();
-        std::vector<char> buffer(pattern.begin(), pattern.end());
-        buffer.push_back('\0');
-        if (mkdtemp(buffer.data()) == nullptr) {
-            throw std::runtime_error("cannot create a temporary folder");
-        }
-        root_ = buffer.data();
+    explicit GeneratedDirectory(int channels) : root_(folder_.Path()) {
         std::filesystem::create_directory(root_ / "data");
         vistrel::tools::DirectoryShape shape;
         shape.channels = channels;
         vistrel::tools::WriteSyntheticDirectory(ProgramFolder(), shape);
-    }
-    ~GeneratedDirectory() {
-        std::error_code ignored;
-        std::filesystem::remove_all(root_, ignored);
     }
 
     std::string ProgramFolder() const { return root_.string() + "/"; }
@@ -61,6 +51,7 @@ public:
     std::string DataFolder() const { return (root_ / "data").string() + "/"; }
 
 private:
+    vistrel::bench::TBenchFolder folder_;
     std::filesystem::path root_;
 };
 
