@@ -9,6 +9,7 @@ packages=(
   libmpv-dev libpugixml-dev libcurl4-openssl-dev libc-ares-dev libicu-dev libssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libgl1-mesa-dri xvfb xauth ffmpeg famfamfam-flag-png locales mpv
+  ccache libglib2.0-dev xdotool openbox x11-utils desktop-file-utils appstream
 )
 
 missing=()

@@ -7,6 +7,8 @@ cd "$(dirname "$0")/.."
 bash scripts/bootstrap.sh
 
 root=$(pwd)
+# Compilations are cached by their paths relative to the build folder, so any clone reuses them.
+export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=true
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0"
 export LSAN_OPTIONS="suppressions=$root/tests/sanitizers/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
