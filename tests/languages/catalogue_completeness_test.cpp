@@ -14,8 +14,9 @@
 #include "platform/Folders.h"
 #include "support/TempDir.h"
 
-// Every text the sources pass through _() (and the language names) must be translated in every
-// catalogue under po/, and po/vistrel.pot must be the template of the sources as they are.
+// Every text the sources pass through _() (and the language names, and the country and category
+// names of the shipped directory files) must be translated in every catalogue under po/, and
+// po/vistrel.pot must be the template of the sources and the directory files as they are.
 
 namespace vistrel {
 namespace {
@@ -144,6 +145,8 @@ TEST(CatalogueCompleteness, TemplateHoldsTheTextsOfTheSources) {
     }
     std::sort(sources.begin(), sources.end());
     sources.push_back((kPoDir / "language-names.pot").string());
+    // The build extracts these from data/countries.xml and data/categories.xml.
+    sources.push_back(VISTREL_DIRECTORY_NAMES_POT);
     for (const std::string& source : sources) {
         list << source << '\n';
     }
