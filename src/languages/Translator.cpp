@@ -90,9 +90,14 @@ std::string TTranslator::Translate(std::string_view text) {
 }
 
 std::string TTranslator::TranslateInDomain(std::string_view domainName, std::string_view text) {
+    std::optional<std::string> translation = LookUpInDomain(domainName, text).Translation;
+    return translation ? std::move(*translation) : std::string(text);
+}
+
+TTranslator::TLookup TTranslator::LookUpInDomain(std::string_view domainName, std::string_view text) {
     TProblem problem;
     ProblemHandler handler;
-    std::string result;
+    TLookup result;
     {
         std::lock_guard lock(mutex_);
         auto domain = domains_.find(domainName);
@@ -100,11 +105,12 @@ std::string TTranslator::TranslateInDomain(std::string_view domainName, std::str
             domain = domains_.emplace(std::string(domainName), TDomain{}).first;
         }
         const TMoCatalogue* catalogue = CatalogueFor(domain->second, problem);
-        std::optional<std::string_view> translation;
         if (catalogue != nullptr) {
-            translation = catalogue->Find(text);
+            result.CatalogueInUse = true;
+            if (std::optional<std::string_view> translation = catalogue->Find(text)) {
+                result.Translation.emplace(*translation);
+            }
         }
-        result = translation ? std::string(*translation) : std::string(text);
         if (!problem.Text.empty()) {
             handler = problemHandler_;
         }

@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -41,6 +42,14 @@ public:
     // The translation of text in the current language, or text itself when there is none.
     std::string Translate(std::string_view text);
     std::string TranslateInDomain(std::string_view domain, std::string_view text);
+
+    // What the current language's catalogue holds for a text: whether there is a catalogue in
+    // use at all (none for a missing file or one turned off), and its own translation if any.
+    struct TLookup {
+        bool CatalogueInUse = false;
+        std::optional<std::string> Translation;
+    };
+    TLookup LookUpInDomain(std::string_view domain, std::string_view text);
 
     // Set by the user interface; without a handler problems are not shown.
     void SetProblemHandler(ProblemHandler handler);

@@ -2,6 +2,7 @@
 
 #include "core/ChannelManager.h"
 #include "core/Settings.h"
+#include "languages/CountryNames.h"
 #include "languages/Gettext.h"
 #include "presenters/ChannelCaptions.h"
 #include "system/WebBrowser.h"
@@ -70,7 +71,8 @@ void TChannelPresenter::FillByCountry() {
     view_.ClearChannelGroups();
     for (int index = 0; index < manager_.CountryCount(); ++index) {
         TCountry& country = manager_.Countries(index);
-        std::string caption = GroupCaption(DoubleAmpersands(_(country.Name())), country.Count());
+        std::string caption =
+            GroupCaption(DoubleAmpersands(TranslateCountryName(country.Name())), country.Count());
         // Flag bytes that make no icon leave the group without image.
         std::unique_ptr<TIconImage> icon = country.HasIcon() ? country.CreateIcon() : nullptr;
         TChannelGroup group = icon ? view_.AddIconGroup(caption, *icon, false) : view_.AddGroup(caption);

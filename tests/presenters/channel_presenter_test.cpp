@@ -1,3 +1,5 @@
+#include "languages/Gettext.h"
+#include "platform/Folders.h"
 #include "presenters/ChannelPresenter.h"
 #include "presenters/DirectoryFixture.h"
 #include "presenters/FakeChannelView.h"
@@ -159,6 +161,47 @@ TEST_F(ChannelPresenterTest, ChangingTheLanguageDropsTheSearchAndStoresTheCode) 
                                                "ClearChannelGroups", "AddGroup(A (1))", "Entry(A (1): One)"));
     presenter_->ChangeLanguage("xx");
     EXPECT_EQ(directory_->settings->Language(), "xx");
+}
+
+// The catalogues the build places beside the tests are the ones in use while this lives.
+class ShippedCatalogues {
+public:
+    ShippedCatalogues() { GetTranslator().SetCatalogueLocation(platform::ProgramFolder(), "vistrel"); }
+    ~ShippedCatalogues() { ReleaseTranslator(); }
+    ShippedCatalogues(const ShippedCatalogues&) = delete;
+    ShippedCatalogues& operator=(const ShippedCatalogues&) = delete;
+};
+
+TEST_F(ChannelPresenterTest, ALanguageChangeTranslatesTheCountryAndCategoryNames) {
+    ShippedCatalogues catalogues;
+    // Germany and News are names of the shipped directory; Iceland is in no catalogue, so its name
+    // comes from ICU; Atlantis and Local are no countries anyone knows and stay as they are.
+    Load(CountryXml("Germany", {"ARD|http://ard", "ZDF|http://zdf"}) +
+             CountryXml("Iceland", {"RUV|http://ruv"}) + CountryXml("Atlantis", {}),
+         CategoryXml("Others", {}) + CategoryXml("News", {"ARD|http://ard"}) + CategoryXml("Local", {}));
+
+    presenter_->ChangeLanguage("de");
+    EXPECT_THAT(view_.TakeCalls(),
+                ElementsAre("ClearChannelGroups", "Retranslate", "SetLanguage(de)", "ClearChannelGroups",
+                            "AddGroup(Atlantis (0))", "AddGroup(Deutschland (2))",
+                            "Entry(Deutschland (2): ARD)", "Entry(Deutschland (2): ZDF)",
+                            "AddGroup(Island (1))", "Entry(Island (1): RUV)"));
+    presenter_->ToggleGrouping();
+    EXPECT_THAT(view_.TakeCalls(),
+                ElementsAre("SetGroupByCaption(false)", "ClearChannelGroups",
+                            "AddCategoryGroup(Nachrichten (1))", "Entry(Nachrichten (1): ARD)",
+                            "AddCategoryGroup(Local (0))", "AddCategoryGroup(Sonstige (0))"));
+
+    // Back in English, which has no catalogue, every name is the directory's own again.
+    presenter_->ToggleGrouping();
+    presenter_->ChangeLanguage("en");
+    EXPECT_THAT(view_.TakeCalls(),
+                ElementsAre("SetGroupByCaption(true)", "ClearChannelGroups", "AddGroup(Atlantis (0))",
+                            "AddGroup(Deutschland (2))", "Entry(Deutschland (2): ARD)",
+                            "Entry(Deutschland (2): ZDF)", "AddGroup(Island (1))", "Entry(Island (1): RUV)",
+                            "ClearChannelGroups", "Retranslate", "SetLanguage(en)", "ClearChannelGroups",
+                            "AddGroup(Atlantis (0))", "AddGroup(Germany (2))", "Entry(Germany (2): ARD)",
+                            "Entry(Germany (2): ZDF)", "AddGroup(Iceland (1))", "Entry(Iceland (1): RUV)"));
 }
 
 TEST_F(ChannelPresenterTest, FavouritesAreCopiesAndADuplicateLinkInAnyCaseIsRefused) {
