@@ -199,27 +199,38 @@ TEST_F(RunningProgramTest, ASocketLeftByAKilledCopyDoesNotStopTheNextStart) {
 }
 
 // Log-out, shutdown and kill send SIGTERM, Ctrl+C in a terminal SIGINT: either ends the program
-// as closing its window does, and the changed setting is kept.
+// as closing its window does, also while a dialog is open, and the changed setting is kept.
 TEST_F(RunningProgramTest, SigtermAndSigintCloseTheProgramAndKeepTheSettings) {
-    for (int signalNumber : {SIGTERM, SIGINT}) {
-        SCOPED_TRACE(signalNumber);
+    struct TCase {
+        int signalNumber;
+        bool dialogOpen;
+    };
+    for (const TCase& ending : {TCase{SIGTERM, false}, TCase{SIGINT, false}, TCase{SIGTERM, true}}) {
+        SCOPED_TRACE(testing::Message()
+                     << "signal " << ending.signalNumber << " dialog " << ending.dialogOpen);
         TUserSession session;
         std::unique_ptr<QProcess> program = session.Start();
         TStopped stopProgram{program};
         const qulonglong window = WaitForWindow(*program);
         ASSERT_NE(window, 0u);
-        const QString id = QString::number(window);
+        const qint64 pid = program->processId();
 
         // View > Search Channel, the menu's first entry, hides the search panel.
-        RunTool("xdotool", {"windowfocus", "--sync", id});
+        RunTool("xdotool", {"windowfocus", "--sync", QString::number(window)});
         RunTool("xdotool", {"key", "--clearmodifiers", "alt+v"});
-        ASSERT_TRUE(QTest::qWaitFor([&] { return MenuIsOpen(program->processId()); }, kBoundMs))
+        ASSERT_TRUE(QTest::qWaitFor([&] { return MenuIsOpen(pid); }, kBoundMs))
             << "the View menu did not open";
         RunTool("xdotool", {"key", "--clearmodifiers", "Return"});
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !MenuIsOpen(program->processId()); }, kBoundMs))
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !MenuIsOpen(pid); }, kBoundMs))
             << "the View menu did not close";
+        if (ending.dialogOpen) {
+            RunTool("xdotool", {"key", "--clearmodifiers", "ctrl+g"});
+            ASSERT_TRUE(
+                QTest::qWaitFor([&] { return !VisibleWindows(pid, "Add Category").isEmpty(); }, kBoundMs))
+                << "the Add Category dialog did not open";
+        }
 
-        ASSERT_EQ(::kill(static_cast<pid_t>(program->processId()), signalNumber), 0);
+        ASSERT_EQ(::kill(static_cast<pid_t>(pid), ending.signalNumber), 0);
         ExpectCleanExit(*program);
         const std::filesystem::path settings = session.DataFolder() / "TSettings.xml";
         ASSERT_TRUE(std::filesystem::exists(settings));
