@@ -1,6 +1,9 @@
 #include "app/Program.h"
 
+#include "app/LaterStarts.h"
 #include "app/Modules.h"
+#include "app/SessionEnd.h"
+#include "app/SingleInstance.h"
 #include "ui/MainForm.h"
 #include "ui/PlayerFactory.h"
 
@@ -31,6 +34,18 @@ void ShowPlayerMissing() {
 } // namespace
 
 int RunProgram(IPlayerFactory& playerFactory) {
+    // First of all, so that a later start hands over its command line quickly and reads nothing.
+    std::unique_ptr<TSingleInstance> instance = TSingleInstance::ForThisUser();
+    switch (instance->Claim(QCoreApplication::arguments().mid(1))) {
+    case TSingleInstance::TClaim::Running:
+        break;
+    case TSingleInstance::TClaim::HandedOver:
+        return 0;
+    case TSingleInstance::TClaim::Unanswered:
+        return 1;
+    }
+    TSessionEnd sessionEnd;
+
     TModules modules;
     modules.StartUp();
 
@@ -39,8 +54,10 @@ int RunProgram(IPlayerFactory& playerFactory) {
     } else {
         QApplication::setQuitOnLastWindowClosed(true);
         auto mainForm = std::make_unique<TMainForm>(playerFactory);
+        ConnectLaterStarts(*instance, *mainForm);
         mainForm->show();
         QApplication::exec();
+        instance->StopAnswering();
         mainForm.reset();
     }
 

@@ -86,7 +86,7 @@ TUpdateService& GetUpdateService();
 
 // The options the process-wide service is made with from now on, instead of the program's own:
 // for tests and measurements that run the program's windows and must not reach the maker's site.
-// The program itself never calls it.
+// The program itself calls it only for a test that names its own manifest address (see main.cpp).
 void UseUpdateServiceOptions(TUpdateServiceOptions options);
 
 // Destroys the process-wide update service at shutdown, if it was created.
