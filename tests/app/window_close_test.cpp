@@ -6,6 +6,7 @@
 
 #include "app/Program.h"
 #include "app/ProgramFixture.h"
+#include "support/GraphicsDriver.h"
 #include "ui/MainForm.h"
 #include "ui/MpvPlayerFactory.h"
 #include "ui/MpvVideoSurface.h"
@@ -158,6 +159,7 @@ TEST_P(WindowCloseTest, TheProgramEndsNormallyAndWritesItsSettingsEveryTime) {
 
         TMpvPlayerFactory player;
         EXPECT_EQ(RunProgram(player), 0);
+        test::KeepGraphicsDriverLoaded();
 
         ASSERT_TRUE(closer.Sent()) << "the moment " << Name(GetParam()) << " never came";
         EXPECT_TRUE(std::filesystem::exists(home / "Vistrel" / "TSettings.xml"));
