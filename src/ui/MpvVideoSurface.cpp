@@ -21,6 +21,19 @@ void* GetProcAddress(void*, const char* name) {
     return context != nullptr ? reinterpret_cast<void*>(context->getProcAddress(name)) : nullptr;
 }
 
+// The events on which Qt makes the surface's context current and draws.
+bool IsDrawing(QEvent::Type type) {
+    switch (type) {
+    case QEvent::Expose:
+    case QEvent::Paint:
+    case QEvent::UpdateRequest:
+    case QEvent::Resize:
+        return true;
+    default:
+        return false;
+    }
+}
+
 bool IsInput(QEvent::Type type) {
     switch (type) {
     case QEvent::KeyPress:
@@ -105,7 +118,7 @@ void TMpvVideoSurface::ProcessUpdate() {
 }
 
 QImage TMpvVideoSurface::GrabPicture() {
-    if (!isExposed() || context() == nullptr || !context()->isValid()) {
+    if (handle() == nullptr || !isExposed() || context() == nullptr || !context()->isValid()) {
         return {};
     }
     makeCurrent();
@@ -148,6 +161,12 @@ void TMpvVideoSurface::paintGL() {
 }
 
 bool TMpvVideoSurface::event(QEvent* event) {
+    // Closing the window takes the native windows inside it away at once, yet an expose that the
+    // windowing system sent before the close still arrives. Qt would then make the context on no
+    // surface at all and call OpenGL functions it never loaded; there is nothing to draw on.
+    if (handle() == nullptr && IsDrawing(event->type())) {
+        return true;
+    }
     // Where the windowing system does not let input through, it is handed on here: the surface
     // covers its widget exactly, so positions need no change.
     if (inputTarget_ != nullptr && IsInput(event->type())) {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include <QOpenGLWindow>
 #include <QImage>
+#include <QOpenGLWindow>
 #include <QPointer>
 #include <QString>
 #include <atomic>
@@ -13,9 +13,10 @@ namespace vistrel {
 
 // The native drawing surface of the picture: one libmpv player drawn through its render API. The
 // render context lives as long as the surface's OpenGL context: it is made in initializeGL and
-// freed, with the context current, before that context goes away. Input belongs to the widget the
-// surface shows in: the surface lets it through to the window below, and any input that still
-// reaches it is handed on to that widget.
+// freed, with the context current, before that context goes away. It draws only while it has a
+// native window, which closing the window around it takes away at once. Input belongs to the
+// widget the surface shows in: the surface lets it through to the window below, and any input
+// that still reaches it is handed on to that widget.
 class TMpvVideoSurface : public QOpenGLWindow {
     Q_OBJECT
 

@@ -10,6 +10,7 @@
 #include "core/Settings.h"
 #include "languages/Gettext.h"
 #include "presenters/ChannelPresenter.h"
+#include "support/GraphicsDriver.h"
 #include "support/LocalHttpServer.h"
 #include "support/TempDir.h"
 #include "support/TestFiles.h"
@@ -35,9 +36,7 @@
 #include <QVBoxLayout>
 #include <chrono>
 #include <deque>
-#include <dlfcn.h>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -148,20 +147,6 @@ inline void ServeStreamFolder(LocalHttpServer& server) {
         const std::string relative = std::filesystem::relative(entry.path(), PlayerStreams()).string();
         if (entry.is_regular_file() && !relative.starts_with("locale")) {
             ServeStream(server, relative, relative);
-        }
-    }
-}
-
-// Mesa unloads its driver when the display connection closes at exit, before the leak checker
-// looks; the blocks the driver's globals still held then look leaked. Keeping whichever driver
-// is loaded in memory to the end keeps them reachable.
-inline void KeepGraphicsDriverLoaded() {
-    std::ifstream maps("/proc/self/maps");
-    std::string line;
-    while (std::getline(maps, line)) {
-        const std::size_t path = line.find('/');
-        if (path != std::string::npos && line.ends_with("_dri.so")) {
-            dlopen(line.substr(path).c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
         }
     }
 }
