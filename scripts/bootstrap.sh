@@ -10,6 +10,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libgl1-mesa-dri xvfb xauth ffmpeg famfamfam-flag-png locales mpv
   ccache libglib2.0-dev xdotool openbox x11-utils desktop-file-utils appstream
+  dbus-daemon at-spi2-core python3-gi imagemagick
 )
 
 missing=()
