@@ -285,7 +285,7 @@ class DesktopSession:
             os.makedirs(self.path(folder), exist_ok=True)
         self.program_log = self.path("program.log")
         with open(self.program_log, "wb") as log:
-            self.program = self._start(["unshare", "--net", "--map-root-user"] + list(arguments),
+            self.program = self._start(["unshare", "--net", "--map-current-user"] + list(arguments),
                                        env=self.environment(extra_environment), stdout=log, stderr=log)
         return self.program
 
@@ -364,7 +364,7 @@ class DesktopSession:
 
 
 def network_namespace_available():
-    return subprocess.run(["unshare", "--net", "--map-root-user", "true"], capture_output=True).returncode == 0
+    return subprocess.run(["unshare", "--net", "--map-current-user", "true"], capture_output=True).returncode == 0
 
 
 def run_test(test, needs_network_namespace=True):
@@ -373,7 +373,7 @@ def run_test(test, needs_network_namespace=True):
     signal.signal(signal.SIGTERM, lambda number, frame: sys.exit("FAILED: ended from outside"))
     if needs_network_namespace and not network_namespace_available():
         print("FAILED: this machine cannot give the program a network namespace of its own "
-              "(unshare --net --map-root-user), so the test cannot keep it off the network")
+              "(unshare --net --map-current-user), so the test cannot keep it off the network")
         return 1
     try:
         test()
