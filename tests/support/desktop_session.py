@@ -270,6 +270,10 @@ class DesktopSession:
         for name in ("ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"):
             if name in os.environ:
                 environment[name] = os.environ[name]
+        if "ASAN_OPTIONS" in environment:
+            # At exit the GL library unloads Mesa's software driver, whose blocks are then traced
+            # to the suppressed GL library only by the slow unwinder.
+            environment["ASAN_OPTIONS"] += ":fast_unwind_on_malloc=0"
         if self.display:
             environment["DISPLAY"] = self.display
         if self.bus_address:
@@ -314,7 +318,10 @@ class DesktopSession:
             shown = self.x_windows("Vistrel")
             return windows[0] if len(windows) == 1 and len(shown) == 1 and self.painted(shown[0]) else None
 
-        return wait_until(found, timeout, "the main window, mapped and drawn")
+        try:
+            return wait_until(found, timeout, "the main window, mapped and drawn")
+        except TestFailure as failure:
+            raise TestFailure("%s; the program said:\n%s" % (failure, self.program_output()))
 
     def painted(self, window):
         """True once the X window shows more than one colour, that is, once it has been drawn."""
