@@ -21,18 +21,16 @@ configure_file(${PROJECT_SOURCE_DIR}/packaging/vistrel-launcher.in ${CMAKE_BINAR
 install(PROGRAMS ${CMAKE_BINARY_DIR}/packaging/vistrel DESTINATION ${CMAKE_INSTALL_BINDIR})
 
 # The desktop entry names the launcher by its full path, so that a per-user install starts from
-# the menu even where <prefix>/bin is not on the session's PATH. The prefix is the one of the
-# install, which may differ from the one the build was configured with.
+# the menu even where <prefix>/bin is not on the session's PATH.
 if(IS_ABSOLUTE ${CMAKE_INSTALL_BINDIR})
   set(launcher_folder ${CMAKE_INSTALL_BINDIR})
 else()
   set(launcher_folder "\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}")
 endif()
 set(desktop_entry ${CMAKE_BINARY_DIR}/packaging/${VISTREL_APP_ID}.desktop)
-install(CODE "
-  set(VISTREL_LAUNCHER \"${launcher_folder}/vistrel\")
-  configure_file(\"${PROJECT_SOURCE_DIR}/packaging/${VISTREL_APP_ID}.desktop.in\" \"${desktop_entry}\" @ONLY)
-")
+configure_file(${PROJECT_SOURCE_DIR}/cmake/VistrelDesktopEntry.cmake.in
+               ${CMAKE_BINARY_DIR}/packaging/VistrelDesktopEntry.cmake @ONLY)
+install(SCRIPT ${CMAKE_BINARY_DIR}/packaging/VistrelDesktopEntry.cmake)
 install(FILES ${desktop_entry} DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/${VISTREL_APP_ID}.metainfo.xml
         DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)

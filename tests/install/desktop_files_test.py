@@ -13,7 +13,7 @@ import tempfile
 import xml.etree.ElementTree as ElementTree
 
 from desktop_session import TestFailure, run_test
-from installation import APP_ID, desktop_entry, install
+from installation import APP_ID, desktop_entry, exec_arguments, install
 
 
 def validate(command):
@@ -23,7 +23,8 @@ def validate(command):
 
 def test(build_folder, version):
     with tempfile.TemporaryDirectory(prefix="vistrel-desktop-files-") as folder:
-        prefix = os.path.join(folder, "home", ".local")
+        # A home folder with a space and a dollar sign, which the entry's command must quote.
+        prefix = os.path.join(folder, "home", "a $user", ".local")
         root = install(build_folder, prefix)
         problems = []
 
@@ -33,7 +34,7 @@ def test(build_folder, version):
         if status != 0 or output:
             problems.append("desktop-file-validate (status %d):\n%s" % (status, output))
         launcher = os.path.join(prefix, "bin", "vistrel")
-        if entry.get("Exec") != launcher:
+        if exec_arguments(entry) != [launcher]:
             problems.append("the desktop entry starts %r, not the installed launcher %r" % (entry.get("Exec"), launcher))
         icon = os.path.join(root, "share", "icons", "hicolor", "scalable", "apps", entry.get("Icon", "") + ".svg")
         if not os.path.isfile(icon):

@@ -2,6 +2,7 @@
 
 import configparser
 import os
+import re
 import subprocess
 
 from desktop_session import TestFailure
@@ -31,3 +32,34 @@ def desktop_entry(root):
     if not parser.read(path, encoding="utf-8"):
         raise TestFailure("no desktop entry at " + path)
     return path, dict(parser["Desktop Entry"])
+
+
+def exec_arguments(entry):
+    """The command of a desktop entry's Exec key as a list: the value's own escapes undone, then
+    split at spaces outside double quotes, where a backslash escapes one of " ` $ \\."""
+    escapes = {"s": " ", "n": "\n", "t": "\t", "r": "\r", "\\": "\\"}
+    value = re.sub(r"\\(.)", lambda match: escapes.get(match.group(1), match.group(0)), entry["Exec"])
+    arguments, current, quoted, index = [], None, False, 0
+    while index < len(value):
+        character = value[index]
+        if quoted and character == "\\" and index + 1 < len(value) and value[index + 1] in '"`$\\':
+            index += 1
+            character = value[index]
+        elif character == '"':
+            quoted = not quoted
+            current = current or ""
+            index += 1
+            continue
+        elif character == " " and not quoted:
+            if current is not None:
+                arguments.append(current)
+            current = None
+            index += 1
+            continue
+        current = (current or "") + character
+        index += 1
+    if quoted:
+        raise TestFailure("the desktop entry's Exec has an unclosed quote: " + entry["Exec"])
+    if current is not None:
+        arguments.append(current)
+    return arguments

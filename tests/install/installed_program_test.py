@@ -9,13 +9,12 @@ its own without any network, and is closed through the window manager.
 """
 
 import os
-import shlex
 import sys
 import tempfile
 import xml.etree.ElementTree as ElementTree
 
 from desktop_session import DesktopSession, TestFailure, of_role, run_test, showing
-from installation import desktop_entry, install
+from installation import desktop_entry, exec_arguments, install
 
 SETTINGS_GERMAN = (b"\xef\xbb\xbf<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<TSettings>\r\n"
                    b"  <Language>de</Language>\r\n</TSettings>\r\n")
@@ -100,10 +99,10 @@ def run_installed(root, command, language):
 def test(build_folder):
     with tempfile.TemporaryDirectory(prefix="vistrel-installed-") as folder:
         # A user's own install, started as the desktop's menu starts it.
-        prefix = os.path.join(folder, "home", ".local")
+        prefix = os.path.join(folder, "home", "a user", ".local")
         root = install(build_folder, prefix)
         _, entry = desktop_entry(root)
-        run_installed(root, shlex.split(entry["Exec"]), "lang")
+        run_installed(root, exec_arguments(entry), "lang")
 
         # A packager's staged install, started where it lies, before it reaches its prefix.
         stage = os.path.join(folder, "stage")

@@ -77,8 +77,12 @@ def test(build_folder):
             if "video player library (libmpv)" not in said or library not in said:
                 problems.append("with %s as %s the launcher said %r" % (case, library, said))
 
-        # With the library in order the program starts, with the launcher's arguments unchanged.
-        result = subprocess.run([launcher, "two words", "--option"], env=environment, capture_output=True,
+        # With the library in order the program starts, with the launcher's arguments unchanged,
+        # also when the launcher is reached through a link from another folder.
+        link = os.path.join(folder, "bin", "vistrel")
+        os.makedirs(os.path.dirname(link))
+        os.symlink(launcher, link)
+        result = subprocess.run([link, "two words", "--option"], env=environment, capture_output=True,
                                 text=True, timeout=60)
         arguments = open(ran).read() if os.path.exists(ran) else None
         if result.returncode != 7 or arguments != "two words\n--option\n":
