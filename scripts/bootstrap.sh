@@ -11,6 +11,7 @@ packages=(
   libgl1-mesa-dri xvfb xauth ffmpeg famfamfam-flag-png locales mpv
   ccache libglib2.0-dev xdotool openbox x11-utils desktop-file-utils appstream
   libxcb1-dev
+  dbus-daemon at-spi2-core python3-gi imagemagick
 )
 
 missing=()

@@ -17,12 +17,50 @@ export QT_QPA_PLATFORM=xcb
 
 # A test that fails is run once more before it counts as failed: the player's tests draw through a
 # software renderer and wait on real streams, which a loaded machine can slow past their bounds. A
-# fault fails both runs.
+# fault fails both runs. A test that needed its second run is listed by name at the end, so that a
+# flaky test is seen rather than hidden.
+second_tries=$(mktemp)
+trap 'report_second_tries; rm -f "$second_tries"' EXIT
+
 run_ctest() {
   local build=$1
   shift
+  local status=0
   xvfb-run -a -s "-screen 0 1280x1024x24" \
-    ctest --test-dir "$build" --output-on-failure --no-tests=error -j 2 --repeat until-pass:2 "$@"
+    ctest --test-dir "$build" --output-on-failure --no-tests=error -j 2 --repeat until-pass:2 "$@" || status=$?
+  tests_run_twice "$build/Testing/Temporary/LastTest.log" | sed "s|^|$build: |" >> "$second_tries"
+  return $status
+}
+
+# The tests that ran twice according to ctest's log, with the outcome of their last run. Each run
+# of a test ends with its result line followed by '"<name>" end time: ...'.
+tests_run_twice() {
+  [ -f "$1" ] || return 0
+  awk '
+    /^".*" end time: / {
+      name = $0
+      sub(/^"/, "", name)
+      sub(/" end time: .*$/, "", name)
+      if (!(name in runs)) { order[++count] = name }
+      runs[name]++
+      passed[name] = (previous == "Test Passed.")
+    }
+    { previous = $0 }
+    END {
+      for (i = 1; i <= count; i++) {
+        name = order[i]
+        if (runs[name] > 1) { print name (passed[name] ? " (passed at the second try)" : " (failed both tries)") }
+      }
+    }' "$1"
+}
+
+report_second_tries() {
+  echo "== Tests that needed a second try =="
+  if [ -s "$second_tries" ]; then
+    cat "$second_tries"
+  else
+    echo "none"
+  fi
 }
 
 echo "== Build and tests =="

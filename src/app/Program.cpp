@@ -4,30 +4,45 @@
 #include "app/Modules.h"
 #include "app/SessionEnd.h"
 #include "app/SingleInstance.h"
+#include "languages/Gettext.h"
 #include "ui/MainForm.h"
 #include "ui/PlayerFactory.h"
 
 #include <QApplication>
 #include <QMessageBox>
+#include <exception>
 #include <memory>
+#include <optional>
+#include <string>
 
 namespace vistrel {
 
 namespace {
 
-bool PlayerIsInstalled(IPlayerFactory& playerFactory) {
+// Why the player cannot be made; nothing when it can.
+std::optional<std::string> PlayerProblem(IPlayerFactory& playerFactory) {
     try {
         playerFactory.TestPlayer();
-        return true;
+        return std::nullopt;
+    } catch (const std::exception& error) {
+        return std::string(error.what());
     } catch (...) {
-        return false;
+        return std::string();
     }
 }
 
-void ShowPlayerMissing() {
-    // Shown as it stands, without translation, and owned by no window.
-    QMessageBox box(QMessageBox::Critical, "Vistrel Error",
-                    "Windows Media Player is not installed! Vistrel will now exit.", QMessageBox::Ok);
+void ShowPlayerMissing(const std::string& reason) {
+    // The saved language is never read when the program refuses to run, so the box speaks the
+    // language of the user's environment. It is owned by no window.
+    UseLanguage("");
+    QMessageBox box(QMessageBox::Critical, QString::fromStdString(_("Vistrel Error")),
+                    // TRANSLATORS: libmpv is the name of the library; keep it as it is.
+                    QString::fromStdString(_("The video player library (libmpv) is not installed or "
+                                             "cannot be started! Vistrel will now exit.")),
+                    QMessageBox::Ok);
+    if (!reason.empty()) {
+        box.setDetailedText(QString::fromStdString(reason));
+    }
     box.exec();
 }
 
@@ -49,8 +64,10 @@ int RunProgram(IPlayerFactory& playerFactory) {
     TModules modules;
     modules.StartUp();
 
-    if (!PlayerIsInstalled(playerFactory)) {
-        ShowPlayerMissing();
+    int exitCode = 0;
+    if (std::optional<std::string> problem = PlayerProblem(playerFactory)) {
+        ShowPlayerMissing(*problem);
+        exitCode = 1;
     } else {
         QApplication::setQuitOnLastWindowClosed(true);
         auto mainForm = std::make_unique<TMainForm>(playerFactory);
@@ -62,7 +79,7 @@ int RunProgram(IPlayerFactory& playerFactory) {
     }
 
     modules.ShutDown();
-    return 0;
+    return exitCode;
 }
 
 } // namespace vistrel

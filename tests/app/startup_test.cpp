@@ -1,6 +1,7 @@
 #include "app/Program.h"
 #include "app/ProgramFixture.h"
 #include "core/FileAccessLog.h"
+#include "languages/Gettext.h"
 #include "support/TempDir.h"
 #include "support/TestFiles.h"
 #include "ui/MainForm.h"
@@ -50,37 +51,68 @@ protected:
     std::vector<TAccess> accesses_;
 };
 
-TEST_F(StartupTest, MissingPlayerShowsOnlyTheFailureBoxAndTouchesNoFile) {
-    struct {
-        QString text, title;
-        QMessageBox::Icon icon = QMessageBox::NoIcon;
-        bool owned = true;
-        bool mainWindowSeen = false;
-    } seen;
-    auto answering = WhenReady([&seen] {
-        for (QWidget* widget : QApplication::topLevelWidgets()) {
-            seen.mainWindowSeen = seen.mainWindowSeen || qobject_cast<TMainForm*>(widget) != nullptr;
-        }
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (box == nullptr) {
-            return false;
-        }
-        seen = {box->text(), box->windowTitle(), box->icon(), box->parentWidget() != nullptr,
-                seen.mainWindowSeen};
-        box->accept();
-        return true;
-    });
+struct TPlayerMissingCase {
+    const char* lang;
+    const char* title;
+    const char* text;
+};
 
-    TFailingPlayerFactory failing;
-    EXPECT_EQ(RunProgram(failing), 0);
+// The box names the missing library in the language of the user's environment, since the saved
+// language is never read when the program refuses to run.
+const TPlayerMissingCase kPlayerMissingCases[] = {
+    {"C.UTF-8", "Vistrel Error",
+     "The video player library (libmpv) is not installed or cannot be started! Vistrel will now exit."},
+    {"de_DE.UTF-8", "Vistrel-Fehler",
+     "Die Videoplayer-Bibliothek (libmpv) ist nicht installiert oder kann nicht gestartet werden! "
+     "Vistrel wird jetzt beendet."},
+};
 
-    EXPECT_EQ(seen.text, "Windows Media Player is not installed! Vistrel will now exit.");
-    EXPECT_EQ(seen.title, "Vistrel Error");
-    EXPECT_EQ(seen.icon, QMessageBox::Critical);
-    EXPECT_FALSE(seen.owned);
-    EXPECT_FALSE(seen.mainWindowSeen);
-    EXPECT_TRUE(accesses_.empty());
-    EXPECT_FALSE(std::filesystem::exists(home_ / "Vistrel"));
+TEST_F(StartupTest, MissingPlayerShowsOnlyTheFailureBoxTouchesNoFileAndFails) {
+    for (const TPlayerMissingCase& expected : kPlayerMissingCases) {
+        SCOPED_TRACE(expected.lang);
+        test::ScopedEnv lang("LANG", expected.lang);
+        // The translation layer takes its start language from LANG when it is made; the
+        // program's catalogues lie beside the test.
+        ReleaseTranslator();
+        GetTranslator().SetCatalogueLocation(test::ProgramDir().string() + "/", "vistrel");
+        struct {
+            QString text, title, details;
+            QMessageBox::Icon icon = QMessageBox::NoIcon;
+            bool owned = true;
+            bool mainWindowSeen = false;
+        } seen;
+        auto answering = WhenReady([&seen] {
+            for (QWidget* widget : QApplication::topLevelWidgets()) {
+                seen.mainWindowSeen = seen.mainWindowSeen || qobject_cast<TMainForm*>(widget) != nullptr;
+            }
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (box == nullptr) {
+                return false;
+            }
+            seen = {box->text(),
+                    box->windowTitle(),
+                    box->detailedText(),
+                    box->icon(),
+                    box->parentWidget() != nullptr,
+                    seen.mainWindowSeen};
+            box->accept();
+            return true;
+        });
+
+        TFailingPlayerFactory failing;
+        EXPECT_EQ(RunProgram(failing), 1);
+
+        EXPECT_EQ(seen.text.toStdString(), expected.text);
+        EXPECT_EQ(seen.title.toStdString(), expected.title);
+        // The player's own reason is there for support, untranslated.
+        EXPECT_EQ(seen.details, "no player here");
+        EXPECT_EQ(seen.icon, QMessageBox::Critical);
+        EXPECT_FALSE(seen.owned);
+        EXPECT_FALSE(seen.mainWindowSeen);
+        EXPECT_TRUE(accesses_.empty());
+        EXPECT_FALSE(std::filesystem::exists(home_ / "Vistrel"));
+    }
+    ReleaseTranslator();
 }
 
 TEST_F(StartupTest, ReadsTheDirectoryAndSettingsOnceInOrderAndWritesTheSettingsLast) {

@@ -1,0 +1,20 @@
+// Tells the launcher whether the video player library loads. The program is linked with it, so
+// without it the system's loader stops the program before the program can say a word.
+#include <cstdio>
+#include <dlfcn.h>
+
+int main() {
+    void* library = dlopen(VISTREL_PLAYER_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+    if (library == nullptr) {
+        const char* reason = dlerror();
+        std::fprintf(stderr, "%s\n", reason != nullptr ? reason : VISTREL_PLAYER_LIBRARY);
+        return 1;
+    }
+    // A file of that name that is not the player library would stop the loader just the same.
+    if (dlsym(library, "mpv_create") == nullptr) {
+        std::fprintf(stderr, "%s: undefined symbol: mpv_create\n", VISTREL_PLAYER_LIBRARY);
+        return 1;
+    }
+    dlclose(library);
+    return 0;
+}
