@@ -138,6 +138,12 @@ QToolButton* ExtensionButton(const QToolBar& toolbar) {
     return nullptr;
 }
 
+// Screenshots of a run with another font resolution get names of their own.
+std::string DpiSuffix() {
+    const char* dpi = std::getenv("QT_FONT_DPI");
+    return dpi != nullptr && *dpi != '\0' ? std::string("-dpi") + dpi : std::string();
+}
+
 void SaveScreenshot(QWidget& window, const std::string& name) {
     const fs::path folder = test::ProgramDir().parent_path() / "screenshots" / "fonts";
     fs::create_directories(folder);
@@ -176,7 +182,7 @@ protected:
 
     static const char* Language() { return std::get<0>(GetParam()); }
     static const TFont& Font() { return std::get<1>(GetParam()); }
-    static std::string Suffix() { return std::string(Language()) + "-" + Font().Name; }
+    static std::string Suffix() { return std::string(Language()) + "-" + Font().Name + DpiSuffix(); }
     TMainForm& Window() { return *program_->window; }
 
     static QFont* desktopFont_;
@@ -314,7 +320,7 @@ TEST(NarrowToolBarTest, DropsCaptionsFirstThenShowsAPlainExtensionButton) {
     EXPECT_EQ(buttons[2]->toolTip(), "Group Channels By: Category");
     EXPECT_TRUE(toolbar.rect().contains(window.cmbLanguage->geometry()));
     EXPECT_FALSE(extension->isVisible());
-    SaveScreenshot(window, "main-window-narrow");
+    SaveScreenshot(window, "main-window-narrow" + DpiSuffix());
 
     // Wide again: every caption comes back.
     window.resize(toolbar.CaptionedWidth() + 40, window.height());
@@ -342,7 +348,7 @@ TEST(NarrowToolBarTest, DropsCaptionsFirstThenShowsAPlainExtensionButton) {
     }
     // The frame and the arrow stand out from the bar.
     EXPECT_GE(marked, picture.width() + picture.height());
-    SaveScreenshot(toolbar, "toolbar-overflowing");
+    SaveScreenshot(toolbar, "toolbar-overflowing" + DpiSuffix());
 }
 
 std::string CaseName(const testing::TestParamInfo<LargeFontLayoutTest::ParamType>& info) {
