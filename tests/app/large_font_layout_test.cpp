@@ -334,12 +334,14 @@ TEST(NarrowToolBarTest, DropsCaptionsFirstThenShowsAPlainExtensionButton) {
     EXPECT_FALSE(window.cmbLanguage->isVisible());
     EXPECT_GE(extension->width(), 12);
     EXPECT_GE(extension->height(), 16);
-    const QImage picture = extension->grab().toImage();
-    const QColor background = toolbar.grab(QRect(0, 0, 1, toolbar.height())).toImage().pixelColor(0, 0);
+    // Compared with the bar's own background in the same row (its left edge holds no item).
+    const QImage bar = toolbar.grab().toImage();
+    const QRect button = extension->geometry();
     int marked = 0;
-    for (int y = 0; y < picture.height(); ++y) {
-        for (int x = 0; x < picture.width(); ++x) {
-            const QColor pixel = picture.pixelColor(x, y);
+    for (int y = button.top(); y <= button.bottom(); ++y) {
+        const QColor background = bar.pixelColor(0, y);
+        for (int x = button.left(); x <= button.right(); ++x) {
+            const QColor pixel = bar.pixelColor(x, y);
             const int difference = std::abs(pixel.red() - background.red()) +
                                    std::abs(pixel.green() - background.green()) +
                                    std::abs(pixel.blue() - background.blue());
@@ -347,8 +349,47 @@ TEST(NarrowToolBarTest, DropsCaptionsFirstThenShowsAPlainExtensionButton) {
         }
     }
     // The frame and the arrow stand out from the bar.
-    EXPECT_GE(marked, picture.width() + picture.height());
+    EXPECT_GE(marked, button.width() + button.height());
     SaveScreenshot(toolbar, "toolbar-overflowing" + DpiSuffix());
+}
+
+// Choosing a language with longer captions in a window sized for English keeps every item on the
+// bar: captions give way where the room is short.
+TEST(NarrowToolBarTest, ALongerLanguageChosenLaterKeepsEveryItemOnTheBar) {
+    GetTranslator().SetCatalogueLocation(test::ProgramDir().string() + "/", "vistrel");
+    test::TempDir home;
+    test::TProgramFixture program(home.Path().string());
+    TMainForm& window = *program.window;
+    TMainToolBar& toolbar = *window.barMainToolbar;
+    const int englishWidth = window.width();
+
+    // The label's accelerator leads to the language box; arrow keys go through the languages.
+    QTest::keyClick(window.windowHandle(), Qt::Key_L, Qt::AltModifier);
+    ASSERT_EQ(QApplication::focusWidget(), window.cmbLanguage);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Home);
+    for (int step = 0; step < window.cmbLanguage->count() && CurrentLanguage() != "de"; ++step) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    }
+    ASSERT_EQ(CurrentLanguage(), "de");
+    ASSERT_EQ(window.actAddChannel->text().toStdString(), "Sender &hinzufügen");
+    EXPECT_EQ(window.width(), englishWidth);
+    ASSERT_GT(toolbar.CaptionedWidth(), toolbar.width()) << "German needs more room than English";
+
+    const QToolButton* extension = ExtensionButton(toolbar);
+    // Every item on the bar, none with its caption cut.
+    auto everyItemShown = [&] {
+        for (QAction* action : toolbar.actions()) {
+            const QWidget* item = toolbar.widgetForAction(action);
+            if (action->isVisible() &&
+                (item == nullptr || !item->isVisible() || item->width() < item->minimumSizeHint().width() ||
+                 !toolbar.rect().contains(item->geometry()))) {
+                return false;
+            }
+        }
+        return !extension->isVisible();
+    };
+    EXPECT_TRUE(QTest::qWaitFor(everyItemShown, 5000));
+    SaveScreenshot(window, "main-window-german-chosen" + DpiSuffix());
 }
 
 std::string CaseName(const testing::TestParamInfo<LargeFontLayoutTest::ParamType>& info) {
