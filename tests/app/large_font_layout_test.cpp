@@ -327,29 +327,31 @@ TEST(NarrowToolBarTest, DropsCaptionsFirstThenShowsAPlainExtensionButton) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return captioned() == 3; }, 5000));
 
     // Far too narrow: the rest goes behind the extension button, which is a real, framed button
-    // with a visible arrow, not a dot.
+    // with a visible arrow, not a dot: its frame and arrow stand out from the bar's own background
+    // in the same row (the bar's left edge holds no item).
+    auto standingOut = [&] {
+        const QImage bar = toolbar.grab().toImage();
+        const QRect button = extension->geometry();
+        int marked = 0;
+        for (int y = button.top(); y <= button.bottom(); ++y) {
+            const QColor background = bar.pixelColor(0, y);
+            for (int x = button.left(); x <= button.right(); ++x) {
+                const QColor pixel = bar.pixelColor(x, y);
+                const int difference = std::abs(pixel.red() - background.red()) +
+                                       std::abs(pixel.green() - background.green()) +
+                                       std::abs(pixel.blue() - background.blue());
+                marked += difference > 120 ? 1 : 0;
+            }
+        }
+        return marked >= button.width() + button.height();
+    };
     window.resize(window.minimumSizeHint().width(), window.height());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return extension->isVisible(); }, 5000));
+    // The bar settles after the window has found its least width.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return extension->isVisible() && standingOut(); }, 5000));
     EXPECT_EQ(captioned(), 0);
     EXPECT_FALSE(window.cmbLanguage->isVisible());
     EXPECT_GE(extension->width(), 12);
     EXPECT_GE(extension->height(), 16);
-    // Compared with the bar's own background in the same row (its left edge holds no item).
-    const QImage bar = toolbar.grab().toImage();
-    const QRect button = extension->geometry();
-    int marked = 0;
-    for (int y = button.top(); y <= button.bottom(); ++y) {
-        const QColor background = bar.pixelColor(0, y);
-        for (int x = button.left(); x <= button.right(); ++x) {
-            const QColor pixel = bar.pixelColor(x, y);
-            const int difference = std::abs(pixel.red() - background.red()) +
-                                   std::abs(pixel.green() - background.green()) +
-                                   std::abs(pixel.blue() - background.blue());
-            marked += difference > 120 ? 1 : 0;
-        }
-    }
-    // The frame and the arrow stand out from the bar.
-    EXPECT_GE(marked, button.width() + button.height());
     SaveScreenshot(toolbar, "toolbar-overflowing" + DpiSuffix());
 }
 
