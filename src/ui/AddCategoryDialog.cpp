@@ -2,8 +2,10 @@
 
 #include "languages/Gettext.h"
 #include "presenters/AddCategoryPresenter.h"
+#include "ui/ContentSize.h"
 #include "ui/WindowTranslator.h"
 
+#include <QBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -13,24 +15,35 @@ namespace vistrel {
 TfrmAddCategory::TfrmAddCategory(QWidget* owner) : QDialog(owner) {
     setObjectName("frmAddCategory");
     setWindowTitle(N_("Add Category"));
-    setFixedSize(328, 89);
 
     auto* cxLabel1 = new QLabel(N_("Enter category name:"), this);
     cxLabel1->setObjectName("cxLabel1");
-    cxLabel1->setGeometry(8, 10, 313, 18);
     edtName = new QLineEdit(this);
     edtName->setObjectName("edtName");
-    edtName->setGeometry(8, 31, 313, 22);
+    SetDesignedSize(*edtName, QSize(313, 0));
     edtName->setAccessibleName(cxLabel1->text().remove(QLatin1Char('&')));
 
     btnOK = new QPushButton(N_("&OK"), this);
     btnOK->setObjectName("btnOK");
-    btnOK->setGeometry(164, 58, 75, 25);
     btnOK->setDefault(true);
     cxButton1 = new QPushButton(N_("&Cancel"), this);
     cxButton1->setObjectName("cxButton1");
-    cxButton1->setGeometry(245, 58, 75, 25);
     cxButton1->setAutoDefault(false);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(8, 10, 8, 6);
+    layout->setSpacing(3);
+    layout->addWidget(cxLabel1);
+    layout->addWidget(edtName);
+    layout->addStretch(1);
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(6);
+    buttons->addStretch(1);
+    for (QPushButton* button : {btnOK, cxButton1}) {
+        SetDesignedSize(*button, QSize(75, 25));
+        buttons->addWidget(button);
+    }
+    layout->addLayout(buttons);
     setTabOrder(edtName, cxButton1);
     setTabOrder(cxButton1, btnOK);
 
@@ -38,6 +51,7 @@ TfrmAddCategory::TfrmAddCategory(QWidget* owner) : QDialog(owner) {
     connect(cxButton1, &QPushButton::clicked, this, &QDialog::reject);
 
     TranslateWindow(this);
+    FixDialogSize(*this, QSize(328, 89));
     presenter_ = std::make_unique<TAddCategoryPresenter>(*this);
     presenter_->Initialize();
 }

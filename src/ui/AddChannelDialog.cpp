@@ -2,8 +2,10 @@
 
 #include "languages/Gettext.h"
 #include "presenters/AddChannelPresenter.h"
+#include "ui/ContentSize.h"
 #include "ui/WindowTranslator.h"
 
+#include <QBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -14,30 +16,43 @@ namespace vistrel {
 TfrmAddChannel::TfrmAddChannel(QWidget* owner) : QDialog(owner) {
     setObjectName("frmAddChannel");
     setWindowTitle(N_("Add Channel"));
-    setFixedSize(418, 137);
 
     auto* cxLabel1 = new QLabel(N_("Enter channel &name:"), this);
     cxLabel1->setObjectName("cxLabel1");
-    cxLabel1->setGeometry(8, 8, 401, 18);
     edtName = new QLineEdit(this);
     edtName->setObjectName("edtName");
-    edtName->setGeometry(8, 29, 401, 22);
+    SetDesignedSize(*edtName, QSize(401, 0));
     cxLabel1->setBuddy(edtName);
 
     auto* cxLabel2 = new QLabel(N_("Enter channel &link (http:// or mms://):"), this);
     cxLabel2->setObjectName("cxLabel2");
-    cxLabel2->setGeometry(8, 55, 401, 18);
     edtLink = new QLineEdit(this);
     edtLink->setObjectName("edtLink");
-    edtLink->setGeometry(8, 75, 401, 22);
+    SetDesignedSize(*edtLink, QSize(401, 0));
     cxLabel2->setBuddy(edtLink);
 
     btnAdd = new QPushButton(N_("&Add"), this);
     btnAdd->setObjectName("btnAdd");
-    btnAdd->setGeometry(254, 105, 75, 25);
     btnCancel = new QPushButton(N_("&Cancel"), this);
     btnCancel->setObjectName("btnCancel");
-    btnCancel->setGeometry(335, 105, 75, 25);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(8, 8, 8, 7);
+    layout->setSpacing(3);
+    layout->addWidget(cxLabel1);
+    layout->addWidget(edtName);
+    layout->addSpacing(2);
+    layout->addWidget(cxLabel2);
+    layout->addWidget(edtLink);
+    layout->addStretch(1);
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(6);
+    buttons->addStretch(1);
+    for (QPushButton* button : {btnAdd, btnCancel}) {
+        SetDesignedSize(*button, QSize(75, 25));
+        buttons->addWidget(button);
+    }
+    layout->addLayout(buttons);
     // Neither button is the default one, so Enter in an edit adds nothing.
     for (QPushButton* button : {btnAdd, btnCancel}) {
         button->setAutoDefault(false);
@@ -53,6 +68,7 @@ TfrmAddChannel::TfrmAddChannel(QWidget* owner) : QDialog(owner) {
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 
     TranslateWindow(this);
+    FixDialogSize(*this, QSize(418, 137));
     presenter_ = std::make_unique<TAddChannelPresenter>(*this);
     presenter_->Initialize();
 }

@@ -13,6 +13,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollBar>
 
 namespace vistrel {
 
@@ -55,6 +56,17 @@ ChannelBar::ChannelBar(QWidget* parent)
 }
 
 ChannelBar::~ChannelBar() = default;
+
+QSize ChannelBar::sizeHint() const {
+    // An ordinary caption: a country or category name and its count.
+    constexpr int kOrdinaryCaptionLength = 18;
+    QFont headerFont = font();
+    headerFont.setBold(true);
+    const int textWidth = kOrdinaryCaptionLength * QFontMetrics(headerFont).averageCharWidth();
+    const int width = ChannelBarDelegate::HeaderRowWidth(textWidth, true) + 2 * frameWidth() +
+                      verticalScrollBar()->sizeHint().width();
+    return QSize(width, QTreeView::sizeHint().height());
+}
 
 ChannelBarGroup ChannelBar::AddGroup(const QString& caption, int image, bool expanded, void* tag) {
     return model_->AddGroup(caption, image, expanded, tag);

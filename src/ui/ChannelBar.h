@@ -121,6 +121,10 @@ public:
     QColor selectionFrameColor() const;
     void setSelectionFrameColor(const QColor& color);
 
+    // Wide enough that a group caption of ordinary length with its count, such as
+    // "United States (14)", shows whole in the bar's font, beside a scroll bar.
+    QSize sizeHint() const override;
+
     QModelIndex indexAt(const QPoint& point) const override;
     void selectAll() override;
 

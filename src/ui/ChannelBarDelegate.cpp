@@ -48,7 +48,35 @@ void PaintImage(QPainter* painter, const QModelIndex& index, int left, const QRe
     icon.paint(painter, target);
 }
 
+// The header's panel without its outline.
+QRect HeaderContent(const QRect& row) {
+    using Delegate = ChannelBarDelegate;
+    const QRectF panel =
+        QRectF(row.adjusted(Delegate::kSideMargin, Delegate::kGroupGap, -Delegate::kSideMargin, 0))
+            .adjusted(0.5, 0.5, -0.5, 0.5);
+    return panel.toAlignedRect().adjusted(0, 0, 0, -1);
+}
+
+// The round button at the right end of a header.
+QRectF HeaderButton(const QRect& content) {
+    return QRectF(content.right() - 6 - kButtonSize, content.top() + (content.height() - kButtonSize) / 2.0,
+                  kButtonSize, kButtonSize);
+}
+
 } // namespace
+
+QRect ChannelBarDelegate::HeaderTextRect(const QRect& row, bool withImage) {
+    const QRect content = HeaderContent(row);
+    const int textLeft = content.left() + (withImage ? 6 + kImageSize + 6 : 8);
+    const int textRight = static_cast<int>(HeaderButton(content).left()) - 4;
+    return QRect(textLeft, content.top(), textRight - textLeft, content.height());
+}
+
+int ChannelBarDelegate::HeaderRowWidth(int textWidth, bool withImage) {
+    constexpr int kSampleWidth = 1000;
+    const QRect sample(0, 0, kSampleWidth, 40);
+    return textWidth + kSampleWidth - HeaderTextRect(sample, withImage).width();
+}
 
 ChannelBarDelegate::ChannelBarDelegate(QObject* parent) : QStyledItemDelegate(parent) {}
 
@@ -96,16 +124,14 @@ void ChannelBarDelegate::PaintHeader(QPainter* painter, const QStyleOptionViewIt
     painter->setBrush(gradient);
     painter->drawPath(shape);
 
-    const QRect content = panel.toAlignedRect().adjusted(0, 0, 0, -1);
-    int textLeft = content.left() + 8;
-    if (!index.data(Qt::DecorationRole).isNull()) {
+    const QRect content = HeaderContent(row);
+    const bool withImage = !index.data(Qt::DecorationRole).isNull();
+    if (withImage) {
         PaintImage(painter, index, content.left() + 6, content);
-        textLeft = content.left() + 6 + kImageSize + 6;
     }
 
     // The round button on the right shows which way a click folds the group.
-    const QRectF button(content.right() - 6 - kButtonSize,
-                        content.top() + (content.height() - kButtonSize) / 2.0, kButtonSize, kButtonSize);
+    const QRectF button = HeaderButton(content);
     const QColor textColor = special ? colors_.specialText : colors_.headerText;
     const bool hover = option.state.testFlag(QStyle::State_MouseOver);
     painter->setPen(QPen(special ? colors_.specialText : colors_.frame, 1));
@@ -125,8 +151,7 @@ void ChannelBarDelegate::PaintHeader(QPainter* painter, const QStyleOptionViewIt
     font.setUnderline(hover);
     painter->setFont(font);
     painter->setPen(textColor);
-    const QRect textRect(textLeft, content.top(), static_cast<int>(button.left()) - 4 - textLeft,
-                         content.height());
+    const QRect textRect = HeaderTextRect(row, withImage);
     const QString text = QFontMetrics(font).elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight,
                                                        textRect.width());
     painter->drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);

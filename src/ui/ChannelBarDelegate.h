@@ -38,6 +38,10 @@ public:
     const ChannelBarColors& Colors() const { return colors_; }
 
     static int RowHeight(const QFontMetrics& metrics);
+    // Where a group's caption is drawn in its header row, with or without the group's image.
+    static QRect HeaderTextRect(const QRect& row, bool withImage);
+    // The width of a header row whose caption area is the given width.
+    static int HeaderRowWidth(int textWidth, bool withImage);
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override;

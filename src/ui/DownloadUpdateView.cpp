@@ -2,8 +2,10 @@
 
 #include "languages/Gettext.h"
 #include "presenters/DownloadPresenter.h"
+#include "ui/ContentSize.h"
 #include "ui/WindowTranslator.h"
 
+#include <QBoxLayout>
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QLabel>
@@ -19,16 +21,12 @@ TDownloadUpdateView::TDownloadUpdateView(QWidget* owner, TUpdateServiceAccessor 
                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint) {
     setObjectName("DownloadUpdateView");
     setWindowTitle(N_("Updated Version Available"));
-    setFixedSize(354, 155);
-    QFont dialogFont(QStringLiteral("Tahoma"));
-    dialogFont.setPixelSize(11);
-    setFont(dialogFont);
 
     cxImage1 = new QLabel(this);
     cxImage1->setObjectName("cxImage1");
     const QPixmap picture(QStringLiteral(":/vistrel/pictures/update-48.png"));
     cxImage1->setPixmap(picture);
-    cxImage1->setGeometry(8, 8, picture.width(), picture.height());
+    cxImage1->setFixedSize(picture.size());
     cxImage1->setFocusPolicy(Qt::NoFocus);
 
     cxLabel1 =
@@ -36,29 +34,46 @@ TDownloadUpdateView::TDownloadUpdateView(QWidget* owner, TUpdateServiceAccessor 
                       "download and install new version right now, or postpone this action until the later."),
                    this);
     cxLabel1->setObjectName("cxLabel1");
-    cxLabel1->setGeometry(66, 8, 279, 58);
     cxLabel1->setWordWrap(true);
     cxLabel1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    SetDesignedSize(*cxLabel1, QSize(279, 58));
 
     cxLabel2 = new QLabel(N_("Download progress:"), this);
     cxLabel2->setObjectName("cxLabel2");
-    cxLabel2->setGeometry(8, 75, 338, 18);
+    SetDesignedSize(*cxLabel2, QSize(0, 18));
 
     barDownloadProgress = new QProgressBar(this);
     barDownloadProgress->setObjectName("barDownloadProgress");
-    barDownloadProgress->setGeometry(8, 96, 338, barDownloadProgress->sizeHint().height());
     barDownloadProgress->setRange(0, 100);
     barDownloadProgress->setValue(0);
     barDownloadProgress->setAccessibleName(cxLabel2->text());
 
     btnDownload = new QPushButton(N_("&Download && Install"), this);
     btnDownload->setObjectName("btnDownload");
-    btnDownload->setGeometry(207, 123, 138, 25);
+    SetDesignedSize(*btnDownload, QSize(138, 25));
     btnLater = new QPushButton(N_("Remind me &later"), this);
     btnLater->setObjectName("btnLater");
-    btnLater->setGeometry(8, 123, 145, 25);
+    SetDesignedSize(*btnLater, QSize(145, 25));
     btnLater->setAutoDefault(false);
     btnDownload->setAutoDefault(false);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(8, 8, 8, 7);
+    layout->setSpacing(3);
+    auto* offer = new QHBoxLayout;
+    offer->setSpacing(10);
+    offer->addWidget(cxImage1, 0, Qt::AlignTop);
+    offer->addWidget(cxLabel1, 1);
+    layout->addLayout(offer);
+    layout->addSpacing(6);
+    layout->addWidget(cxLabel2);
+    layout->addWidget(barDownloadProgress);
+    layout->addStretch(1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(btnLater);
+    buttons->addStretch(1);
+    buttons->addWidget(btnDownload);
+    layout->addLayout(buttons);
     setTabOrder(barDownloadProgress, btnDownload);
     setTabOrder(btnDownload, btnLater);
 
@@ -66,6 +81,7 @@ TDownloadUpdateView::TDownloadUpdateView(QWidget* owner, TUpdateServiceAccessor 
     connect(btnLater, &QPushButton::clicked, this, &QDialog::reject);
 
     TranslateWindow(this);
+    FixDialogSize(*this, QSize(354, 155));
     presenter_ = std::make_unique<TDownloadPresenter>(*this, std::move(Service));
 }
 

@@ -9,8 +9,10 @@
 #include "ui/AddCategoryDialog.h"
 #include "ui/AddChannelDialog.h"
 #include "ui/ChannelBar.h"
+#include "ui/ContentSize.h"
 #include "ui/DownloadUpdateView.h"
 #include "ui/ImageLists.h"
+#include "ui/MainToolBar.h"
 #include "ui/PlayerFactory.h"
 #include "ui/PlayerWidget.h"
 #include "ui/ReferenceDialog.h"
@@ -32,6 +34,8 @@
 #include <QSplitter>
 #include <QToolBar>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace vistrel {
 
@@ -62,6 +66,8 @@ TMainForm::TMainForm(IPlayerFactory& playerFactory, QWidget* parent)
     // The check runs in the background; an offer comes back through ShowDownloadDialog.
     UpdatePresenter = std::make_unique<TUpdatePresenter>(*this);
     UpdatePresenter->Start();
+
+    ApplyFirstSize();
 }
 
 TMainForm::~TMainForm() {
@@ -135,12 +141,12 @@ void TMainForm::CreateBars() {
     dxBarSubItem2->addAction(actMyChannelsView);
     dxBarSubItem2->addAction(actFavoriteChannelsView);
 
-    barMainToolbar = addToolBar("barMainToolbar");
+    barMainToolbar = new TMainToolBar("barMainToolbar", this);
     barMainToolbar->setObjectName("barMainToolbar");
+    addToolBar(barMainToolbar);
     barMainToolbar->setMovable(false);
     barMainToolbar->setFloatable(false);
     barMainToolbar->toggleViewAction()->setEnabled(false);
-    barMainToolbar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     barMainToolbar->setIconSize(QSize(16, 16));
     barMainToolbar->addAction(actAddChannel);
     barMainToolbar->addAction(actMakeFavorite);
@@ -152,7 +158,9 @@ void TMainForm::CreateBars() {
     languageCaption->setContentsMargins(4, 0, 4, 0);
     cmbLanguage = new QComboBox(barMainToolbar);
     cmbLanguage->setObjectName("cmbLanguage");
-    cmbLanguage->setFixedWidth(174);
+    // The designed width, or more where the longest language name needs it.
+    SetDesignedSize(*cmbLanguage, QSize(174, 0));
+    cmbLanguage->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     cmbLanguage->setToolTip(N_("Language"));
     cmbLanguage->setAccessibleName(N_("Language"));
     languageCaption->setBuddy(cmbLanguage);
@@ -180,7 +188,9 @@ void TMainForm::CreatePanels() {
 
     groupSearch = new QGroupBox(N_("Search Channel"), Panel1);
     groupSearch->setObjectName("groupSearch");
-    groupSearch->setFixedHeight(105);
+    // The designed height, or more where the font needs it; never squashed by the bar below.
+    SetDesignedSize(*groupSearch, QSize(0, 105));
+    groupSearch->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     auto* searchLayout = new QVBoxLayout(groupSearch);
     auto* cxLabel2 = new QLabel(N_("Enter &keyword:"), groupSearch);
     cxLabel2->setObjectName("cxLabel2");
@@ -190,7 +200,7 @@ void TMainForm::CreatePanels() {
     cxLabel2->setBuddy(cmbSearch);
     cxButton1 = new QPushButton(N_("&Clear Results"), groupSearch);
     cxButton1->setObjectName("cxButton1");
-    cxButton1->setMinimumHeight(25);
+    SetDesignedSize(*cxButton1, QSize(0, 25));
     searchLayout->addWidget(cxLabel2);
     searchLayout->addWidget(cmbSearch);
     searchLayout->addWidget(cxButton1);
@@ -218,7 +228,6 @@ void TMainForm::CreatePanels() {
     CreatePlayerBox(cxSplitter1);
     cxSplitter1->setStretchFactor(0, 0);
     cxSplitter1->setStretchFactor(1, 1);
-    cxSplitter1->setSizes({185, 471});
 
     connect(cmbSearch, &TSearchBox::KeyPressed, this,
             [this](const QString& text) { ChannelPresenter->Search(text.toStdString()); });
@@ -244,7 +253,8 @@ void TMainForm::CreatePlayerBox(QWidget* parent) {
 
     auto* Panel2 = new QWidget(gbPlayer);
     Panel2->setObjectName("Panel2");
-    Panel2->setFixedHeight(23);
+    SetDesignedSize(*Panel2, QSize(0, 23));
+    Panel2->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     auto* stripLayout = new QVBoxLayout(Panel2);
     stripLayout->setContentsMargins(0, 0, 0, 0);
     edtMediaSource = new QLineEdit(Panel2);
@@ -260,6 +270,26 @@ void TMainForm::CreatePlayerBox(QWidget* parent) {
 
     connect(go, &QAction::triggered, this, &TMainForm::edtMediaSourcePropertiesButtonClick);
     connect(edtMediaSource, &QLineEdit::returnPressed, this, &TMainForm::edtMediaSourcePropertiesButtonClick);
+}
+
+void TMainForm::ApplyFirstSize() {
+    // The designed sizes suit a small font; a larger font or a longer translation widens the left
+    // panel and the window, so that no text is cut and the whole tool bar shows.
+    const QSize designed(660, 518);
+    constexpr int kDesignedPanelWidth = 185;
+    constexpr int kDesignedPlayerWidth = 471;
+    RefreshLayouts(*this);
+    const int panelWidth = std::max(kDesignedPanelWidth, Panel1->sizeHint().width());
+    const int splitterWidth = panelWidth + cxSplitter1->handleWidth() + kDesignedPlayerWidth;
+    int width = std::max({designed.width(), barMainToolbar->CaptionedWidth(), splitterWidth});
+    int height = std::max(designed.height(), minimumSizeHint().height());
+    if (const QScreen* screen = this->screen()) {
+        // Where the screen is too small, the tool bar drops captions instead.
+        width = std::min(width, screen->availableGeometry().width());
+        height = std::min(height, screen->availableGeometry().height());
+    }
+    resize(width, height);
+    cxSplitter1->setSizes({panelWidth, width - panelWidth - cxSplitter1->handleWidth()});
 }
 
 void TMainForm::FillLanguages() {

@@ -4,6 +4,7 @@
 #include "presenters/UpdateView.h"
 #include "ui/ChannelBarTypes.h"
 #include "ui/ImageLists.h"
+#include "ui/MainToolBar.h"
 
 #include <QMainWindow>
 #include <deque>
@@ -16,7 +17,6 @@ class QLineEdit;
 class QMenu;
 class QPushButton;
 class QSplitter;
-class QToolBar;
 class QWidget;
 
 namespace vistrel {
@@ -70,7 +70,7 @@ public:
     QAction* actFavoriteChannelsView;
     QAction* actExit;
     QAction* actReferenceFriend;
-    QToolBar* barMainToolbar;
+    TMainToolBar* barMainToolbar;
     QComboBox* cmbLanguage;
     QWidget* Panel1;
     QGroupBox* groupSearch;
@@ -96,6 +96,7 @@ private:
     void CreatePanels();
     void CreatePlayerBox(QWidget* parent);
     void FillLanguages();
+    void ApplyFirstSize();
     void CreatePlayer();
     void ApplyViewSettings();
     void SetFixedGroupCaptions();

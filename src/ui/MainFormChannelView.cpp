@@ -3,6 +3,7 @@
 #include "core/IconImage.h"
 #include "languages/Gettext.h"
 #include "ui/ChannelBar.h"
+#include "ui/ContentSize.h"
 #include "ui/ImageLists.h"
 #include "ui/MainForm.h"
 #include "ui/PlayerCannotPlayBox.h"
@@ -79,6 +80,8 @@ void TMainForm::Retranslate() {
     if (Player != nullptr) {
         Player->Retranslate();
     }
+    // Controls keep their designed sizes only where the new texts fit them.
+    RefreshLayouts(*this);
 }
 
 TChannelGroup TMainForm::AddCategoryGroup(const std::string& caption, TCategory& category) {

@@ -2,8 +2,11 @@
 
 #include "languages/Gettext.h"
 #include "presenters/ReferencePresenter.h"
+#include "ui/ContentSize.h"
 #include "ui/WindowTranslator.h"
 
+#include <QBoxLayout>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -12,21 +15,21 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
+#include <utility>
+
 namespace vistrel {
 namespace {
 
-QLabel* AddLabel(QWidget* parent, const char* name, const char* text, int left, int top) {
+QLabel* AddLabel(QWidget* parent, const char* name, const char* text) {
     auto* label = new QLabel(text, parent);
     label->setObjectName(name);
-    label->move(left, top);
-    label->adjustSize();
     return label;
 }
 
-QLineEdit* AddEdit(QWidget* parent, const char* name, int top, const QLabel* label) {
+QLineEdit* AddEdit(QWidget* parent, const char* name, const QLabel* label) {
     auto* edit = new QLineEdit(parent);
     edit->setObjectName(name);
-    edit->setGeometry(104, top, 289, 21);
+    SetDesignedSize(*edit, QSize(289, 0));
     edit->setAccessibleName(label->text());
     return edit;
 }
@@ -39,36 +42,63 @@ TfrmReference::TfrmReference(QWidget* owner, TReferencePresenter::TSender Sender
     setObjectName("frmReference");
     setWindowTitle(N_("Send to a friend"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    setFixedSize(429, 295);
 
     cxGroupBox1 = new QGroupBox(this);
     cxGroupBox1->setObjectName("cxGroupBox1");
-    cxGroupBox1->setGeometry(8, 8, 413, 249);
-
-    QLabel* cxLabel1 = AddLabel(cxGroupBox1, "cxLabel1", N_("My name:"), 12, 8);
-    edtName = AddEdit(cxGroupBox1, "edtName", 10, cxLabel1);
-    QLabel* cxLabel2 = AddLabel(cxGroupBox1, "cxLabel2", N_("My mail:"), 12, 37);
-    edtMail = AddEdit(cxGroupBox1, "edtMail", 37, cxLabel2);
-    QLabel* cxLabel3 = AddLabel(cxGroupBox1, "cxLabel3", N_("My friend's name:"), 12, 64);
-    edtFriendName = AddEdit(cxGroupBox1, "edtFriendName", 64, cxLabel3);
-    QLabel* cxLabel4 = AddLabel(cxGroupBox1, "cxLabel4", N_("My friend's mail:"), 12, 91);
-    edtFriendMail = AddEdit(cxGroupBox1, "edtFriendMail", 91, cxLabel4);
+    QLabel* cxLabel1 = AddLabel(cxGroupBox1, "cxLabel1", N_("My name:"));
+    edtName = AddEdit(cxGroupBox1, "edtName", cxLabel1);
+    QLabel* cxLabel2 = AddLabel(cxGroupBox1, "cxLabel2", N_("My mail:"));
+    edtMail = AddEdit(cxGroupBox1, "edtMail", cxLabel2);
+    QLabel* cxLabel3 = AddLabel(cxGroupBox1, "cxLabel3", N_("My friend's name:"));
+    edtFriendName = AddEdit(cxGroupBox1, "edtFriendName", cxLabel3);
+    QLabel* cxLabel4 = AddLabel(cxGroupBox1, "cxLabel4", N_("My friend's mail:"));
+    edtFriendMail = AddEdit(cxGroupBox1, "edtFriendMail", cxLabel4);
 
     memoText = new QPlainTextEdit(cxGroupBox1);
     memoText->setObjectName("memoText");
-    memoText->setGeometry(104, 118, 289, 121);
+    SetDesignedSize(*memoText, QSize(289, 121));
     // Tab moves on to the buttons instead of typing a tab into the message.
     memoText->setTabChangesFocus(true);
-    QLabel* cxLabel5 = AddLabel(cxGroupBox1, "cxLabel5", N_("&Message:"), 13, 118);
+    QLabel* cxLabel5 = AddLabel(cxGroupBox1, "cxLabel5", N_("&Message:"));
     cxLabel5->setBuddy(memoText);
     memoText->setAccessibleName(cxLabel5->text().remove(QLatin1Char('&')));
 
+    // The labels take the room their texts need; the boxes begin after the widest of them.
+    auto* fields = new QGridLayout(cxGroupBox1);
+    fields->setContentsMargins(12, 8, 20, 10);
+    fields->setHorizontalSpacing(6);
+    fields->setVerticalSpacing(6);
+    fields->setColumnMinimumWidth(0, 104 - 12 - 6);
+    const std::pair<QLabel*, QWidget*> rows[] = {{cxLabel1, edtName},
+                                                 {cxLabel2, edtMail},
+                                                 {cxLabel3, edtFriendName},
+                                                 {cxLabel4, edtFriendMail},
+                                                 {cxLabel5, memoText}};
+    for (int row = 0; row < 5; ++row) {
+        const auto& [label, field] = rows[row];
+        fields->addWidget(label, row, 0,
+                          Qt::AlignLeft | (field == memoText ? Qt::AlignTop : Qt::AlignVCenter));
+        fields->addWidget(field, row, 1);
+    }
+    fields->setRowStretch(4, 1);
+
     btnSend = new QPushButton(N_("&Send"), this);
     btnSend->setObjectName("btnSend");
-    btnSend->setGeometry(265, 263, 75, 25);
     btnCancel = new QPushButton(N_("&Close"), this);
     btnCancel->setObjectName("btnCancel");
-    btnCancel->setGeometry(346, 263, 75, 25);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(8, 8, 8, 7);
+    layout->setSpacing(6);
+    layout->addWidget(cxGroupBox1, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(6);
+    buttons->addStretch(1);
+    for (QPushButton* button : {btnSend, btnCancel}) {
+        SetDesignedSize(*button, QSize(75, 25));
+        buttons->addWidget(button);
+    }
+    layout->addLayout(buttons);
     // Enter in an edit sends nothing; only a click or the button's accelerator does.
     for (QPushButton* button : {btnSend, btnCancel}) {
         button->setAutoDefault(false);
@@ -85,6 +115,7 @@ TfrmReference::TfrmReference(QWidget* owner, TReferencePresenter::TSender Sender
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 
     TranslateWindow(this);
+    FixDialogSize(*this, QSize(429, 295));
     presenter_ = Sender ? std::make_unique<TReferencePresenter>(*this, std::move(Sender))
                         : std::make_unique<TReferencePresenter>(*this);
 }

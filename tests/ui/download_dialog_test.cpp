@@ -71,7 +71,10 @@ protected:
 TEST_F(DownloadDialogTest, ShowsTheOfferWithItsPictureTextsAndAnEmptyBar) {
     TDownloadUpdateView dialog(nullptr);
     EXPECT_EQ(dialog.windowTitle(), "Updated Version Available");
-    EXPECT_EQ(dialog.size(), QSize(354, 155));
+    // The designed size is the least the dialog shows.
+    EXPECT_GE(dialog.width(), 354);
+    EXPECT_GE(dialog.height(), 155);
+    EXPECT_EQ(dialog.minimumSize(), dialog.maximumSize());
     EXPECT_EQ(dialog.cxImage1->pixmap().size(), QSize(48, 48));
     EXPECT_TRUE(dialog.cxImage1->pixmap().hasAlphaChannel());
     EXPECT_EQ(

@@ -95,38 +95,57 @@ private:
     std::vector<std::string> unhandled_;
 };
 
+// The designed sizes are the least; each label stands left of its field on the same row, with its
+// whole text before the field begins.
 TEST_F(ReferenceDialogTest, ShowsItsControlsWhereTheyBelong) {
     EXPECT_EQ(dialog_->windowTitle(), "Send to a friend");
-    EXPECT_EQ(dialog_->size(), QSize(429, 295));
+    EXPECT_GE(dialog_->width(), 429);
+    EXPECT_GE(dialog_->height(), 295);
     EXPECT_EQ(dialog_->minimumSize(), dialog_->maximumSize());
-    struct Case {
-        const char* Name;
-        QPoint Position;
+    struct Row {
+        const char* Label;
         QString Text;
+        QWidget* Field;
     };
-    const Case cases[] = {
-        {"cxGroupBox1", {8, 8}, ""},         {"cxLabel1", {12, 8}, "My name:"},
-        {"edtName", {104, 10}, ""},          {"cxLabel2", {12, 37}, "My mail:"},
-        {"edtMail", {104, 37}, ""},          {"cxLabel3", {12, 64}, "My friend's name:"},
-        {"edtFriendName", {104, 64}, ""},    {"cxLabel4", {12, 91}, "My friend's mail:"},
-        {"edtFriendMail", {104, 91}, ""},    {"cxLabel5", {13, 118}, "&Message:"},
-        {"memoText", {104, 118}, ""},        {"btnSend", {265, 263}, "&Send"},
-        {"btnCancel", {346, 263}, "&Close"},
+    const Row rows[] = {
+        {"cxLabel1", "My name:", dialog_->edtName},
+        {"cxLabel2", "My mail:", dialog_->edtMail},
+        {"cxLabel3", "My friend's name:", dialog_->edtFriendName},
+        {"cxLabel4", "My friend's mail:", dialog_->edtFriendMail},
+        {"cxLabel5", "&Message:", dialog_->memoText},
     };
-    for (const Case& test : cases) {
-        SCOPED_TRACE(test.Name);
-        auto* widget = dialog_->findChild<QWidget*>(test.Name);
-        ASSERT_NE(widget, nullptr);
-        EXPECT_EQ(widget->pos(), test.Position);
-        if (auto* label = qobject_cast<QLabel*>(widget)) {
-            EXPECT_EQ(label->text(), test.Text);
-        } else if (auto* button = qobject_cast<QPushButton*>(widget)) {
-            EXPECT_EQ(button->text(), test.Text);
-            EXPECT_EQ(button->size(), QSize(75, 25));
-        }
+    int previousBottom = 0;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.Label);
+        const auto* label = dialog_->findChild<QLabel*>(row.Label);
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->text(), row.Text);
+        EXPECT_EQ(label->parentWidget(), dialog_->cxGroupBox1);
+        EXPECT_EQ(row.Field->parentWidget(), dialog_->cxGroupBox1);
+        QString shown = row.Text;
+        shown.remove(QLatin1Char('&'));
+        const int textEnd = label->x() + label->fontMetrics().horizontalAdvance(shown);
+        EXPECT_LT(textEnd, row.Field->x());
+        EXPECT_GE(row.Field->width(), 289);
+        EXPECT_GE(label->y(), previousBottom);
+        EXPECT_LT(label->geometry().top(), row.Field->geometry().bottom());
+        EXPECT_GT(label->geometry().bottom(), row.Field->geometry().top());
+        previousBottom = row.Field->geometry().bottom();
     }
     EXPECT_EQ(dialog_->findChild<QLabel*>("cxLabel5")->buddy(), dialog_->memoText);
-    EXPECT_EQ(dialog_->memoText->size(), QSize(289, 121));
+    EXPECT_GE(dialog_->memoText->width(), 289);
+    EXPECT_GE(dialog_->memoText->height(), 121);
+
+    // The buttons at the bottom right, below the group box, Send before Close.
+    EXPECT_EQ(dialog_->btnSend->text(), "&Send");
+    EXPECT_EQ(dialog_->btnCancel->text(), "&Close");
+    for (const QPushButton* button : {dialog_->btnSend, dialog_->btnCancel}) {
+        EXPECT_GE(button->width(), 75);
+        EXPECT_GE(button->height(), 25);
+        EXPECT_GT(button->y(), dialog_->cxGroupBox1->geometry().bottom());
+    }
+    EXPECT_LT(dialog_->btnSend->geometry().right(), dialog_->btnCancel->x());
+    EXPECT_EQ(dialog_->btnCancel->geometry().right(), dialog_->cxGroupBox1->geometry().right());
 }
 
 TEST_F(ReferenceDialogTest, KeysMoveThroughTheFieldsAndNeverSendByAccident) {
