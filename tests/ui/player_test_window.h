@@ -260,6 +260,7 @@ public:
     void Play(const std::string& link) override { player_->Play(link); }
     void ClearChannelGroups() override {}
     void ShowInformation(const std::string&) override {}
+    void ShowSelectableInformation(const std::string&) override {}
     void AddFavoriteLink(const std::string&, TChannel&) override {}
     void Retranslate() override { player_->Retranslate(); }
     TChannelGroup AddCategoryGroup(const std::string&, TCategory&) override { return nullptr; }
