@@ -208,7 +208,7 @@ public:
         manager_ = std::make_unique<TChannelManager>((folder_ / "program").string() + "/",
                                                      [this] { return settings_->DataFolder(); });
         presenter_ = std::make_unique<TChannelPresenter>(
-            *this, *manager_, *settings_, [](const std::string& link) { OpenInBrowser(link); });
+            *this, *manager_, *settings_, [](const std::string& link) { return OpenInBrowser(link); });
 
         connect(bar_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
             TChannel& channel = channels_[static_cast<std::size_t>(bar_->row(item))];
