@@ -38,6 +38,7 @@ public:
     void SetGroupByCaption(bool) override {}
     void SetMediaSource(const std::string&) override {}
     void ShowCannotPlay() override {}
+    void ShowSelectableInformation(const std::string&) override {}
 
     long groups = 0;
     long entries = 0;

@@ -5,7 +5,9 @@
 #include "core/FileAccessLog.h"
 #include "core/ListIndex.h"
 #include "core/Settings.h"
+#include "platform/FileCopy.h"
 #include "platform/Folders.h"
+#include "platform/LocalTime.h"
 
 #include <string_view>
 #include <utility>
@@ -60,11 +62,13 @@ TChannelManager::TChannelManager(std::string programFolder, DataFolderSource dat
 
     std::string customPath = CustomChannelsPath();
     ReportFileAccess(FileAccess::Read, customPath);
-    ReadChannelsFile(customPath, customChannels_);
+    keepCustomChannelsFile_ =
+        !ReadChannelsFile(customPath, customChannels_) && platform::IsRegularFile(customPath);
 
     std::string favoritesPath = FavoritesPath();
     ReportFileAccess(FileAccess::Read, favoritesPath);
-    ReadChannelsFile(favoritesPath, favorites_);
+    keepFavoritesFile_ =
+        !ReadChannelsFile(favoritesPath, favorites_) && platform::IsRegularFile(favoritesPath);
     foldedFavoriteLinks_.reserve(static_cast<size_t>(favorites_.Count()));
     for (int i = 0; i < favorites_.Count(); ++i) {
         foldedFavoriteLinks_.push_back(FoldCase(favorites_.Items(i).Link()));
@@ -122,7 +126,7 @@ void TChannelManager::AddCustomChannel(const std::string& name, const std::strin
     if (OnChannelAdded) {
         OnChannelAdded(*this, channel);
     }
-    Save(CustomChannelsPath(), customChannels_);
+    Save(CustomChannelsPath(), customChannels_, keepCustomChannelsFile_);
 }
 
 TChannel& TChannelManager::AddFavorite(const TChannel& channel) {
@@ -131,13 +135,13 @@ TChannel& TChannelManager::AddFavorite(const TChannel& channel) {
     foldedFavoriteLinks_.reserve(foldedFavoriteLinks_.size() + 1);
     TChannel& favorite = favorites_.Add(channel.Name(), channel.Link());
     foldedFavoriteLinks_.push_back(std::move(folded));
-    Save(FavoritesPath(), favorites_);
+    Save(FavoritesPath(), favorites_, keepFavoritesFile_);
     return favorite;
 }
 
 void TChannelManager::RemoveCustomChannel(TChannel& channel) {
     customChannels_.Remove(channel);
-    Save(CustomChannelsPath(), customChannels_);
+    Save(CustomChannelsPath(), customChannels_, keepCustomChannelsFile_);
 }
 
 void TChannelManager::RemoveFavorite(TChannel& channel) {
@@ -148,7 +152,7 @@ void TChannelManager::RemoveFavorite(TChannel& channel) {
             break;
         }
     }
-    Save(FavoritesPath(), favorites_);
+    Save(FavoritesPath(), favorites_, keepFavoritesFile_);
 }
 
 std::string TChannelManager::CustomChannelsPath() const {
@@ -159,7 +163,13 @@ std::string TChannelManager::FavoritesPath() const {
     return dataFolder_() + kFavoritesFile;
 }
 
-void TChannelManager::Save(const std::string& path, const TChannelList& channels) const {
+void TChannelManager::Save(const std::string& path, const TChannelList& channels, bool& keepBeforeWrite) {
+    if (keepBeforeWrite) {
+        if (!KeepUnreadableFile(path, platform::LocalDateTimeStamp())) {
+            return;
+        }
+        keepBeforeWrite = false;
+    }
     ReportFileAccess(FileAccess::Write, path);
     WriteChannelsFile(path, channels);
 }

@@ -58,8 +58,9 @@ public:
 private:
     std::string CustomChannelsPath() const;
     std::string FavoritesPath() const;
-    // A file that cannot be written stays as it was and the change stays in memory, silently.
-    void Save(const std::string& path, const TChannelList& channels) const;
+    // A file that cannot be written stays as it was and the change stays in memory, silently. A
+    // file that could not be read is first copied aside, and stays untouched while that fails.
+    void Save(const std::string& path, const TChannelList& channels, bool& keepBeforeWrite);
 
     std::string programFolder_;
     DataFolderSource dataFolder_;
@@ -69,6 +70,10 @@ private:
     TChannelList favorites_;
     // The favourites' links case-folded, in the order of favorites_.
     std::vector<std::string> foldedFavoriteLinks_;
+    // The user's file was there but could not be read: its list started empty, and its first
+    // rewrite would lose the channels it holds.
+    bool keepCustomChannelsFile_ = false;
+    bool keepFavoritesFile_ = false;
 };
 
 // The program's directory, created and loaded on the first call from the program folder and the

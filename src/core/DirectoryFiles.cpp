@@ -6,6 +6,7 @@
 #include "core/XmlReader.h"
 #include "core/XmlWriter.h"
 #include "platform/AtomicFile.h"
+#include "platform/FileCopy.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -221,6 +222,21 @@ std::string FormatChannelsFile(const TChannelList& channels) {
 
 bool WriteChannelsFile(const std::string& path, const TChannelList& channels) {
     return platform::WriteFileAtomically(path, FormatChannelsFile(channels));
+}
+
+bool KeepUnreadableFile(const std::string& path, const std::string& stamp) {
+    const std::string name = path + ".unreadable-" + stamp;
+    for (int number = 1; number <= 1000; ++number) {
+        std::error_code error =
+            platform::CopyFileNoReplace(path, number == 1 ? name : name + "-" + std::to_string(number));
+        if (!error || error == std::errc::no_such_file_or_directory) {
+            return true;
+        }
+        if (error != std::errc::file_exists) {
+            return false;
+        }
+    }
+    return false;
 }
 
 } // namespace vistrel

@@ -41,4 +41,9 @@ std::string FormatChannelsFile(const TChannelList& channels);
 // Replaces the file atomically: on failure the old file stays whole and false is returned.
 bool WriteChannelsFile(const std::string& path, const TChannelList& channels);
 
+// Copies a user's file that could not be read to "<path>.unreadable-<stamp>" beside it, with "-2",
+// "-3"... added when that name is taken, so an earlier kept copy is never replaced. True when its
+// bytes are safe: copied, or no longer there to be lost.
+bool KeepUnreadableFile(const std::string& path, const std::string& stamp);
+
 } // namespace vistrel

@@ -1,137 +1,14 @@
 #include "platform/BrowserCommand.h"
 
 #include "platform/DesktopEntry.h"
-#include "platform/Folders.h"
 #include "platform/PathSearch.h"
 
-#include <algorithm>
-#include <set>
-#include <sys/stat.h>
-#include <vector>
+#include <gio/gio.h>
+#include <memory>
 
 namespace vistrel::platform {
 
 namespace {
-
-std::vector<std::string> SplitColons(const std::string& text) {
-    std::vector<std::string> parts;
-    std::size_t start = 0;
-    while (start <= text.size()) {
-        std::size_t colon = text.find(':', start);
-        if (colon == std::string::npos) {
-            colon = text.size();
-        }
-        if (colon > start) {
-            parts.push_back(text.substr(start, colon - start));
-        }
-        start = colon + 1;
-    }
-    return parts;
-}
-
-std::string Home() {
-    return GetEnvironment("HOME");
-}
-
-// A single XDG base directory: the variable when absolute, else the default under $HOME.
-std::string BaseDirectory(const char* variable, const char* defaultBelowHome) {
-    std::string folder = GetEnvironment(variable);
-    if (!folder.empty() && folder.front() == '/') {
-        return folder;
-    }
-    std::string home = Home();
-    return home.empty() ? std::string() : home + "/" + defaultBelowHome;
-}
-
-// A list of XDG base directories: the absolute entries of the variable, else the defaults.
-std::vector<std::string> BaseDirectories(const char* variable, const char* defaults) {
-    std::vector<std::string> folders;
-    for (const std::string& folder : SplitColons(GetEnvironment(variable))) {
-        if (folder.front() == '/') {
-            folders.push_back(folder);
-        }
-    }
-    return folders.empty() ? SplitColons(defaults) : folders;
-}
-
-std::vector<std::string> DataFolders() {
-    std::vector<std::string> folders;
-    if (std::string home = BaseDirectory("XDG_DATA_HOME", ".local/share"); !home.empty()) {
-        folders.push_back(home);
-    }
-    for (std::string& folder : BaseDirectories("XDG_DATA_DIRS", "/usr/local/share:/usr/share")) {
-        folders.push_back(std::move(folder));
-    }
-    return folders;
-}
-
-// The mimeapps.list files in the order of the XDG MIME applications rules: per folder the
-// desktop-specific files of $XDG_CURRENT_DESKTOP first, then the plain one.
-std::vector<std::string> MimeAppsFiles() {
-    std::vector<std::string> folders;
-    if (std::string home = BaseDirectory("XDG_CONFIG_HOME", ".config"); !home.empty()) {
-        folders.push_back(home);
-    }
-    for (std::string& folder : BaseDirectories("XDG_CONFIG_DIRS", "/etc/xdg")) {
-        folders.push_back(std::move(folder));
-    }
-    for (const std::string& folder : DataFolders()) {
-        folders.push_back(folder + "/applications");
-    }
-    std::vector<std::string> desktops = SplitColons(GetEnvironment("XDG_CURRENT_DESKTOP"));
-    for (std::string& desktop : desktops) {
-        std::transform(desktop.begin(), desktop.end(), desktop.begin(),
-                       [](unsigned char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c); });
-    }
-    std::vector<std::string> files;
-    for (const std::string& folder : folders) {
-        for (const std::string& desktop : desktops) {
-            files.push_back(folder + "/" + desktop + "-mimeapps.list");
-        }
-        files.push_back(folder + "/mimeapps.list");
-    }
-    return files;
-}
-
-bool IsRegularFile(const std::string& path) {
-    struct stat info {};
-    return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
-}
-
-bool IsDirectory(const std::string& path) {
-    struct stat info {};
-    return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
-// A desktop file ID names applications/<sub>/<name>.desktop as "<sub>-<name>.desktop"; each dash
-// may stand for a subfolder.
-std::optional<std::string> FindDesktopFileIn(const std::string& folder, const std::string& id) {
-    if (IsRegularFile(folder + "/" + id)) {
-        return folder + "/" + id;
-    }
-    for (std::size_t dash = id.find('-'); dash != std::string::npos; dash = id.find('-', dash + 1)) {
-        std::string subfolder = folder + "/" + id.substr(0, dash);
-        if (dash > 0 && IsDirectory(subfolder)) {
-            if (auto found = FindDesktopFileIn(subfolder, id.substr(dash + 1))) {
-                return found;
-            }
-        }
-    }
-    return std::nullopt;
-}
-
-std::optional<std::string> FindDesktopFile(const std::string& id) {
-    if (id.size() <= 8 || id.compare(id.size() - 8, 8, ".desktop") != 0 ||
-        id.find('/') != std::string::npos || id.front() == '.') {
-        return std::nullopt;
-    }
-    for (const std::string& folder : DataFolders()) {
-        if (auto found = FindDesktopFileIn(folder + "/applications", id)) {
-            return found;
-        }
-    }
-    return std::nullopt;
-}
 
 std::optional<std::string> AbsoluteProgram(const std::string& program) {
     if (program.empty() || program.front() == '%') {
@@ -143,38 +20,24 @@ std::optional<std::string> AbsoluteProgram(const std::string& program) {
     return FindProgramOnPath(program);
 }
 
-// The command line of an installed application; none when the ID names no usable desktop entry.
-// The first data folder holding the ID decides, even when its entry is hidden: that is how a user
-// removes a system-wide entry.
-std::optional<std::string> ApplicationCommand(const std::string& id) {
-    std::optional<std::string> file = FindDesktopFile(id);
-    if (!file) {
+// Releases a GObject reference when the scope ends.
+struct GObjectRelease {
+    void operator()(gpointer object) const { g_object_unref(object); }
+};
+
+} // namespace
+
+std::optional<std::string> DefaultBrowserCommand() {
+    std::unique_ptr<GAppInfo, GObjectRelease> browser(g_app_info_get_default_for_uri_scheme("http"));
+    if (!browser) {
         return std::nullopt;
     }
-    std::optional<KeyFileGroups> groups = ReadKeyFile(*file);
-    if (!groups) {
-        return std::nullopt;
-    }
-    auto entry = groups->find("Desktop Entry");
-    if (entry == groups->end()) {
-        return std::nullopt;
-    }
-    const auto& keys = entry->second;
-    auto value = [&keys](const char* key) -> std::optional<std::string> {
-        auto found = keys.find(key);
-        return found == keys.end() ? std::nullopt : std::optional(UnescapeKeyFileString(found->second));
-    };
-    if (value("Hidden") == "true" || (value("Type") && value("Type") != "Application")) {
-        return std::nullopt;
-    }
-    if (auto tryExec = value("TryExec")) {
-        auto program = AbsoluteProgram(*tryExec);
-        if (!program || !IsExecutableFile(*program)) {
-            return std::nullopt;
-        }
-    }
-    auto exec = value("Exec");
-    auto arguments = exec ? SplitExecLine(*exec) : std::nullopt;
+    const char* exec = g_app_info_get_commandline(browser.get());
+    return exec == nullptr ? std::nullopt : CommandFromExecLine(exec);
+}
+
+std::optional<std::string> CommandFromExecLine(const std::string& exec) {
+    auto arguments = SplitExecLine(exec);
     if (!arguments) {
         return std::nullopt;
     }
@@ -188,54 +51,6 @@ std::optional<std::string> ApplicationCommand(const std::string& id) {
         command += " " + QuoteCommandArgument((*arguments)[i]);
     }
     return command;
-}
-
-std::vector<std::string> ListValue(const KeyFileGroups& groups, const char* group, const std::string& key) {
-    auto found = groups.find(group);
-    if (found == groups.end()) {
-        return {};
-    }
-    auto item = found->second.find(key);
-    return item == found->second.end() ? std::vector<std::string>() : SplitKeyFileList(item->second);
-}
-
-} // namespace
-
-std::optional<std::string> DefaultHandlerCommand(const std::string& mimeType) {
-    std::vector<KeyFileGroups> lists;
-    for (const std::string& file : MimeAppsFiles()) {
-        if (auto groups = ReadKeyFile(file)) {
-            lists.push_back(std::move(*groups));
-        }
-    }
-    // The first installed default wins, in the order of the files.
-    for (const KeyFileGroups& list : lists) {
-        for (const std::string& id : ListValue(list, "Default Applications", mimeType)) {
-            if (auto command = ApplicationCommand(id)) {
-                return command;
-            }
-        }
-    }
-    // Without one, the most preferred added association that no file of the same or higher
-    // precedence removed.
-    std::set<std::string> removed;
-    for (const KeyFileGroups& list : lists) {
-        for (const std::string& id : ListValue(list, "Removed Associations", mimeType)) {
-            removed.insert(id);
-        }
-        for (const std::string& id : ListValue(list, "Added Associations", mimeType)) {
-            if (removed.count(id) == 0) {
-                if (auto command = ApplicationCommand(id)) {
-                    return command;
-                }
-            }
-        }
-    }
-    return std::nullopt;
-}
-
-std::optional<std::string> DefaultBrowserCommand() {
-    return DefaultHandlerCommand("x-scheme-handler/http");
 }
 
 std::string QuoteCommandArgument(const std::string& argument) {

@@ -28,7 +28,7 @@ std::string FormatWithName(const std::string& format, std::string_view name) {
 // settings with the first of the user's files) before the settings are asked for here.
 TChannelPresenter::TChannelPresenter(IChannelView& view)
     : view_(view), manager_(GetChannelManager()), settings_(GetSettings()),
-      openInBrowser_([](const std::string& link) { OpenInBrowser(link); }) {}
+      openInBrowser_([](const std::string& link) { return OpenInBrowser(link); }) {}
 
 TChannelPresenter::TChannelPresenter(IChannelView& view, TChannelManager& manager, TSettings& settings,
                                      TBrowserOpener openInBrowser)
@@ -217,8 +217,12 @@ void TChannelPresenter::PlayLink(const std::string& text) {
 void TChannelPresenter::MediaError() {
     if (playingTypedLink_) {
         // What the box holds now, as the user typed it.
-        if (openInBrowser_) {
-            openInBrowser_(view_.GetMediaSource());
+        const std::string link = view_.GetMediaSource();
+        if (openInBrowser_ && openInBrowser_(link) == TBrowserStart::NoBrowser) {
+            // The link stands on its own line, whatever the translation, for the user to copy.
+            view_.ShowSelectableInformation(
+                _("No web browser was found to open this link. You can copy it and open it yourself:") +
+                std::string("\n\n") + link);
         }
     } else {
         view_.ShowCannotPlay();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "presenters/ChannelView.h"
+#include "system/WebBrowser.h"
 
 #include <functional>
 #include <string>
@@ -17,9 +18,8 @@ class TSettings;
 // interface language, and what happens when the player cannot play.
 class TChannelPresenter {
 public:
-    // Starts the default web browser with the link as its one argument; does nothing when the
-    // desktop names no browser.
-    using TBrowserOpener = std::function<void(const std::string& link)>;
+    // Opens the link in the default web browser and tells what became of it.
+    using TBrowserOpener = std::function<TBrowserStart(const std::string& link)>;
 
     // Uses the program's directory (creating it, which reads the directory files), its settings
     // and the desktop's default browser.

@@ -43,6 +43,8 @@ public:
     virtual void SetMediaSource(const std::string& text) = 0;
     // Returns when the user has closed the message.
     virtual void ShowCannotPlay() = 0;
+    // An information box whose text the user can select and copy; returns when it is closed.
+    virtual void ShowSelectableInformation(const std::string& text) = 0;
 };
 
 } // namespace vistrel

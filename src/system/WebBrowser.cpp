@@ -63,21 +63,28 @@ std::vector<std::string> BrowserArguments(const std::string& command, const std:
 
 } // namespace
 
-bool OpenInBrowser(const std::string& link) {
+TBrowserStart OpenInBrowser(const std::string& link) {
     return OpenInBrowser(link, platform::GetSystemQueries(), GetFileDataCache());
 }
 
-bool OpenInBrowser(const std::string& link, const platform::ISystemQueries& system,
-                   TFileElementDataCache& cache) {
-    std::optional<std::string> command = system.DefaultBrowserCommand();
-    if (!command) {
-        return false;
+TBrowserStart OpenInBrowser(const std::string& link, const platform::ISystemQueries& system,
+                            TFileElementDataCache& cache) {
+    if (!link.empty() && link.front() == '-') {
+        return TBrowserStart::Refused;
     }
-    TFileElement browser(*command, system, cache);
-    if (browser.FileName().empty() || (!link.empty() && link.front() == '-')) {
-        return false;
+    if (std::optional<std::string> command = system.DefaultBrowserCommand()) {
+        TFileElement browser(*command, system, cache);
+        if (!browser.FileName().empty() &&
+            system.StartDetached(browser.FileName(), BrowserArguments(*command, link))) {
+            return TBrowserStart::Started;
+        }
     }
-    return system.StartDetached(browser.FileName(), BrowserArguments(*command, link));
+    if (std::optional<std::string> opener = system.SearchPath("xdg-open")) {
+        if (system.StartDetached(*opener, {link})) {
+            return TBrowserStart::Started;
+        }
+    }
+    return TBrowserStart::NoBrowser;
 }
 
 } // namespace vistrel

@@ -56,6 +56,7 @@ public:
     void SetGroupByCaption(bool byCountry) override;
     void SetMediaSource(const std::string& text) override;
     void ShowCannotPlay() override;
+    void ShowSelectableInformation(const std::string& text) override;
 
     // IUpdateView
     void ShowDownloadDialog() override;

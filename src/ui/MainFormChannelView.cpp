@@ -8,6 +8,7 @@
 #include "ui/MainForm.h"
 #include "ui/PlayerCannotPlayBox.h"
 #include "ui/PlayerWidget.h"
+#include "ui/SelectableMessageBox.h"
 #include "ui/WindowTranslator.h"
 
 #include <QAction>
@@ -125,6 +126,10 @@ void TMainForm::SetMediaSource(const std::string& text) {
 void TMainForm::ShowCannotPlay() {
     ShowCannotPlayBox(FromUtf8(_("Vistrel")), FromUtf8(_("Vistrel can not play this channel.")),
                       lastPlayerError_);
+}
+
+void TMainForm::ShowSelectableInformation(const std::string& text) {
+    ShowSelectableMessageBox(this, FromUtf8(_("Vistrel")), FromUtf8(text));
 }
 
 void TMainForm::SetFixedGroupCaptions() {

@@ -3,9 +3,11 @@
 #include "support/TempDir.h"
 #include "support/TestFiles.h"
 
+#include <csignal>
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <sys/resource.h>
 #include <vector>
 
 namespace vistrel::test {
@@ -33,6 +35,26 @@ public:
 private:
     TempDir temp_;
     ScopedEnv dataHome_;
+};
+
+// Makes every write past `bytes` fail with EFBIG, as a full disk would, until the object goes away.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &old_);
+        oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = old_;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &old_);
+        std::signal(SIGXFSZ, oldHandler_);
+    }
+
+private:
+    rlimit old_{};
+    void (*oldHandler_)(int) = nullptr;
 };
 
 // The bytes of an .ico file with one 32-bit entry per size, each image a stub of `imageSize` bytes.

@@ -1,109 +1,152 @@
 #include "platform/BrowserCommand.h"
 
+#include "support/ChildProcess.h"
 #include "support/TempDir.h"
 #include "support/TestFiles.h"
 
+#include <array>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <map>
 #include <vector>
 
 namespace vistrel {
 namespace {
 
-// Each XDG variable names folders under tests/fixtures/system/browser, colon-separated.
-struct BrowserCase {
-    const char* Name;
-    const char* ConfigHome;
-    const char* ConfigDirs;
-    const char* DataHome;
-    const char* DataDirs;
-    const char* Desktop;
-    std::optional<std::string> Command; // {P} stands for the folder of programs on the PATH
-};
+const char* const kHttp = "x-scheme-handler/http";
 
-const BrowserCase kCases[] = {
-    {"a missing default is passed over", "config/plain", "none", "data-home",
-     "data-dirs/first:data-dirs/second", "", R"("/opt/Alpha Browser/alpha" --new-window %u)"},
-    {"the current desktop's list comes first", "config/desktop-specific", "none", "data-home",
-     "data-dirs/first:data-dirs/second", "ubuntu:GNOME", R"("/opt/beta/beta" %U)"},
-    {"another desktop's list is not read", "config/desktop-specific", "none", "data-home",
-     "data-dirs/first:data-dirs/second", "KDE", R"("/opt/Alpha Browser/alpha" --new-window %u)"},
-    {"config folders in their order", "config/https-only", "config/system-a:config/system-b", "data-home",
-     "data-dirs/first:data-dirs/second", "", R"("/opt/vendor/web" %u)"},
-    {"config folders in the other order", "config/https-only", "config/system-b:config/system-a", "data-home",
-     "data-dirs/first:data-dirs/second", "", R"("/opt/Alpha Browser/alpha" --new-window %u)"},
-    {"a list among the applications", "none", "none", "data-home-list", "data-dirs/first:data-dirs/second",
-     "", R"("/usr/lib/gamma/gamma" %u "--profile=a b" "--title=say \"hi\"" %i)"},
-    {"the first data folder holding an entry decides", "config/beta", "none", "data-home",
-     "data-dirs/first:data-dirs/second", "", R"("/opt/beta/beta" %U)"},
-    {"data folders in the other order", "config/beta", "none", "data-home",
-     "data-dirs/second:data-dirs/first", "", R"("/opt/other-beta/beta" %U)"},
-    {"a hidden entry hides the system one", "config/hidden", "none", "data-home",
-     "data-dirs/first:data-dirs/second", "", R"("/opt/beta/beta" %U)"},
-    {"unusable entries are passed over", "config/unusable", "none", "data-home",
-     "data-dirs/first:data-dirs/second", "", R"("/opt/Alpha Browser/alpha" --new-window %u)"},
-    {"a bare program is found on the PATH", "config/onpath", "none", "data-home", "data-dirs/first", "",
-     R"("{P}/vistrel-fixture-browser" %u)"},
-    {"an added association without a default", "config/added", "none", "data-home",
-     "data-dirs/first:data-dirs/second", "", R"("/opt/Alpha Browser/alpha" --new-window %u)"},
-    {"a removal in a higher list", "config/added-below-removal", "config/added-below", "data-home",
-     "data-dirs/first:data-dirs/second", "", R"("/opt/beta/beta" %U)"},
-    {"an added association in the user's list", "config/https-only", "none", "data-home",
-     "data-dirs/first:data-dirs/second", "",
-     R"("/usr/lib/gamma/gamma" %u "--profile=a b" "--title=say \"hi\"" %i)"},
-    {"nothing set up", "none", "none", "data-home", "data-dirs/first:data-dirs/second", "", std::nullopt},
-};
-
-std::string FixtureFolders(const std::string& list) {
-    std::string folders;
-    std::size_t start = 0;
-    while (start <= list.size()) {
-        std::size_t colon = std::min(list.find(':', start), list.size());
-        if (!folders.empty()) {
-            folders += ':';
+// A desktop of its own in a temporary folder, set up in the XDG variables and the PATH: stand-in
+// browsers in bin/ and their desktop entries in the first system data folder.
+class FakeDesktop {
+public:
+    explicit FakeDesktop(const std::string& currentDesktop)
+        : home_("HOME", Folder("home")), configHome_("XDG_CONFIG_HOME", Folder("config")),
+          configDirs_("XDG_CONFIG_DIRS", Folder("config-dirs")),
+          dataHome_("XDG_DATA_HOME", Folder("data-home")),
+          dataDirs_("XDG_DATA_DIRS", Folder("data-dirs/first") + ":" + Folder("data-dirs/second")),
+          desktop_("XDG_CURRENT_DESKTOP", currentDesktop), path_("PATH", Folder("bin")) {
+        for (const char* program : {"alpha", "beta", "gamma"}) {
+            test::WriteFileBytes(root_ / "bin" / program, "#!/bin/sh\n");
+            std::filesystem::permissions(root_ / "bin" / program, std::filesystem::perms::owner_all);
         }
-        folders += test::FixturePath("system/browser/" + list.substr(start, colon - start)).string();
-        start = colon + 1;
+        Entry("alpha.desktop", Folder("bin/alpha") + " --new-window %u", "");
+        Entry("beta.desktop", "\"" + Folder("bin/beta") + "\" %U",
+              "MimeType=text/html;x-scheme-handler/http;\n");
+        Entry("gamma.desktop", R"(gamma "--profile=a b" %u)", "");
+        Entry("missing.desktop", "/nonexistent/missing %u", "");
     }
-    return folders;
+
+    std::string Folder(const std::string& relative) const { return (root_ / relative).string(); }
+
+    // A mimeapps.list, defaults.list or mimeinfo.cache: one group naming the browsers for http.
+    void List(const std::string& relative, const std::string& group, const std::string& ids) const {
+        test::WriteFileBytes(root_ / relative, "[" + group + "]\n" + kHttp + "=" + ids + "\n");
+    }
+
+private:
+    void Entry(const std::string& id, const std::string& exec, const std::string& more) const {
+        test::WriteFileBytes(root_ / "data-dirs/first/applications" / id,
+                             "[Desktop Entry]\nType=Application\nName=" + id + "\nExec=" + exec + "\n" +
+                                 more);
+    }
+
+    test::TempDir root_;
+    test::ScopedEnv home_, configHome_, configDirs_, dataHome_, dataDirs_, desktop_, path_;
+};
+
+// GIO reads the XDG folders once per process, so each case asks in a fresh child process.
+TEST(BrowserCommandTest, FollowsTheXdgRulesToTheDefaultBrowser) {
+    struct ChainCase {
+        const char* Name;
+        const char* Desktop;
+        std::vector<std::array<const char*, 3>> Lists; // file, group, desktop file IDs
+        const char* Browser;                           // none: no browser found
+    };
+    const char* const kDefaults = "Default Applications";
+    const ChainCase cases[] = {
+        {"the current desktop's list comes first",
+         "ubuntu:GNOME",
+         {{"config/gnome-mimeapps.list", kDefaults, "beta.desktop"},
+          {"config/mimeapps.list", kDefaults, "alpha.desktop"}},
+         "beta"},
+        {"another desktop's list is not read",
+         "KDE",
+         {{"config/gnome-mimeapps.list", kDefaults, "beta.desktop"},
+          {"config/mimeapps.list", kDefaults, "alpha.desktop"}},
+         "alpha"},
+        {"the user's config folder outranks the data folders",
+         "",
+         {{"config/mimeapps.list", kDefaults, "alpha.desktop"},
+          {"data-home/applications/mimeapps.list", kDefaults, "gamma.desktop"}},
+         "alpha"},
+        {"a list in a system data folder",
+         "",
+         {{"data-dirs/second/applications/mimeapps.list", kDefaults, "gamma.desktop"}},
+         "gamma"},
+        {"a system config folder", "", {{"config-dirs/mimeapps.list", kDefaults, "gamma.desktop"}}, "gamma"},
+        {"an uninstalled default is passed over",
+         "",
+         {{"config/mimeapps.list", kDefaults, "missing.desktop;no-such.desktop;gamma.desktop"}},
+         "gamma"},
+        {"an added association",
+         "",
+         {{"config/mimeapps.list", "Added Associations", "alpha.desktop"}},
+         "alpha"},
+        {"the older defaults.list",
+         "",
+         {{"data-dirs/second/applications/defaults.list", kDefaults, "gamma.desktop"}},
+         "gamma"},
+        {"the application folder's mimeinfo.cache",
+         "",
+         {{"data-dirs/first/applications/mimeinfo.cache", "MIME Cache", "beta.desktop"}},
+         "beta"},
+        {"nothing set up", "", {}, nullptr},
+    };
+    for (const ChainCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        FakeDesktop desktop(c.Desktop);
+        for (const auto& [file, group, ids] : c.Lists) {
+            desktop.List(file, group, ids);
+        }
+        const std::map<std::string, std::string> commands = {
+            {"alpha", "\"" + desktop.Folder("bin/alpha") + "\" --new-window %u"},
+            {"beta", "\"" + desktop.Folder("bin/beta") + "\" %U"},
+            {"gamma", "\"" + desktop.Folder("bin/gamma") + "\" \"--profile=a b\" %u"},
+        };
+        EXPECT_EQ(
+            test::RunInChildProcess([] { return platform::DefaultBrowserCommand().value_or("(none)"); }),
+            c.Browser == nullptr ? "(none)" : commands.at(c.Browser));
+    }
 }
 
-TEST(BrowserCommandTest, FindsTheDefaultBrowserCommand) {
+TEST(BrowserCommandTest, WritesTheExecLineWithAnAbsoluteProgram) {
     test::TempDir root;
     const std::string programs = (root / "bin").string();
-    test::WriteFileBytes(root / "bin/vistrel-fixture-browser", "#!/bin/sh\n");
-    std::filesystem::permissions(root / "bin/vistrel-fixture-browser", std::filesystem::perms::owner_all);
-    test::ScopedEnv home("HOME", (root / "home").string());
-    test::ScopedEnv path("PATH", programs);
-    for (const BrowserCase& c : kCases) {
-        SCOPED_TRACE(c.Name);
-        test::ScopedEnv configHome("XDG_CONFIG_HOME", FixtureFolders(c.ConfigHome));
-        test::ScopedEnv configDirs("XDG_CONFIG_DIRS", FixtureFolders(c.ConfigDirs));
-        test::ScopedEnv dataHome("XDG_DATA_HOME", FixtureFolders(c.DataHome));
-        test::ScopedEnv dataDirs("XDG_DATA_DIRS", FixtureFolders(c.DataDirs));
-        test::ScopedEnv desktop("XDG_CURRENT_DESKTOP", c.Desktop);
-        std::optional<std::string> expected = c.Command;
-        if (expected && expected->find("{P}") != std::string::npos) {
-            expected->replace(expected->find("{P}"), 3, programs);
-        }
-        EXPECT_EQ(platform::DefaultBrowserCommand(), expected);
+    test::WriteFileBytes(root / "bin/browser", "#!/bin/sh\n");
+    std::filesystem::permissions(root / "bin/browser", std::filesystem::perms::owner_all);
+    test::WriteFileBytes(root / "bin/plain", "not a program\n");
+    test::ScopedEnv path("PATH", "relative:" + programs);
+    struct ExecCase {
+        std::string Exec;
+        std::optional<std::string> Command;
+    };
+    const ExecCase cases[] = {
+        {"browser --new-window %u", "\"" + programs + "/browser\" --new-window %u"},
+        {R"("/opt/Alpha Browser/alpha" %u)", R"("/opt/Alpha Browser/alpha" %u)"},
+        {R"(browser "--title=say \"hi\"" "a\\b" "" %i)",
+         "\"" + programs + R"(/browser" "--title=say \"hi\"" a\b "" %i)"},
+        {"browser %u %d %m", "\"" + programs + "/browser\" %u"},
+        {"plain %u", std::nullopt},
+        {"no-such-browser %u", std::nullopt},
+        {"%u", std::nullopt},
+        {R"("/opt/a\"b/browser" %u)", std::nullopt},
+        {R"(browser "unterminated)", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const ExecCase& c : cases) {
+        SCOPED_TRACE(c.Exec);
+        EXPECT_EQ(platform::CommandFromExecLine(c.Exec), c.Command);
     }
-}
-
-// With the XDG variables unset, the lists and entries are looked for under $HOME.
-TEST(BrowserCommandTest, DefaultsToTheHomeFolders) {
-    test::TempDir root;
-    test::WriteFileBytes(root / ".config/mimeapps.list",
-                         "[Default Applications]\nx-scheme-handler/http=home.desktop\n");
-    test::WriteFileBytes(root / ".local/share/applications/home.desktop",
-                         "[Desktop Entry]\nType=Application\nExec=/opt/home/browser %u\n");
-    test::ScopedEnv home("HOME", root.Path().string());
-    test::ScopedEnv configHome("XDG_CONFIG_HOME", "");
-    test::ScopedEnv configDirs("XDG_CONFIG_DIRS", (root / "none").string());
-    test::ScopedEnv dataHome("XDG_DATA_HOME", "relative/share");
-    test::ScopedEnv dataDirs("XDG_DATA_DIRS", (root / "none").string());
-    test::ScopedEnv desktop("XDG_CURRENT_DESKTOP", "");
-    EXPECT_EQ(platform::DefaultBrowserCommand(), R"("/opt/home/browser" %u)");
 }
 
 // The arguments the command line writes are read back as they were.

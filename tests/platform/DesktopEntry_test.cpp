@@ -1,7 +1,5 @@
 #include "platform/DesktopEntry.h"
 
-#include "support/TestFiles.h"
-
 #include <gtest/gtest.h>
 
 namespace vistrel {
@@ -32,28 +30,6 @@ TEST(DesktopEntryTest, SplitsExecLinesByTheQuotingRules) {
         SCOPED_TRACE(c.Exec);
         EXPECT_EQ(platform::SplitExecLine(c.Exec), c.Expected);
     }
-}
-
-TEST(DesktopEntryTest, UnescapesStringsAndSplitsLists) {
-    EXPECT_EQ(platform::UnescapeKeyFileString(R"(a\sb\tc\\d\;e\)"), "a b\tc\\d\\;e\\");
-    EXPECT_EQ(platform::SplitKeyFileList("a.desktop;;b.desktop;c\\;d;"),
-              (Arguments{"a.desktop", "b.desktop", "c;d"}));
-    EXPECT_EQ(platform::SplitKeyFileList(""), Arguments{});
-}
-
-TEST(DesktopEntryTest, ReadsGroupsAndKeys) {
-    auto groups =
-        platform::ReadKeyFile(test::FixturePath("system/browser/data-dirs/first/applications/beta.desktop"));
-    ASSERT_TRUE(groups);
-    EXPECT_EQ((*groups)["Desktop Entry"]["Exec"], "/opt/beta/beta %U");
-    EXPECT_EQ((*groups)["Desktop Entry"]["Name"], "Beta");
-    EXPECT_EQ((*groups)["Desktop Action new-window"]["Exec"], "/opt/beta/beta --action");
-
-    auto spaced = platform::ReadKeyFile(test::FixturePath("system/browser/config/system-a/mimeapps.list"));
-    ASSERT_TRUE(spaced);
-    EXPECT_EQ((*spaced)["Default Applications"]["x-scheme-handler/http"], "vendor-web.desktop");
-
-    EXPECT_FALSE(platform::ReadKeyFile(test::FixturePath("system/browser/no-such-file")));
 }
 
 } // namespace

@@ -70,6 +70,9 @@ public:
         calls.push_back("SetMediaSource(" + text + ")");
     }
     void ShowCannotPlay() override { calls.push_back("ShowCannotPlay"); }
+    void ShowSelectableInformation(const std::string& text) override {
+        calls.push_back("ShowSelectableInformation(" + text + ")");
+    }
 
     // The calls since the last look, and forget them.
     std::vector<std::string> TakeCalls() {

@@ -3,6 +3,9 @@
 #include "presenters/ChannelPresenter.h"
 #include "presenters/DirectoryFixture.h"
 #include "presenters/FakeChannelView.h"
+#include "support/ChildProcess.h"
+
+#include <filesystem>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -26,9 +29,11 @@ public:
         // The presenter lets go of the directory it watches before that directory goes.
         presenter_.reset();
         directory_ = std::make_unique<test::TDirectoryFixture>(Document(countries), Document(categories));
-        presenter_ = std::make_unique<TChannelPresenter>(
-            view_, *directory_->manager, *directory_->settings,
-            [this](const std::string& link) { browserLinks_.push_back(link); });
+        presenter_ = std::make_unique<TChannelPresenter>(view_, *directory_->manager, *directory_->settings,
+                                                         [this](const std::string& link) {
+                                                             browserLinks_.push_back(link);
+                                                             return browserStart_;
+                                                         });
         presenter_->Initialize();
         view_.TakeCalls();
         view_.TakeEntries();
@@ -42,7 +47,11 @@ public:
     std::unique_ptr<test::TDirectoryFixture> directory_;
     std::unique_ptr<TChannelPresenter> presenter_;
     std::vector<std::string> browserLinks_;
+    TBrowserStart browserStart_ = TBrowserStart::Started;
 };
+
+const std::string kNoBrowser =
+    "No web browser was found to open this link. You can copy it and open it yourself:\n\n";
 
 TEST_F(ChannelPresenterTest, InitializeGroupsByCountryThenFillsTheUsersGroups) {
     directory_ = std::make_unique<test::TDirectoryFixture>(
@@ -307,6 +316,62 @@ TEST_F(ChannelPresenterTest, AMediaErrorWarnsForAChannelAndOpensATypedLinkInTheB
     presenter_->MediaError();
     EXPECT_THAT(view_.TakeCalls(), IsEmpty());
     EXPECT_THAT(browserLinks_, ElementsAre("  www.example.org/page.html "));
+}
+
+// Only a link that found no browser at all is shown, for the user to copy; a refused one is not.
+TEST_F(ChannelPresenterTest, ATypedLinkThatFindsNoBrowserIsShownToCopy) {
+    struct OutcomeCase {
+        TBrowserStart Start;
+        std::vector<std::string> Calls;
+    };
+    const std::string link = " http://127.0.0.1/a b?c=<d>&e ";
+    const OutcomeCase cases[] = {
+        {TBrowserStart::Started, {}},
+        {TBrowserStart::Refused, {}},
+        {TBrowserStart::NoBrowser, {"ShowSelectableInformation(" + kNoBrowser + link + ")"}},
+    };
+    Load(CountryXml("A", {"One|http://one"}), "");
+    for (const OutcomeCase& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.Start));
+        browserStart_ = c.Start;
+        view_.mediaSource = link;
+        presenter_->PlayLink(link);
+        view_.TakeCalls();
+        presenter_->MediaError();
+        EXPECT_EQ(view_.TakeCalls(), c.Calls);
+    }
+    EXPECT_THAT(browserLinks_, ElementsAre(link, link, link));
+}
+
+// The whole road: a desktop that names no browser in any XDG file and has no xdg-open. It runs in
+// a child process, because GIO reads the XDG folders once per process.
+TEST(ChannelPresenterBrowserTest, ShowsTheLinkWhenTheDesktopHasNoBrowserAndNoXdgOpen) {
+    test::TempDir desktop;
+    std::filesystem::create_directories(desktop / "empty");
+    test::ScopedEnv home("HOME", (desktop / "home").string());
+    test::ScopedEnv config("XDG_CONFIG_HOME", (desktop / "config").string());
+    test::ScopedEnv configDirs("XDG_CONFIG_DIRS", (desktop / "empty").string());
+    test::ScopedEnv dataHome("XDG_DATA_HOME", (desktop / "data").string());
+    test::ScopedEnv dataDirs("XDG_DATA_DIRS", (desktop / "empty").string());
+    test::ScopedEnv path("PATH", (desktop / "empty").string());
+    const std::string link = "mms://127.0.0.1/live";
+    std::optional<std::string> calls = test::RunInChildProcess([&link] {
+        test::TDirectoryFixture directory(Document(""), Document(""));
+        test::TFakeChannelView view;
+        TChannelPresenter presenter(view, *directory.manager, *directory.settings,
+                                    [](const std::string& typed) { return OpenInBrowser(typed); });
+        presenter.Initialize();
+        view.mediaSource = link;
+        presenter.PlayLink(link);
+        view.TakeCalls();
+        presenter.MediaError();
+        std::string shown;
+        for (const std::string& call : view.TakeCalls()) {
+            shown += call + "|";
+        }
+        return shown;
+    });
+    EXPECT_EQ(calls, "ShowSelectableInformation(" + kNoBrowser + link + ")|");
 }
 
 TEST_F(ChannelPresenterTest, ChannelsAndCategoriesAddedLaterJoinTheBarUntilTheNextFill) {

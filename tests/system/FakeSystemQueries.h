@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -35,6 +36,7 @@ public:
     std::map<std::string, platform::VersionTexts, WindowsNameLess> Versions;
     std::optional<std::string> BrowserCommand;
     bool StartSucceeds = true;
+    std::set<std::string> Unstartable; // programs whose start fails
 
     mutable int VersionReads = 0;
     mutable std::vector<std::pair<std::string, std::vector<std::string>>> Started;
@@ -82,7 +84,7 @@ public:
     std::optional<std::string> DefaultBrowserCommand() const override { return BrowserCommand; }
     bool StartDetached(const std::string& program, const std::vector<std::string>& arguments) const override {
         Started.emplace_back(program, arguments);
-        return StartSucceeds;
+        return StartSucceeds && Unstartable.count(program) == 0;
     }
 
 private:

@@ -193,7 +193,7 @@ public:
         manager_ = std::make_unique<TChannelManager>((folder_ / "program").string() + "/",
                                                      [this] { return settings_->DataFolder(); });
         presenter_ = std::make_unique<TChannelPresenter>(
-            *this, *manager_, *settings_, [](const std::string& link) { OpenInBrowser(link); });
+            *this, *manager_, *settings_, [](const std::string& link) { return OpenInBrowser(link); });
 
         connect(bar_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
             TChannel& channel = channels_[static_cast<std::size_t>(bar_->row(item))];
@@ -245,6 +245,7 @@ public:
     void Play(const std::string& link) override { player_->Play(link); }
     void ClearChannelGroups() override {}
     void ShowInformation(const std::string&) override {}
+    void ShowSelectableInformation(const std::string&) override {}
     void AddFavoriteLink(const std::string&, TChannel&) override {}
     void Retranslate() override { player_->Retranslate(); }
     TChannelGroup AddCategoryGroup(const std::string&, TCategory&) override { return nullptr; }
