@@ -54,10 +54,15 @@ inline void KeyClick(QWidget& window, Qt::Key key, Qt::KeyboardModifiers modifie
     QTest::keyClick(window.window()->windowHandle(), key, modifiers);
 }
 
-// Qt Test types a text into a widget only; through a window it goes key by key (ASCII).
+// Qt Test types a text into a widget only; through a window it goes key by key (ASCII, a line
+// break as Enter).
 inline void KeyClicks(QWidget& window, const QString& text) {
     for (QChar character : text) {
-        QTest::keyClick(window.window()->windowHandle(), character.toLatin1());
+        if (character == QLatin1Char('\n')) {
+            KeyClick(window, Qt::Key_Return);
+        } else {
+            QTest::keyClick(window.window()->windowHandle(), character.toLatin1());
+        }
     }
 }
 
