@@ -21,6 +21,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QToolBar>
+#include <QToolButton>
 #include <atomic>
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -208,6 +209,20 @@ TEST_F(MainWindowTest, ClickingAnEntryNamesTheChannelInThePlayerBoxAndPlaysIt) {
     Key(Qt::Key_Return);
     EXPECT_EQ(program_->players.player->played.back(), "http://typed/stream");
     EXPECT_EQ(Window().gbPlayer->title().toStdString(), "Now Watching: " + std::string(channel->Name()));
+
+    // The Go button at the box's end plays what the box holds.
+    KeyClicks(Window(), "2");
+    QToolButton* go = nullptr;
+    for (QToolButton* button : Window().edtMediaSource->findChildren<QToolButton*>()) {
+        if (button->defaultAction() != nullptr && button->defaultAction()->objectName() == "edtMediaSourceGo") {
+            go = button;
+        }
+    }
+    ASSERT_NE(go, nullptr);
+    ASSERT_TRUE(go->isVisible());
+    MouseClick(*go);
+    EXPECT_EQ(program_->players.player->played.size(), 3u);
+    EXPECT_EQ(program_->players.player->played.back(), "http://typed/stream  2");
 }
 
 TEST_F(MainWindowTest, AViewToggleTakesEffectAtOnceAndIsKeptAfterARestart) {
