@@ -10,6 +10,7 @@
 #include "ui/DownloadUpdateView.h"
 #include "ui/SearchBox.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QComboBox>
 #include <QContextMenuEvent>
@@ -115,7 +116,8 @@ TEST_F(MainWindowTest, TheSearchBoxSearchesTheTextBeforeEachKeyAndKeepsAHistory)
     ASSERT_EQ(GroupCaptions().size(), 3u);
     ChannelBarGroup results = Bar().GroupAt(2);
     EXPECT_EQ(Bar().GroupCaption(results), "Search Results");
-    ASSERT_GT(Bar().EntryCount(results), 0);
+    const int found = Bar().EntryCount(results);
+    ASSERT_GT(found, 0);
     for (int entry = 0; entry < Bar().EntryCount(results); ++entry) {
         EXPECT_TRUE(Bar().EntryCaption(results, entry).contains("DW"));
     }
@@ -129,6 +131,18 @@ TEST_F(MainWindowTest, TheSearchBoxSearchesTheTextBeforeEachKeyAndKeepsAHistory)
     EXPECT_EQ(Window().cmbSearch->History(), QStringList{"DW"});
     Bar().Publish();
     EXPECT_EQ(Bar().EntryCount(Bar().GroupAt(2)), 0);
+
+    // Choosing the history entry from the box's list searches it again.
+    Key(Qt::Key_Down, Qt::AltModifier);
+    QAbstractItemView* list = Window().cmbSearch->view();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list->isVisible(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(list->window()));
+    const QModelIndex item = list->model()->index(0, 0, Window().cmbSearch->rootModelIndex());
+    MouseClick(*list->viewport(), list->visualRect(item).center());
+    EXPECT_FALSE(list->isVisible());
+    EXPECT_EQ(Window().cmbSearch->currentText(), "DW");
+    ASSERT_EQ(GroupCaptions().size(), 3u);
+    EXPECT_EQ(Bar().EntryCount(Bar().GroupAt(2)), found);
 }
 
 TEST_F(MainWindowTest, EscapeInTheSearchBoxChangesNothing) {
