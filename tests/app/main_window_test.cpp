@@ -53,7 +53,9 @@ protected:
         return captions;
     }
 
-    void Key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) { KeyClick(Window(), key, modifiers); }
+    void Key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        KeyClick(Window(), key, modifiers);
+    }
 
     // Opens the group with a click on its header unless it is open, and returns where the entry
     // is drawn in the bar's viewport.
@@ -228,7 +230,8 @@ TEST_F(MainWindowTest, ClickingAnEntryNamesTheChannelInThePlayerBoxAndPlaysIt) {
     KeyClicks(Window(), "2");
     QToolButton* go = nullptr;
     for (QToolButton* button : Window().edtMediaSource->findChildren<QToolButton*>()) {
-        if (button->defaultAction() != nullptr && button->defaultAction()->objectName() == "edtMediaSourceGo") {
+        if (button->defaultAction() != nullptr &&
+            button->defaultAction()->objectName() == "edtMediaSourceGo") {
             go = button;
         }
     }
@@ -293,7 +296,9 @@ TEST_F(MainWindowTest, AddChannelChecksItsFieldsAndEnterDoesNotAdd) {
         }
         // A click that opens a warning runs from a turn of its own, so that these turns go on
         // while the warning waits.
-        auto clickAdd = [dialog] { QTimer::singleShot(0, dialog, [dialog] { MouseClick(*dialog->btnAdd); }); };
+        auto clickAdd = [dialog] {
+            QTimer::singleShot(0, dialog, [dialog] { MouseClick(*dialog->btnAdd); });
+        };
         if (step == Opening) {
             step = LinkMissing;
             // Accelerators reach the active window only.

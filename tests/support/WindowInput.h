@@ -37,7 +37,8 @@ inline void MousePress(const QWidget& widget, const QPoint& point, Qt::MouseButt
     QTest::mousePress(WindowOf(widget), button, Qt::NoModifier, InWindow(widget, point));
 }
 
-inline void MouseRelease(const QWidget& widget, const QPoint& point, Qt::MouseButton button = Qt::LeftButton) {
+inline void MouseRelease(const QWidget& widget, const QPoint& point,
+                         Qt::MouseButton button = Qt::LeftButton) {
     QTest::mouseRelease(WindowOf(widget), button, Qt::NoModifier, InWindow(widget, point));
 }
 
