@@ -4,6 +4,8 @@
 
 #include "player_test_window.h"
 
+#include "support/WindowInput.h"
+
 #include "languages/Gettext.h"
 #include "ui/MpvPlayerFactory.h"
 #include "ui/MpvPlayerWidget.h"
@@ -107,7 +109,10 @@ TEST_F(PlayerControlsTest, TheStripUnderThePictureDrivesThePlayer) {
 TEST_F(PlayerControlsTest, KeysOnThePictureControlThePlayer) {
     PlayInWindow("red-blue.ts");
     QWidget* top = window_.get();
-    const auto press = [&](Qt::Key key) { return [&, key] { QTest::keyClick(&Video(), key); }; };
+    // A click on the picture gives it the keyboard; the keys then come through the window.
+    test::MouseClick(Video());
+    ASSERT_EQ(top->focusWidget(), &Video());
+    const auto press = [&](Qt::Key key) { return [&, key] { test::KeyClick(*top, key); }; };
     RunSteps({
         {"Space pauses", press(Qt::Key_Space), [&] { return Player().IsPaused(); }},
         {"Space plays on", press(Qt::Key_Space), [&] { return !Player().IsPaused(); }},
@@ -128,7 +133,7 @@ TEST_F(PlayerControlsTest, DoubleClickShowsThePictureOnTheWholeScreenAndBack) {
     const QRect playerBefore = window_->Player()->geometry();
     const QSize videoBefore = Video().size();
 
-    QTest::mouseDClick(&Video(), Qt::LeftButton);
+    test::MouseDoubleClick(Video(), Video().rect().center());
     ASSERT_TRUE(WaitFor([&] { return window_->isFullScreen() && Frame().geometry() == window_->rect(); },
                         StateBound));
     // The picture and its strip cover the whole window (which the window manager, if there is
@@ -142,7 +147,7 @@ TEST_F(PlayerControlsTest, DoubleClickShowsThePictureOnTheWholeScreenAndBack) {
     EXPECT_TRUE(test::IsRed(picture.top) && test::IsBlue(picture.bottom)) << test::Describe(picture);
     EXPECT_TRUE(test::SavePlayerScreenshot(*window_, "fullscreen"));
 
-    QTest::mouseDClick(&Video(), Qt::LeftButton);
+    test::MouseDoubleClick(Video(), Video().rect().center());
     ASSERT_TRUE(
         WaitFor([&] { return !window_->isFullScreen() && window_->Player()->geometry() == playerBefore; },
                 StateBound));
