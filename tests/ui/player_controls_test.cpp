@@ -90,16 +90,16 @@ TEST_F(PlayerControlsTest, TheStripUnderThePictureDrivesThePlayer) {
     auto& volume = Control<QAbstractSlider>("sldVolume");
     EXPECT_EQ(playPause.toolTip(), "Pause");
     RunSteps({
-        {"pause", [&] { playPause.click(); },
+        {"pause", [&] { test::MouseClick(playPause); },
          [&] { return Player().IsPaused() && playPause.toolTip() == "Play"; }},
-        {"play on", [&] { playPause.click(); },
+        {"play on", [&] { test::MouseClick(playPause); },
          [&] { return !Player().IsPaused() && playPause.toolTip() == "Pause"; }},
-        {"mute", [&] { mute.click(); }, [&] { return Player().IsMuted() && mute.isChecked(); }},
-        {"sound back", [&] { mute.click(); }, [&] { return !Player().IsMuted() && !mute.isChecked(); }},
+        {"mute", [&] { test::MouseClick(mute); }, [&] { return Player().IsMuted() && mute.isChecked(); }},
+        {"sound back", [&] { test::MouseClick(mute); }, [&] { return !Player().IsMuted() && !mute.isChecked(); }},
         {"volume down", [&] { volume.setValue(35); }, [&] { return Player().Volume() == 35; }},
-        {"stop", [&] { stop.click(); }, [&] { return Player().IsIdle() && playPause.toolTip() == "Play"; }},
+        {"stop", [&] { test::MouseClick(stop); }, [&] { return Player().IsIdle() && playPause.toolTip() == "Play"; }},
         // After a stop, play opens the same address again.
-        {"play after stop", [&] { playPause.click(); }, [&] { return firstFrames_->count() == 2; }},
+        {"play after stop", [&] { test::MouseClick(playPause); }, [&] { return firstFrames_->count() == 2; }},
     });
     EXPECT_TRUE(PicturesMove());
     EXPECT_EQ(volume.value(), 35);
@@ -185,14 +185,15 @@ void WithMenuOpenedBy(const std::function<void()>& open, const std::function<voi
     EXPECT_TRUE(done);
 }
 
+// A right click on the picture, through the window.
 void WithContextMenu(QWidget& picture, const std::function<void(QMenu&)>& action) {
-    WithMenuOpenedBy(
-        [&] {
-            const QPoint at = picture.rect().center();
-            QContextMenuEvent event(QContextMenuEvent::Mouse, at, picture.mapToGlobal(at));
-            QApplication::sendEvent(&picture, &event);
-        },
-        action);
+    WithMenuOpenedBy([&] { test::MouseClick(picture, picture.rect().center(), Qt::RightButton); }, action);
+}
+
+void Choose(QMenu& menu, const char* name) {
+    auto* action = menu.findChild<QAction*>(name);
+    ASSERT_NE(action, nullptr);
+    EXPECT_TRUE(test::ChooseFromMenu(menu, *action));
 }
 
 // The picture is drawn on a surface of its own, made after the window has first been painted, so
@@ -237,20 +238,20 @@ TEST_F(PlayerControlsTest, TheRightClickMenuOffersThePlayersCommands) {
         }
         WithContextMenu(Video(), [&](QMenu& menu) {
             EXPECT_EQ(Entries(menu), c.entries);
-            menu.findChild<QAction*>("actCopyAddress")->trigger();
+            Choose(menu, "actCopyAddress");
         });
         EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), server_.Url(std::string("/") + c.path));
 
-        WithContextMenu(Video(), [&](QMenu& menu) { menu.findChild<QAction*>("actMute")->trigger(); });
+        WithContextMenu(Video(), [&](QMenu& menu) { Choose(menu, "actMute"); });
         EXPECT_TRUE(WaitFor([&] { return Player().IsMuted(); }, StateBound));
         WithContextMenu(Video(), [&](QMenu& menu) {
             EXPECT_TRUE(menu.findChild<QAction*>("actMute")->isChecked());
-            menu.findChild<QAction*>("actPlayPause")->trigger();
+            Choose(menu, "actPlayPause");
         });
         EXPECT_TRUE(WaitFor([&] { return Player().IsPaused(); }, StateBound));
         WithContextMenu(Video(), [&](QMenu& menu) {
             EXPECT_EQ(menu.findChild<QAction*>("actPlayPause")->text(), "Play");
-            menu.findChild<QAction*>("actStop")->trigger();
+            Choose(menu, "actStop");
         });
         EXPECT_TRUE(WaitFor([&] { return Player().IsIdle(); }, StateBound));
         WithContextMenu(Video(),
