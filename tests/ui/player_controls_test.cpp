@@ -95,9 +95,11 @@ TEST_F(PlayerControlsTest, TheStripUnderThePictureDrivesThePlayer) {
         {"play on", [&] { test::MouseClick(playPause); },
          [&] { return !Player().IsPaused() && playPause.toolTip() == "Pause"; }},
         {"mute", [&] { test::MouseClick(mute); }, [&] { return Player().IsMuted() && mute.isChecked(); }},
-        {"sound back", [&] { test::MouseClick(mute); }, [&] { return !Player().IsMuted() && !mute.isChecked(); }},
+        {"sound back", [&] { test::MouseClick(mute); },
+         [&] { return !Player().IsMuted() && !mute.isChecked(); }},
         {"volume down", [&] { volume.setValue(35); }, [&] { return Player().Volume() == 35; }},
-        {"stop", [&] { test::MouseClick(stop); }, [&] { return Player().IsIdle() && playPause.toolTip() == "Play"; }},
+        {"stop", [&] { test::MouseClick(stop); },
+         [&] { return Player().IsIdle() && playPause.toolTip() == "Play"; }},
         // After a stop, play opens the same address again.
         {"play after stop", [&] { test::MouseClick(playPause); }, [&] { return firstFrames_->count() == 2; }},
     });
