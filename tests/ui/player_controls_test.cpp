@@ -269,11 +269,13 @@ TEST_F(PlayerControlsTest, TheAudioTrackChoiceSwitchesTheLanguage) {
     EXPECT_TRUE(before[0].selected);
     EXPECT_FALSE(before[1].selected);
     WithContextMenu(Video(), [&](QMenu& menu) {
-        const QMenu* audio = menu.findChild<QMenu*>("menuAudioTrack");
+        QMenu* audio = menu.findChild<QMenu*>("menuAudioTrack");
         ASSERT_NE(audio, nullptr);
         EXPECT_EQ(Entries(*audio), (std::vector<std::string>{"1: eng", "2: deu"}));
         EXPECT_TRUE(audio->actions()[0]->isChecked());
-        audio->actions()[1]->trigger();
+        // A click on the entry opens the list of tracks beside the menu.
+        test::MouseClick(menu, menu.actionGeometry(audio->menuAction()).center());
+        EXPECT_TRUE(test::ChooseFromMenu(*audio, *audio->actions()[1]));
     });
     EXPECT_TRUE(
         WaitFor([&] { return Player().AudioTracks().size() == 2 && Player().AudioTracks()[1].selected; },
