@@ -1,6 +1,7 @@
 #include "core/Channel.h"
 
 #include <cstring>
+#include <utility>
 
 namespace vistrel {
 
@@ -21,7 +22,11 @@ TChannel::TChannel(const TChannel& other) : TChannel(other.name_, other.link_) {
 
 TChannel& TChannel::operator=(const TChannel& other) {
     if (this != &other) {
-        *this = TChannel(other.name_, other.link_);
+        // The copy's block moves over whole, so the views into it stay valid.
+        TChannel copy(other);
+        ownedText_ = std::move(copy.ownedText_);
+        name_ = copy.name_;
+        link_ = copy.link_;
     }
     return *this;
 }

@@ -67,7 +67,7 @@ public:
     bool AddEntry(ChannelBarGroup group, std::string_view caption, int image, const void* channel);
     int EntryCount(ChannelBarGroup group) const;
     const void* EntryChannel(ChannelBarGroup group, int entry) const;
-    // The caption as it was given (a "&&" in it is shown as one "&").
+    // The caption as it was given, which is also how it is shown.
     QString EntryCaption(ChannelBarGroup group, int entry) const;
     bool RemoveEntry(ChannelBarGroup group, int entry);
 

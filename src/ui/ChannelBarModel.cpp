@@ -313,11 +313,12 @@ QVariant ChannelBarModel::data(const QModelIndex& index, int role) const {
     }
     const auto* group = static_cast<const Group*>(index.internalPointer());
     switch (role) {
+    // A channel's name is shown as it is: only group captions stand "&&" for "&".
     case Qt::DisplayRole:
     case Qt::AccessibleTextRole:
-        return ShownCaption(EntryText(*group, *entry));
+        return EntryText(*group, *entry);
     case Qt::ToolTipRole:
-        return ShownCaption(EntryText(*group, *entry)) + QLatin1Char('\n') + ShownCaption(group->caption);
+        return EntryText(*group, *entry) + QLatin1Char('\n') + ShownCaption(group->caption);
     case Qt::AccessibleDescriptionRole:
         return ShownCaption(group->caption);
     case Qt::DecorationRole:

@@ -75,7 +75,7 @@ public:
     bool HasUnpublished() const;
     void Publish();
 
-    // The caption as shown: every "&&" stands for one "&".
+    // A group's caption as shown: every "&&" stands for one "&". Entry captions are shown unchanged.
     static QString ShownCaption(QString caption);
 
     QModelIndex index(int row, int column, const QModelIndex& parent = QModelIndex()) const override;

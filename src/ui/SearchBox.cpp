@@ -10,7 +10,6 @@ TSearchBox::TSearchBox(QWidget* parent) : QComboBox(parent) {
     // The history is kept by the box itself, once per text, in the order of entry.
     setInsertPolicy(QComboBox::NoInsert);
     setDuplicatesEnabled(false);
-    lineEdit()->installEventFilter(this);
     connect(lineEdit(), &QLineEdit::textEdited, this, [this] { edited_ = true; });
     connect(this, &QComboBox::textActivated, this, &TSearchBox::Commit);
     connect(lineEdit(), &QLineEdit::editingFinished, this, [this] {
@@ -48,22 +47,23 @@ void TSearchBox::AddToHistory(const QString& text) {
     lineEdit()->setText(typed);
 }
 
-bool TSearchBox::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == lineEdit() && event->type() == QEvent::KeyPress) {
-        auto* key = static_cast<QKeyEvent*>(event);
-        if (key->key() == Qt::Key_Escape) {
-            return true;
-        }
-        const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
-        if (enter || !key->text().isEmpty()) {
-            emit KeyPressed(lineEdit()->text());
-        }
-        if (enter) {
-            AddToHistory(lineEdit()->text());
-            return true;
-        }
+// The keyboard focus of an editable box is the box itself, which hands each key to its edit
+// directly: keys are seen here, never on their way to the edit.
+void TSearchBox::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
     }
-    return QComboBox::eventFilter(watched, event);
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter || !event->text().isEmpty()) {
+        emit KeyPressed(lineEdit()->text());
+    }
+    if (enter) {
+        AddToHistory(lineEdit()->text());
+        event->accept();
+        return;
+    }
+    QComboBox::keyPressEvent(event);
 }
 
 } // namespace vistrel

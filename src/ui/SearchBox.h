@@ -23,7 +23,7 @@ signals:
     void ValueCommitted(const QString& text);
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void AddToHistory(const QString& text);

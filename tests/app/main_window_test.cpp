@@ -3,22 +3,26 @@
 #include "core/Settings.h"
 #include "support/LocalHttpServer.h"
 #include "support/TestFiles.h"
+#include "support/WindowInput.h"
 #include "ui/AddCategoryDialog.h"
 #include "ui/AddChannelDialog.h"
 #include "ui/ChannelBar.h"
 #include "ui/DownloadUpdateView.h"
 #include "ui/SearchBox.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QToolBar>
+#include <QToolButton>
 #include <atomic>
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -26,6 +30,10 @@
 namespace vistrel {
 namespace {
 
+using test::ChooseFromMenu;
+using test::KeyClick;
+using test::KeyClicks;
+using test::MouseClick;
 using test::TProgramFixture;
 using test::WhenReady;
 
@@ -45,29 +53,46 @@ protected:
         return captions;
     }
 
-    // Shows the entry on the screen and returns where it is drawn in the bar's viewport.
+    void Key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        KeyClick(Window(), key, modifiers);
+    }
+
+    // Opens the group with a click on its header unless it is open, and returns where the entry
+    // is drawn in the bar's viewport.
     QPoint EntryPoint(ChannelBarGroup group, int entry) {
-        Bar().SetGroupExpanded(group, true);
-        Bar().Publish();
+        QModelIndex header = Bar().GroupIndex(group);
+        if (!Bar().isExpanded(header)) {
+            Bar().scrollTo(header);
+            MouseClick(*Bar().viewport(), Bar().visualRect(header).center());
+        }
         QModelIndex index = Bar().EntryIndex(group, entry);
         Bar().scrollTo(index);
         return Bar().visualRect(index).center();
     }
 
-    void ClickEntry(ChannelBarGroup group, int entry) {
-        QTest::mouseClick(Bar().viewport(), Qt::LeftButton, Qt::NoModifier, EntryPoint(group, entry));
+    void ClickEntry(ChannelBarGroup group, int entry, Qt::MouseButton button = Qt::LeftButton) {
+        MouseClick(*Bar().viewport(), EntryPoint(group, entry), button);
     }
 
-    void AskForMenu(ChannelBarGroup group, int entry) {
-        QPoint point = EntryPoint(group, entry);
-        QContextMenuEvent event(QContextMenuEvent::Mouse, point, Bar().viewport()->mapToGlobal(point));
-        QApplication::sendEvent(Bar().viewport(), &event);
+    void ClickToolButton(QAction* action) {
+        QWidget* button = Window().barMainToolbar->widgetForAction(action);
+        ASSERT_NE(button, nullptr);
+        ASSERT_TRUE(button->isVisible()) << action->objectName().toStdString();
+        MouseClick(*button);
+    }
+
+    // Opens the View menu from the menu bar and clicks the item.
+    void ChooseFromViewMenu(QAction* action) {
+        QMenuBar* bar = Window().menuBar();
+        auto* view = Window().findChild<QMenu*>("dxBarSubItem2");
+        MouseClick(*bar, bar->actionGeometry(view->menuAction()).center());
+        ASSERT_TRUE(ChooseFromMenu(*view, *action));
     }
 
     void TypeInSearchBox(const QString& keys) {
         QLineEdit* edit = Window().cmbSearch->lineEdit();
-        edit->setFocus();
-        QTest::keyClicks(edit, keys);
+        MouseClick(*edit);
+        KeyClicks(Window(), keys);
     }
 
     test::TempDir home_;
@@ -77,8 +102,11 @@ protected:
 TEST_F(MainWindowTest, TheSearchBoxSearchesTheTextBeforeEachKeyAndKeepsAHistory) {
     QSignalSpy keys(Window().cmbSearch, &TSearchBox::KeyPressed);
     TypeInSearchBox("DW");
-    QTest::keyClick(Window().cmbSearch->lineEdit(), Qt::Key_Return);
-    QTest::keyClick(Window().cmbSearch->lineEdit(), Qt::Key_Return);
+    // The last key searched what was there before it.
+    ASSERT_EQ(GroupCaptions().size(), 3u);
+    EXPECT_EQ(GroupCaptions()[2], "Search Results");
+    Key(Qt::Key_Return);
+    Key(Qt::Key_Return);
 
     std::vector<QString> searched;
     for (const QList<QVariant>& signal : keys) {
@@ -90,26 +118,46 @@ TEST_F(MainWindowTest, TheSearchBoxSearchesTheTextBeforeEachKeyAndKeepsAHistory)
     ASSERT_EQ(GroupCaptions().size(), 3u);
     ChannelBarGroup results = Bar().GroupAt(2);
     EXPECT_EQ(Bar().GroupCaption(results), "Search Results");
-    ASSERT_GT(Bar().EntryCount(results), 0);
+    const int found = Bar().EntryCount(results);
+    ASSERT_GT(found, 0);
     for (int entry = 0; entry < Bar().EntryCount(results); ++entry) {
         EXPECT_TRUE(Bar().EntryCaption(results, entry).contains("DW"));
     }
 
     // Another letter case is the same history entry, but another search.
-    Window().cmbSearch->lineEdit()->clear();
-    TypeInSearchBox("dw");
-    QTest::keyClick(Window().cmbSearch->lineEdit(), Qt::Key_Return);
+    Key(Qt::Key_Backspace);
+    Key(Qt::Key_Backspace);
+    ASSERT_EQ(Window().cmbSearch->currentText(), "");
+    KeyClicks(Window(), "dw");
+    Key(Qt::Key_Return);
     EXPECT_EQ(Window().cmbSearch->History(), QStringList{"DW"});
     Bar().Publish();
     EXPECT_EQ(Bar().EntryCount(Bar().GroupAt(2)), 0);
+
+    // Choosing the history entry from the box's list searches it again.
+    Key(Qt::Key_Down, Qt::AltModifier);
+    QAbstractItemView* list = Window().cmbSearch->view();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list->isVisible(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(list->window()));
+    const QModelIndex item = list->model()->index(0, 0, Window().cmbSearch->rootModelIndex());
+    MouseClick(*list->viewport(), list->visualRect(item).center());
+    EXPECT_FALSE(list->isVisible());
+    EXPECT_EQ(Window().cmbSearch->currentText(), "DW");
+    ASSERT_EQ(GroupCaptions().size(), 3u);
+    EXPECT_EQ(Bar().EntryCount(Bar().GroupAt(2)), found);
 }
 
 TEST_F(MainWindowTest, EscapeInTheSearchBoxChangesNothing) {
     TypeInSearchBox("News");
     std::vector<QString> before = GroupCaptions();
-    QTest::keyClick(Window().cmbSearch->lineEdit(), Qt::Key_Escape);
+    ASSERT_EQ(before.back(), "Search Results");
+    const int found = Bar().EntryCount(Bar().GroupAt(2));
+    QSignalSpy keys(Window().cmbSearch, &TSearchBox::KeyPressed);
+    Key(Qt::Key_Escape);
+    EXPECT_EQ(keys.count(), 0) << "no search";
     EXPECT_EQ(Window().cmbSearch->currentText(), "News");
     EXPECT_EQ(GroupCaptions(), before);
+    EXPECT_EQ(Bar().EntryCount(Bar().GroupAt(2)), found);
 }
 
 TEST_F(MainWindowTest, ClearingAndLeavingTheSearchBoxBringsTheDirectoryBack) {
@@ -118,9 +166,11 @@ TEST_F(MainWindowTest, ClearingAndLeavingTheSearchBoxBringsTheDirectoryBack) {
     TypeInSearchBox("DW");
     EXPECT_EQ(GroupCaptions().size(), 3u);
 
-    QTest::keyClick(Window().cmbSearch->lineEdit(), Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClick(Window().cmbSearch->lineEdit(), Qt::Key_Backspace);
-    Window().edtMediaSource->setFocus();
+    Key(Qt::Key_A, Qt::ControlModifier);
+    Key(Qt::Key_Backspace);
+    ASSERT_EQ(Window().cmbSearch->currentText(), "");
+    Key(Qt::Key_Tab);
+    EXPECT_FALSE(Window().cmbSearch->hasFocus());
     EXPECT_EQ(GroupCaptions(), directory);
 }
 
@@ -128,19 +178,19 @@ TEST_F(MainWindowTest, OnlyTheUsersOwnEntriesOfferRemoveChannel) {
     ChannelBarGroup country = Bar().GroupAt(2);
     const void* channel = Bar().EntryChannel(country, 0);
     ClickEntry(country, 0);
-    Window().actMakeFavorite->trigger();
+    ClickToolButton(Window().actMakeFavorite);
     ASSERT_EQ(Bar().EntryCount(Window().groupMyFavorites), 1);
     const std::string favorites = (home_ / "Vistrel" / "favorites.xml").string();
     EXPECT_NE(test::ReadFileBytes(favorites).find("<channel>"), std::string::npos);
 
-    AskForMenu(country, 0);
+    ClickEntry(country, 0, Qt::RightButton);
     EXPECT_FALSE(Window().menuChannel->isVisible());
 
-    AskForMenu(Window().groupMyFavorites, 0);
+    ClickEntry(Window().groupMyFavorites, 0, Qt::RightButton);
     EXPECT_TRUE(Window().menuChannel->isVisible());
     EXPECT_EQ(Bar().ActiveGroup(), Window().groupMyFavorites);
-    Window().menuChannel->hide();
-    Window().Delete1->trigger();
+    EXPECT_EQ(Bar().SelectedEntry(Window().groupMyFavorites), 0);
+    ASSERT_TRUE(ChooseFromMenu(*Window().menuChannel, *Window().Delete1));
 
     EXPECT_EQ(Bar().EntryCount(Window().groupMyFavorites), 0);
     EXPECT_EQ(test::ReadFileBytes(favorites).find("<channel>"), std::string::npos);
@@ -150,9 +200,11 @@ TEST_F(MainWindowTest, OnlyTheUsersOwnEntriesOfferRemoveChannel) {
 TEST_F(MainWindowTest, RemoveChannelWithNothingSelectedDoesNothing) {
     GetChannelManager().AddCustomChannel("Mine", "http://mine");
     ASSERT_EQ(Bar().EntryCount(Window().groupMyChannels), 1);
-    Bar().SetActiveGroup(Window().groupMyChannels);
+    ClickEntry(Window().groupMyChannels, 0, Qt::RightButton);
+    ASSERT_TRUE(Window().menuChannel->isVisible());
+    // No input leaves the menu open without a selected entry; the selection goes from under it.
     Bar().SelectEntry(Window().groupMyChannels, -1);
-    Window().Delete1->trigger();
+    ASSERT_TRUE(ChooseFromMenu(*Window().menuChannel, *Window().Delete1));
     EXPECT_EQ(Bar().EntryCount(Window().groupMyChannels), 1);
     EXPECT_EQ(GetChannelManager().CustomChannelCount(), 1);
 }
@@ -167,17 +219,34 @@ TEST_F(MainWindowTest, ClickingAnEntryNamesTheChannelInThePlayerBoxAndPlaysIt) {
     EXPECT_EQ(Window().edtMediaSource->text().toStdString(), channel->Link());
 
     // A typed link plays without touching the caption.
-    Window().edtMediaSource->setText("  http://typed/stream  ");
-    QTest::keyClick(Window().edtMediaSource, Qt::Key_Return);
+    MouseClick(*Window().edtMediaSource);
+    Key(Qt::Key_A, Qt::ControlModifier);
+    KeyClicks(Window(), "  http://typed/stream  ");
+    Key(Qt::Key_Return);
     EXPECT_EQ(program_->players.player->played.back(), "http://typed/stream");
     EXPECT_EQ(Window().gbPlayer->title().toStdString(), "Now Watching: " + std::string(channel->Name()));
+
+    // The Go button at the box's end plays what the box holds.
+    KeyClicks(Window(), "2");
+    QToolButton* go = nullptr;
+    for (QToolButton* button : Window().edtMediaSource->findChildren<QToolButton*>()) {
+        if (button->defaultAction() != nullptr &&
+            button->defaultAction()->objectName() == "edtMediaSourceGo") {
+            go = button;
+        }
+    }
+    ASSERT_NE(go, nullptr);
+    ASSERT_TRUE(go->isVisible());
+    MouseClick(*go);
+    EXPECT_EQ(program_->players.player->played.size(), 3u);
+    EXPECT_EQ(program_->players.player->played.back(), "http://typed/stream  2");
 }
 
 TEST_F(MainWindowTest, AViewToggleTakesEffectAtOnceAndIsKeptAfterARestart) {
     EXPECT_TRUE(Window().actMyChannelsView->isChecked());
     EXPECT_TRUE(Bar().IsGroupVisible(Window().groupMyChannels));
-    Window().actMyChannelsView->trigger();
-    Window().actSearchChannelView->trigger();
+    ChooseFromViewMenu(Window().actMyChannelsView);
+    ChooseFromViewMenu(Window().actSearchChannelView);
     EXPECT_FALSE(Bar().IsGroupVisible(Window().groupMyChannels));
     EXPECT_FALSE(Window().groupSearch->isVisible());
 
@@ -202,7 +271,7 @@ TEST_F(MainWindowTest, CtrlGOpensAddCategoryAndSendToAFriendIsNeverVisible) {
         dialog->reject();
         return true;
     });
-    QTest::keyClick(&Window(), Qt::Key_G, Qt::ControlModifier);
+    Key(Qt::Key_G, Qt::ControlModifier);
     EXPECT_EQ(opened, "Add Category");
 
     EXPECT_FALSE(Window().actReferenceFriend->isVisible());
@@ -212,39 +281,49 @@ TEST_F(MainWindowTest, CtrlGOpensAddCategoryAndSendToAFriendIsNeverVisible) {
 
 TEST_F(MainWindowTest, AddChannelChecksItsFieldsAndEnterDoesNotAdd) {
     std::vector<QString> warnings;
-    bool keysChecked = false;
+    enum { Opening, LinkMissing, Added } step = Opening;
     auto answering = WhenReady([&] {
-        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
             warnings.push_back(box->text());
-            box->accept();
+            KeyClick(*box, Qt::Key_Return);
             return false;
         }
-        auto* dialog = qobject_cast<TfrmAddChannel*>(QApplication::activeModalWidget());
-        if (dialog == nullptr || keysChecked) {
+        auto* dialog = qobject_cast<TfrmAddChannel*>(modal);
+        if (dialog == nullptr) {
             // Done once the dialog has closed.
-            return keysChecked && dialog == nullptr;
+            return step == Added;
         }
-        keysChecked = true;
-        // Accelerators reach the active window only.
-        QApplication::setActiveWindow(dialog);
-        EXPECT_TRUE(QTest::qWaitForWindowActive(dialog));
-        QTest::keyClick(dialog, Qt::Key_L, Qt::AltModifier);
-        EXPECT_TRUE(dialog->edtLink->hasFocus());
-        QTest::keyClick(dialog, Qt::Key_N, Qt::AltModifier);
-        EXPECT_TRUE(dialog->edtName->hasFocus());
-        QTest::keyClicks(dialog->edtName, "My TV");
-        QTest::keyClick(dialog->edtName, Qt::Key_Return);
-        EXPECT_TRUE(dialog->isVisible());
-        // The link is missing: a warning, and the dialog stays.
-        QTimer::singleShot(0, dialog->btnAdd, &QPushButton::click);
-        QTimer::singleShot(200, [dialog] {
-            dialog->edtLink->setText("rtsp://host/x");
-            dialog->btnAdd->click();
-        });
+        // A click that opens a warning runs from a turn of its own, so that these turns go on
+        // while the warning waits.
+        auto clickAdd = [dialog] {
+            QTimer::singleShot(0, dialog, [dialog] { MouseClick(*dialog->btnAdd); });
+        };
+        if (step == Opening) {
+            step = LinkMissing;
+            // Accelerators reach the active window only.
+            QApplication::setActiveWindow(dialog);
+            EXPECT_TRUE(QTest::qWaitForWindowActive(dialog));
+            KeyClick(*dialog, Qt::Key_L, Qt::AltModifier);
+            EXPECT_TRUE(dialog->edtLink->hasFocus());
+            KeyClick(*dialog, Qt::Key_N, Qt::AltModifier);
+            EXPECT_TRUE(dialog->edtName->hasFocus());
+            KeyClicks(*dialog, "My TV");
+            KeyClick(*dialog, Qt::Key_Return);
+            EXPECT_TRUE(dialog->isVisible());
+            // The link is missing: a warning, and the dialog stays.
+            clickAdd();
+        } else if (step == LinkMissing && !warnings.empty()) {
+            step = Added;
+            MouseClick(*dialog->edtLink);
+            KeyClicks(*dialog, "rtsp://host/x");
+            clickAdd();
+        }
         return false;
     });
-    Window().actAddChannel->trigger();
+    ClickToolButton(Window().actAddChannel);
 
+    EXPECT_EQ(step, Added);
     EXPECT_EQ(warnings, std::vector<QString>{"Channel link should not be empty."});
     ASSERT_EQ(Bar().EntryCount(Window().groupMyChannels), 1);
     EXPECT_EQ(Bar().EntryCaption(Window().groupMyChannels, 0), "My TV");
@@ -256,12 +335,15 @@ TEST_F(MainWindowTest, EscapeClosesAddChannelWithoutAdding) {
         if (dialog == nullptr) {
             return false;
         }
-        dialog->edtName->setText("Name");
-        dialog->edtLink->setText("http://link");
-        QTest::keyClick(dialog->edtLink, Qt::Key_Escape);
+        MouseClick(*dialog->edtName);
+        KeyClicks(*dialog, "Name");
+        MouseClick(*dialog->edtLink);
+        KeyClicks(*dialog, "http://link");
+        KeyClick(*dialog, Qt::Key_Escape);
         return true;
     });
-    Window().actAddChannel->trigger();
+    ClickToolButton(Window().actAddChannel);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     EXPECT_EQ(Bar().EntryCount(Window().groupMyChannels), 0);
     EXPECT_EQ(GetChannelManager().CustomChannelCount(), 0);
 }
@@ -272,12 +354,24 @@ TEST_F(MainWindowTest, EnterInAddCategoryAddsTheGroupAtTheEnd) {
         if (dialog == nullptr) {
             return false;
         }
-        QTest::keyClicks(dialog->edtName, "Music");
-        QTest::keyClick(dialog->edtName, Qt::Key_Return);
+        MouseClick(*dialog->edtName);
+        KeyClicks(*dialog, "Music");
+        KeyClick(*dialog, Qt::Key_Return);
         return true;
     });
-    Window().actAddGroup->trigger();
+    Key(Qt::Key_G, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     EXPECT_EQ(GroupCaptions().back(), "Music");
+}
+
+// A channel's name shows in the bar exactly as it is, also with "&&" in it.
+TEST_F(MainWindowTest, EntriesShowChannelNamesAsTheyAre) {
+    GetChannelManager().AddCustomChannel("Tom && Jerry & Co", "http://cartoons");
+    ASSERT_EQ(Bar().EntryCount(Window().groupMyChannels), 1);
+    EntryPoint(Window().groupMyChannels, 0);
+    const QModelIndex entry = Bar().EntryIndex(Window().groupMyChannels, 0);
+    EXPECT_EQ(entry.data(Qt::DisplayRole).toString(), "Tom && Jerry & Co");
+    EXPECT_EQ(entry.data(Qt::AccessibleTextRole).toString(), "Tom && Jerry & Co");
 }
 
 // The background check that starts with the window finds a newer version: the download dialog
@@ -305,7 +399,7 @@ TEST(MainWindowUpdateTest, ANewerVersionOpensTheDownloadDialogOverTheWindow) {
             return false;
         }
         seen = {dialog->windowTitle(), dialog->parentWidget()};
-        dialog->btnLater->click();
+        MouseClick(*dialog->btnLater);
         return true;
     });
     test::TempDir home;
@@ -332,7 +426,7 @@ TEST_F(MainWindowTest, ScreenshotsOfTheWindow) {
     Bar().SetGroupExpanded(Bar().GroupAt(3), true);
     Bar().SetGroupExpanded(Bar().GroupAt(5), true);
     save("main-window-by-country.png");
-    Window().actGroupBy->trigger();
+    ClickToolButton(Window().actGroupBy);
     Bar().SetGroupExpanded(Bar().GroupAt(2), true);
     save("main-window-by-category.png");
     TypeInSearchBox("News");

@@ -118,6 +118,29 @@ TEST(ChannelList, TextsStayWholeInStorageAndInCopies) {
     }
 }
 
+// An assigned channel holds texts of its own: it outlives the list it was taken from, and
+// assigning a channel to itself or over an older value leaves whole texts.
+TEST(ChannelList, AssignedChannelsKeepTheirOwnTexts) {
+    TChannel assigned("Old name", "http://old.invalid/");
+    TChannel standalone("Own", "http://own.invalid/");
+    {
+        TChannelList list("test list");
+        TChannel& loaded = list.AddLoaded("Loaded name", "http://loaded.invalid/");
+        assigned = loaded;
+        EXPECT_EQ(assigned.Name(), "Loaded name");
+        EXPECT_NE(assigned.Name().data(), loaded.Name().data());
+    }
+    EXPECT_EQ(assigned.Name(), "Loaded name");
+    EXPECT_EQ(assigned.Link(), "http://loaded.invalid/");
+
+    const TChannel& self = assigned;
+    assigned = self;
+    EXPECT_EQ(assigned.Name(), "Loaded name");
+    assigned = standalone;
+    EXPECT_EQ(assigned.Name(), "Own");
+    EXPECT_EQ(assigned.Link(), "http://own.invalid/");
+}
+
 TEST(ChannelList, RemovesOnlyTheVeryObjectAndOnlyOnce) {
     TChannelList list("test list");
     TChannel& first = list.Add("Same", "http://example.invalid/same");

@@ -188,7 +188,8 @@ TEST_F(ChannelBarModelTest, StaleGroupHandlesAreRefused) {
     EXPECT_EQ(model_.EntryCount(fresh), 0);
 }
 
-TEST_F(ChannelBarModelTest, CaptionsShowDoubledAmpersandsOnce) {
+// A group's "&&" stands for one "&"; a channel's name is shown exactly as it is.
+TEST_F(ChannelBarModelTest, GroupCaptionsShowDoubledAmpersandsOnceAndEntriesAsGiven) {
     struct Case {
         const char* given;
         const char* shown;
@@ -216,9 +217,11 @@ TEST_F(ChannelBarModelTest, CaptionsShowDoubledAmpersandsOnce) {
         const QModelIndex entry = model_.EntryIndex(group, 0);
         EXPECT_EQ(header.data(Qt::DisplayRole).toString(), shown);
         EXPECT_EQ(header.data(Qt::AccessibleTextRole).toString(), shown);
-        EXPECT_EQ(entry.data(Qt::DisplayRole).toString(), shown);
-        EXPECT_EQ(entry.data(Qt::AccessibleTextRole).toString(), shown);
-        EXPECT_EQ(model_.EntryCaption(group, 0), QString::fromUtf8(c->given)) << "the stored caption is kept";
+        const QString given = QString::fromUtf8(c->given);
+        EXPECT_EQ(entry.data(Qt::DisplayRole).toString(), given);
+        EXPECT_EQ(entry.data(Qt::AccessibleTextRole).toString(), given);
+        EXPECT_EQ(entry.data(Qt::ToolTipRole).toString(), given + "\n" + shown);
+        EXPECT_EQ(model_.EntryCaption(group, 0), given);
         EXPECT_EQ(model_.EntryChannel(group, 0), c);
     }
 }
@@ -226,16 +229,17 @@ TEST_F(ChannelBarModelTest, CaptionsShowDoubledAmpersandsOnce) {
 TEST_F(ChannelBarModelTest, HintsNameTheEntryAndItsGroup) {
     const ChannelBarGroup group =
         model_.AddGroup("Rock && Roll (2)", ChannelBarModel::kNoImage, false, nullptr);
-    model_.AddEntry(group, "Radio Rock", 0, nullptr);
+    model_.AddEntry(group, "Radio Rock && Roll", 0, nullptr);
     model_.Publish();
     EXPECT_EQ(model_.GroupIndex(group).data(Qt::ToolTipRole).toString(), "Rock & Roll (2)");
-    EXPECT_EQ(model_.EntryIndex(group, 0).data(Qt::ToolTipRole).toString(), "Radio Rock\nRock & Roll (2)");
+    EXPECT_EQ(model_.EntryIndex(group, 0).data(Qt::ToolTipRole).toString(),
+              "Radio Rock && Roll\nRock & Roll (2)");
     EXPECT_EQ(model_.EntryIndex(group, 0).data(Qt::AccessibleDescriptionRole).toString(), "Rock & Roll (2)");
 
     QSignalSpy changed(&model_, &QAbstractItemModel::dataChanged);
     model_.SetGroupCaption(group, "Pop (2)");
     EXPECT_GE(changed.count(), 1);
-    EXPECT_EQ(model_.EntryIndex(group, 0).data(Qt::ToolTipRole).toString(), "Radio Rock\nPop (2)");
+    EXPECT_EQ(model_.EntryIndex(group, 0).data(Qt::ToolTipRole).toString(), "Radio Rock && Roll\nPop (2)");
 }
 
 TEST_F(ChannelBarModelTest, RemovingAnEntryKeepsTheOthersAndTheirChannels) {

@@ -76,7 +76,7 @@ void FillLikeTheWindow(ChannelBar& bar, std::vector<FakeChannel>& channels) {
         std::initializer_list<const char*> channels;
     };
     const Country countries[] = {
-        {"fr", "France (4)", true, {"TF1", "France 24", "Euronews && Co", "M6 Music Hits Non-Stop 24/7"}},
+        {"fr", "France (4)", true, {"TF1", "France 24", "Euronews & Co", "M6 Music Hits Non-Stop 24/7"}},
         {"de", "Germany (2)", false, {"Das Erste", "ZDF"}},
         {"it", "Italy (1)", false, {"Rai News 24"}},
         {"es", "Spain (2)", false, {"La 1", "24h"}},

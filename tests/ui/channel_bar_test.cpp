@@ -1,3 +1,4 @@
+#include "support/WindowInput.h"
 #include "ui/ChannelBar.h"
 
 #include <QAccessible>
@@ -17,6 +18,8 @@
 #include <vector>
 
 using namespace vistrel;
+using vistrel::test::KeyClick;
+using vistrel::test::MouseClick;
 
 namespace {
 
@@ -73,11 +76,14 @@ protected:
         return bar_.visualRect(index).center();
     }
 
+    // Clicks and keys reach the bar through its window, as a person's do.
     void Click(const QModelIndex& index, Qt::MouseButton button = Qt::LeftButton) {
-        QTest::mouseClick(bar_.viewport(), button, Qt::NoModifier, CenterOf(index));
+        MouseClick(*bar_.viewport(), CenterOf(index), button);
     }
 
-    void Key(int key) { QTest::keyClick(&bar_, static_cast<Qt::Key>(key)); }
+    void Key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        KeyClick(bar_, static_cast<Qt::Key>(key), modifiers);
+    }
 
     std::vector<FakeChannel> channels_;
     ChannelBar bar_;
@@ -117,11 +123,8 @@ TEST_F(ChannelBarTest, AClickOnAnEntryReportsExactlyItsChannel) {
 TEST_F(ChannelBarTest, ADoubleClickPlaysOnceAndOtherButtonsNotAtAll) {
     ClickRecorder clicked(bar_);
     const QModelIndex tf1 = bar_.EntryIndex(france_, 0);
-    // A double-click reaches a widget as press, release, double-click, release.
-    const QPoint point = CenterOf(tf1);
-    QTest::mouseClick(bar_.viewport(), Qt::LeftButton, Qt::NoModifier, point);
-    QTest::mouseDClick(bar_.viewport(), Qt::LeftButton, Qt::NoModifier, point);
-    QTest::mouseRelease(bar_.viewport(), Qt::LeftButton, Qt::NoModifier, point);
+    // A double-click reaches the bar as press, release, press, double-click, release.
+    test::MouseDoubleClick(*bar_.viewport(), CenterOf(tf1));
     EXPECT_EQ(clicked.count(), 1);
     for (Qt::MouseButton button : {Qt::RightButton, Qt::MiddleButton}) {
         Click(bar_.EntryIndex(france_, 1), button);
@@ -129,10 +132,13 @@ TEST_F(ChannelBarTest, ADoubleClickPlaysOnceAndOtherButtonsNotAtAll) {
     EXPECT_EQ(clicked.count(), 1);
     EXPECT_EQ(bar_.SelectedEntry(france_), 0);
 
-    // A press on one entry and a release on another is no click.
-    QTest::mousePress(bar_.viewport(), Qt::LeftButton, Qt::NoModifier, CenterOf(bar_.EntryIndex(france_, 1)));
-    QTest::mouseRelease(bar_.viewport(), Qt::LeftButton, Qt::NoModifier,
-                        CenterOf(bar_.EntryIndex(france_, 2)));
+    // A press on one entry and a release on the next is no click. The mouse slips over the border
+    // by less than a drag's distance: a longer way would drag the entry.
+    const QRect pressed = bar_.visualRect(bar_.EntryIndex(france_, 1));
+    const QRect released = bar_.visualRect(bar_.EntryIndex(france_, 2));
+    ASSERT_LT(released.top() + 2 - (pressed.bottom() - 2), QApplication::startDragDistance());
+    test::MousePress(*bar_.viewport(), QPoint(pressed.center().x(), pressed.bottom() - 2));
+    test::MouseRelease(*bar_.viewport(), QPoint(released.center().x(), released.top() + 2));
     EXPECT_EQ(clicked.count(), 1);
 }
 
@@ -162,8 +168,7 @@ TEST_F(ChannelBarTest, EachGroupKeepsOneSelectedEntry) {
     EXPECT_FALSE(bar_.SelectEntry(ChannelBarGroup{}, 0));
 
     // Select all (Ctrl+A) must not break the one-per-group rule.
-    bar_.setFocus();
-    QTest::keyClick(&bar_, Qt::Key_A, Qt::ControlModifier);
+    Key(Qt::Key_A, Qt::ControlModifier);
     EXPECT_EQ(bar_.selectionModel()->selectedIndexes().size(), 0);
 }
 
@@ -183,7 +188,6 @@ TEST_F(ChannelBarTest, GroupsFoldAndUnfoldFromTheirHeader) {
             if (c.key == 0) {
                 Click(header);
             } else {
-                bar_.setFocus();
                 bar_.setCurrentIndex(header);
                 Key(c.key);
             }
@@ -198,7 +202,6 @@ TEST_F(ChannelBarTest, GroupsFoldAndUnfoldFromTheirHeader) {
 
 TEST_F(ChannelBarTest, KeyboardMovesBetweenEntriesAndActivatesLikeAClick) {
     ClickRecorder clicked(bar_);
-    bar_.setFocus();
     bar_.setCurrentIndex(bar_.GroupIndex(france_));
     Key(Qt::Key_Down);
     EXPECT_EQ(bar_.currentIndex(), bar_.EntryIndex(france_, 0));
@@ -243,8 +246,6 @@ TEST_F(ChannelBarTest, RightClickAsksForTheMenuAndTheHitTestNamesEntryAndGroup) 
         menu.clear();
         const QPoint point = CenterOf(c.index);
         Click(c.index, Qt::RightButton);
-        QContextMenuEvent event(QContextMenuEvent::Mouse, point, bar_.viewport()->mapToGlobal(point));
-        QApplication::sendEvent(bar_.viewport(), &event);
         ASSERT_EQ(menu.count(), 1);
         const QPoint asked = menu[0][0].toPoint();
         EXPECT_EQ(asked, point);
@@ -262,12 +263,12 @@ TEST_F(ChannelBarTest, RightClickAsksForTheMenuAndTheHitTestNamesEntryAndGroup) 
     EXPECT_TRUE(bar_.HitTest(QPoint(2, header.center().y())).group.IsNull()) << "nor does the margin";
     EXPECT_TRUE(bar_.HitTest(QPoint(100, bar_.viewport()->height() - 2)).group.IsNull());
 
-    // The menu key asks for the menu of the entry that has the keyboard focus.
+    // The menu key asks for the menu of the entry that has the keyboard focus. The windowing
+    // system turns the key into a request to the window, which Qt Test cannot type.
     menu.clear();
-    bar_.setFocus();
     bar_.setCurrentIndex(bar_.EntryIndex(favorites_, 0));
     QContextMenuEvent key(QContextMenuEvent::Keyboard, QPoint(1, 1), bar_.mapToGlobal(QPoint(1, 1)));
-    QApplication::sendEvent(&bar_, &key);
+    QApplication::sendEvent(bar_.windowHandle(), &key);
     ASSERT_EQ(menu.count(), 1);
     const ChannelBarHit hit = bar_.HitTest(menu[0][0].toPoint());
     EXPECT_EQ(hit.group, favorites_);
@@ -358,10 +359,11 @@ TEST_F(ChannelBarTest, ScreenReadersReadTheShownCaptions) {
         }
     }
     for (const char* expected : {"My Channels", "My Favorites", "France (3)", "TF1", "M6", "Tom & Jerry (2)",
-                                 "Cartoons & Co", "Retro"}) {
+                                 "Cartoons && Co", "Retro"}) {
         EXPECT_NE(std::find(names.begin(), names.end(), expected), names.end()) << expected;
     }
     EXPECT_EQ(std::find(names.begin(), names.end(), "Tom && Jerry (2)"), names.end());
+    EXPECT_EQ(std::find(names.begin(), names.end(), "Cartoons & Co"), names.end());
 
     // A screen reader asks again once the bar has laid itself out.
     bar_.SetGroupVisible(tom_, false);
@@ -387,16 +389,18 @@ TEST_F(ChannelBarTest, HintsNameTheGroupAndTheEntry) {
         QString hint;
     };
     bar_.SetGroupExpanded(tom_, true);
+    // Hints show in the active window only.
+    bar_.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&bar_));
     const Case cases[] = {
         {"entry", bar_.EntryIndex(france_, 1), "France 2\nFrance (3)"},
-        {"entry with ampersands", bar_.EntryIndex(tom_, 0), "Cartoons & Co\nTom & Jerry (2)"},
+        {"entry with ampersands", bar_.EntryIndex(tom_, 0), "Cartoons && Co\nTom & Jerry (2)"},
         {"header", bar_.GroupIndex(tom_), "Tom & Jerry (2)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const QPoint point = CenterOf(c.index);
-        QHelpEvent event(QEvent::ToolTip, point, bar_.viewport()->mapToGlobal(point));
-        QApplication::sendEvent(bar_.viewport(), &event);
+        // The mouse rests on the row.
+        test::MouseMove(*bar_.viewport(), CenterOf(c.index));
         EXPECT_TRUE(
             QTest::qWaitFor([&] { return QToolTip::isVisible() && QToolTip::text() == c.hint; }, 5000))
             << QToolTip::text().toStdString();

@@ -2,12 +2,14 @@
 #include "services/UpdateService.h"
 #include "support/TempDir.h"
 #include "support/TestFiles.h"
+#include "support/WindowInput.h"
 #include "threads/Synchronizer.h"
 #include "threads/ThreadsModule.h"
 #include "ui/DownloadUpdateView.h"
 #include "ui/QtMainThreadQueue.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QMessageBox>
@@ -121,13 +123,16 @@ TEST_F(DownloadDialogTest, EscapeTheCloseBoxAndLaterCloseTheOfferButNotADownload
         }
         switch (c.How) {
         case Way::Escape:
-            QTest::keyClick(&dialog, Qt::Key_Escape);
+            test::KeyClick(dialog, Qt::Key_Escape);
             break;
-        case Way::CloseBox:
-            dialog.close();
+        case Way::CloseBox: {
+            // What the window manager's close request becomes.
+            QCloseEvent request;
+            QApplication::sendEvent(dialog.windowHandle(), &request);
             break;
+        }
         case Way::Later:
-            QTest::mouseClick(dialog.btnLater, Qt::LeftButton);
+            test::MouseClick(*dialog.btnLater);
             break;
         }
         QApplication::processEvents();
@@ -167,13 +172,13 @@ TEST_F(DownloadDialogTest, AFailedDownloadIsReportedThenTheDialogCloses) {
             busyMeanwhile =
                 dialog.Busy() && !dialog.btnDownload->isEnabled() && !dialog.btnLater->isEnabled();
             EXPECT_EQ(box->icon(), QMessageBox::Critical);
-            box->accept();
+            test::MouseClick(*box->button(QMessageBox::Ok));
         }
     });
     answer.start(10);
     dialog.open();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
-    QTest::mouseClick(dialog.btnDownload, Qt::LeftButton);
+    test::MouseClick(*dialog.btnDownload);
     ASSERT_TRUE(ProcessUntil([&] { return !dialog.isVisible(); }));
     EXPECT_EQ(caption, "Update Failed");
     EXPECT_EQ(text, "The requested URL returned error: 404");

@@ -4,6 +4,8 @@
 
 #include "player_test_window.h"
 
+#include "support/WindowInput.h"
+
 #include "languages/Gettext.h"
 #include "ui/MpvPlayerFactory.h"
 #include "ui/MpvPlayerWidget.h"
@@ -88,16 +90,18 @@ TEST_F(PlayerControlsTest, TheStripUnderThePictureDrivesThePlayer) {
     auto& volume = Control<QAbstractSlider>("sldVolume");
     EXPECT_EQ(playPause.toolTip(), "Pause");
     RunSteps({
-        {"pause", [&] { playPause.click(); },
+        {"pause", [&] { test::MouseClick(playPause); },
          [&] { return Player().IsPaused() && playPause.toolTip() == "Play"; }},
-        {"play on", [&] { playPause.click(); },
+        {"play on", [&] { test::MouseClick(playPause); },
          [&] { return !Player().IsPaused() && playPause.toolTip() == "Pause"; }},
-        {"mute", [&] { mute.click(); }, [&] { return Player().IsMuted() && mute.isChecked(); }},
-        {"sound back", [&] { mute.click(); }, [&] { return !Player().IsMuted() && !mute.isChecked(); }},
+        {"mute", [&] { test::MouseClick(mute); }, [&] { return Player().IsMuted() && mute.isChecked(); }},
+        {"sound back", [&] { test::MouseClick(mute); },
+         [&] { return !Player().IsMuted() && !mute.isChecked(); }},
         {"volume down", [&] { volume.setValue(35); }, [&] { return Player().Volume() == 35; }},
-        {"stop", [&] { stop.click(); }, [&] { return Player().IsIdle() && playPause.toolTip() == "Play"; }},
+        {"stop", [&] { test::MouseClick(stop); },
+         [&] { return Player().IsIdle() && playPause.toolTip() == "Play"; }},
         // After a stop, play opens the same address again.
-        {"play after stop", [&] { playPause.click(); }, [&] { return firstFrames_->count() == 2; }},
+        {"play after stop", [&] { test::MouseClick(playPause); }, [&] { return firstFrames_->count() == 2; }},
     });
     EXPECT_TRUE(PicturesMove());
     EXPECT_EQ(volume.value(), 35);
@@ -107,7 +111,10 @@ TEST_F(PlayerControlsTest, TheStripUnderThePictureDrivesThePlayer) {
 TEST_F(PlayerControlsTest, KeysOnThePictureControlThePlayer) {
     PlayInWindow("red-blue.ts");
     QWidget* top = window_.get();
-    const auto press = [&](Qt::Key key) { return [&, key] { QTest::keyClick(&Video(), key); }; };
+    // A click on the picture gives it the keyboard; the keys then come through the window.
+    test::MouseClick(Video());
+    ASSERT_EQ(top->focusWidget(), &Video());
+    const auto press = [&](Qt::Key key) { return [&, key] { test::KeyClick(*top, key); }; };
     RunSteps({
         {"Space pauses", press(Qt::Key_Space), [&] { return Player().IsPaused(); }},
         {"Space plays on", press(Qt::Key_Space), [&] { return !Player().IsPaused(); }},
@@ -128,7 +135,7 @@ TEST_F(PlayerControlsTest, DoubleClickShowsThePictureOnTheWholeScreenAndBack) {
     const QRect playerBefore = window_->Player()->geometry();
     const QSize videoBefore = Video().size();
 
-    QTest::mouseDClick(&Video(), Qt::LeftButton);
+    test::MouseDoubleClick(Video(), Video().rect().center());
     ASSERT_TRUE(WaitFor([&] { return window_->isFullScreen() && Frame().geometry() == window_->rect(); },
                         StateBound));
     // The picture and its strip cover the whole window (which the window manager, if there is
@@ -142,7 +149,7 @@ TEST_F(PlayerControlsTest, DoubleClickShowsThePictureOnTheWholeScreenAndBack) {
     EXPECT_TRUE(test::IsRed(picture.top) && test::IsBlue(picture.bottom)) << test::Describe(picture);
     EXPECT_TRUE(test::SavePlayerScreenshot(*window_, "fullscreen"));
 
-    QTest::mouseDClick(&Video(), Qt::LeftButton);
+    test::MouseDoubleClick(Video(), Video().rect().center());
     ASSERT_TRUE(
         WaitFor([&] { return !window_->isFullScreen() && window_->Player()->geometry() == playerBefore; },
                 StateBound));
@@ -180,14 +187,15 @@ void WithMenuOpenedBy(const std::function<void()>& open, const std::function<voi
     EXPECT_TRUE(done);
 }
 
+// A right click on the picture, through the window.
 void WithContextMenu(QWidget& picture, const std::function<void(QMenu&)>& action) {
-    WithMenuOpenedBy(
-        [&] {
-            const QPoint at = picture.rect().center();
-            QContextMenuEvent event(QContextMenuEvent::Mouse, at, picture.mapToGlobal(at));
-            QApplication::sendEvent(&picture, &event);
-        },
-        action);
+    WithMenuOpenedBy([&] { test::MouseClick(picture, picture.rect().center(), Qt::RightButton); }, action);
+}
+
+void Choose(QMenu& menu, const char* name) {
+    auto* action = menu.findChild<QAction*>(name);
+    ASSERT_NE(action, nullptr);
+    EXPECT_TRUE(test::ChooseFromMenu(menu, *action));
 }
 
 // The picture is drawn on a surface of its own, made after the window has first been painted, so
@@ -232,20 +240,20 @@ TEST_F(PlayerControlsTest, TheRightClickMenuOffersThePlayersCommands) {
         }
         WithContextMenu(Video(), [&](QMenu& menu) {
             EXPECT_EQ(Entries(menu), c.entries);
-            menu.findChild<QAction*>("actCopyAddress")->trigger();
+            Choose(menu, "actCopyAddress");
         });
         EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), server_.Url(std::string("/") + c.path));
 
-        WithContextMenu(Video(), [&](QMenu& menu) { menu.findChild<QAction*>("actMute")->trigger(); });
+        WithContextMenu(Video(), [&](QMenu& menu) { Choose(menu, "actMute"); });
         EXPECT_TRUE(WaitFor([&] { return Player().IsMuted(); }, StateBound));
         WithContextMenu(Video(), [&](QMenu& menu) {
             EXPECT_TRUE(menu.findChild<QAction*>("actMute")->isChecked());
-            menu.findChild<QAction*>("actPlayPause")->trigger();
+            Choose(menu, "actPlayPause");
         });
         EXPECT_TRUE(WaitFor([&] { return Player().IsPaused(); }, StateBound));
         WithContextMenu(Video(), [&](QMenu& menu) {
             EXPECT_EQ(menu.findChild<QAction*>("actPlayPause")->text(), "Play");
-            menu.findChild<QAction*>("actStop")->trigger();
+            Choose(menu, "actStop");
         });
         EXPECT_TRUE(WaitFor([&] { return Player().IsIdle(); }, StateBound));
         WithContextMenu(Video(),
@@ -261,11 +269,13 @@ TEST_F(PlayerControlsTest, TheAudioTrackChoiceSwitchesTheLanguage) {
     EXPECT_TRUE(before[0].selected);
     EXPECT_FALSE(before[1].selected);
     WithContextMenu(Video(), [&](QMenu& menu) {
-        const QMenu* audio = menu.findChild<QMenu*>("menuAudioTrack");
+        QMenu* audio = menu.findChild<QMenu*>("menuAudioTrack");
         ASSERT_NE(audio, nullptr);
         EXPECT_EQ(Entries(*audio), (std::vector<std::string>{"1: eng", "2: deu"}));
         EXPECT_TRUE(audio->actions()[0]->isChecked());
-        audio->actions()[1]->trigger();
+        // A click on the entry opens the list of tracks beside the menu.
+        test::MouseClick(menu, menu.actionGeometry(audio->menuAction()).center());
+        EXPECT_TRUE(test::ChooseFromMenu(*audio, *audio->actions()[1]));
     });
     EXPECT_TRUE(
         WaitFor([&] { return Player().AudioTracks().size() == 2 && Player().AudioTracks()[1].selected; },

@@ -14,6 +14,7 @@
 #include "support/LocalHttpServer.h"
 #include "support/TempDir.h"
 #include "support/TestFiles.h"
+#include "support/WindowInput.h"
 #include "system/WebBrowser.h"
 #include "ui/MpvVideoWidget.h"
 #include "ui/PlayerCannotPlayBox.h"
@@ -219,15 +220,16 @@ public:
     // A real click on the entry, as the user makes it.
     void ClickChannel(int row) {
         QListWidgetItem* item = bar_->item(row);
-        QTest::mouseClick(bar_->viewport(), Qt::LeftButton, {}, bar_->visualItemRect(item).center());
+        MouseClick(*bar_->viewport(), bar_->visualItemRect(item).center());
     }
 
     // Types the text into the media source box and presses Enter.
     void TypeLink(const QString& text) {
-        mediaSource_->setFocus();
-        mediaSource_->clear();
-        QTest::keyClicks(mediaSource_, text);
-        QTest::keyClick(mediaSource_, Qt::Key_Return);
+        MouseClick(*mediaSource_);
+        KeyClick(*this, Qt::Key_A, Qt::ControlModifier);
+        KeyClick(*this, Qt::Key_Delete);
+        KeyClicks(*this, text);
+        KeyClick(*this, Qt::Key_Return);
     }
 
     TPlayerWidget* Player() const { return player_; }
@@ -318,7 +320,7 @@ public:
             running_ = true;
             timer_.stop();
             action_(*box);
-            box->button(QMessageBox::Ok)->click();
+            MouseClick(*box->button(QMessageBox::Ok));
             done_ = true;
         });
         timer_.start(20);

@@ -2,6 +2,7 @@
 
 #include "platform/Exception.h"
 #include "support/FakeSender.h"
+#include "support/WindowInput.h"
 #include "threads/ApplicationException.h"
 #include "threads/PCText.h"
 #include "threads/Synchronizer.h"
@@ -31,6 +32,9 @@ namespace {
 constexpr int WaitBound = 20000;
 
 using test::FakeSender;
+using test::KeyClick;
+using test::KeyClicks;
+using test::MouseClick;
 using test::SentMessage;
 
 struct ShownBox {
@@ -46,7 +50,7 @@ public:
         QObject::connect(&timer_, &QTimer::timeout, [this] {
             if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
                 shown.push_back({box->icon(), box->windowTitle(), box->text()});
-                box->button(QMessageBox::Ok)->click();
+                MouseClick(*box->button(QMessageBox::Ok));
             }
         });
         timer_.start(5);
@@ -78,12 +82,20 @@ protected:
         EXPECT_TRUE(unhandled_.empty()) << unhandled_.front();
     }
 
+    // Clicks into the field and types the text over what it held.
+    void Retype(QWidget* field, const QString& text) {
+        MouseClick(*field);
+        KeyClick(*dialog_, Qt::Key_A, Qt::ControlModifier);
+        KeyClick(*dialog_, Qt::Key_Delete);
+        KeyClicks(*dialog_, text);
+    }
+
     void Fill(const char* mail, const char* friendMail, const QString& message = "Worth a look.") {
-        QTest::keyClicks(dialog_->edtName, "Ann");
-        QTest::keyClicks(dialog_->edtMail, mail);
-        QTest::keyClicks(dialog_->edtFriendName, "Bob");
-        QTest::keyClicks(dialog_->edtFriendMail, friendMail);
-        dialog_->memoText->setPlainText(message);
+        Retype(dialog_->edtName, "Ann");
+        Retype(dialog_->edtMail, mail);
+        Retype(dialog_->edtFriendName, "Bob");
+        Retype(dialog_->edtFriendMail, friendMail);
+        Retype(dialog_->memoText, message);
     }
 
     TQtMainThreadQueue queue_;
@@ -150,17 +162,18 @@ TEST_F(ReferenceDialogTest, ShowsItsControlsWhereTheyBelong) {
 
 TEST_F(ReferenceDialogTest, KeysMoveThroughTheFieldsAndNeverSendByAccident) {
     // Tab walks the fields in order, the message included, then the buttons.
-    dialog_->edtName->setFocus();
+    MouseClick(*dialog_->edtName);
     const QWidget* order[] = {dialog_->edtMail,  dialog_->edtFriendName, dialog_->edtFriendMail,
                               dialog_->memoText, dialog_->btnSend,       dialog_->btnCancel};
     for (const QWidget* next : order) {
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        KeyClick(*dialog_, Qt::Key_Tab);
         EXPECT_EQ(QApplication::focusWidget(), next) << next->objectName().toStdString();
     }
     // Enter in an edit sends nothing; Alt+M jumps to the message.
     Fill("ann@example.org", "bob@example.com");
-    QTest::keyClick(dialog_->edtFriendMail, Qt::Key_Return);
-    QTest::keyClick(dialog_->edtFriendMail, Qt::Key_M, Qt::AltModifier);
+    MouseClick(*dialog_->edtFriendMail);
+    KeyClick(*dialog_, Qt::Key_Return);
+    KeyClick(*dialog_, Qt::Key_M, Qt::AltModifier);
     EXPECT_EQ(QApplication::focusWidget(), dialog_->memoText);
     QCoreApplication::processEvents();
     EXPECT_TRUE(dialog_->isVisible());
@@ -172,17 +185,21 @@ TEST_F(ReferenceDialogTest, EscapeClosesTheDialogFromAnyFieldAndWhileSending) {
         for (const char* field : {"edtName", "memoText"}) {
             SCOPED_TRACE(std::string(field) + (sending ? ", sending" : ""));
             dialog_->show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog_.get()));
+            dialog_->activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(dialog_.get()));
             QWidget* focus = dialog_->findChild<QWidget*>(field);
-            focus->setFocus();
             if (sending) {
                 sender_.Hold();
                 Fill("ann@example.org", "bob@example.com");
-                QTest::mouseClick(dialog_->btnSend, Qt::LeftButton);
+                MouseClick(*dialog_->btnSend);
                 ASSERT_TRUE(QTest::qWaitFor([&] { return !sender_.Sent().empty(); }, WaitBound));
                 EXPECT_FALSE(dialog_->btnSend->isEnabled());
                 EXPECT_FALSE(dialog_->btnCancel->isEnabled());
             }
-            QTest::keyClick(focus, Qt::Key_Escape);
+            MouseClick(*focus);
+            ASSERT_EQ(QApplication::focusWidget(), focus);
+            KeyClick(*dialog_, Qt::Key_Escape);
             EXPECT_FALSE(dialog_->isVisible());
             EXPECT_EQ(dialog_->result(), QDialog::Rejected);
             if (sending) {
@@ -209,13 +226,9 @@ TEST_F(ReferenceDialogTest, AMissingAddressIsShownAsAnErrorAndNothingIsSent) {
                           {"ann@example.org", "", "Invalid friend's mail address."}};
     for (const Case& test : cases) {
         SCOPED_TRACE(test.Error);
-        dialog_->edtMail->clear();
-        dialog_->edtFriendMail->clear();
-        dialog_->edtName->clear();
-        dialog_->edtFriendName->clear();
         Fill(test.Mail, test.FriendMail);
         MessageBoxAnswerer answerer;
-        QTest::mouseClick(dialog_->btnSend, Qt::LeftButton);
+        MouseClick(*dialog_->btnSend);
         ASSERT_EQ(answerer.shown.size(), 1u);
         EXPECT_EQ(answerer.shown[0].Icon, QMessageBox::Critical);
         EXPECT_EQ(answerer.shown[0].Title, "Error");
@@ -231,7 +244,7 @@ TEST_F(ReferenceDialogTest, AFailedSendKeepsTheTextsAndASuccessfulOneClosesTheDi
     sender_.Fail("No MX records for the domain example.com");
     {
         MessageBoxAnswerer answerer;
-        QTest::mouseClick(dialog_->btnSend, Qt::LeftButton);
+        MouseClick(*dialog_->btnSend);
         ASSERT_TRUE(QTest::qWaitFor([&] { return dialog_->btnSend->isEnabled(); }, WaitBound));
         ASSERT_EQ(answerer.shown.size(), 1u);
         EXPECT_EQ(answerer.shown[0].Icon, QMessageBox::Critical);
@@ -248,7 +261,7 @@ TEST_F(ReferenceDialogTest, AFailedSendKeepsTheTextsAndASuccessfulOneClosesTheDi
     MessageBoxAnswerer answerer;
     dialog_->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(dialog_.get()));
-    QTest::keyClick(dialog_->edtName, Qt::Key_S, Qt::AltModifier);
+    KeyClick(*dialog_, Qt::Key_S, Qt::AltModifier);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog_->isVisible(); }, WaitBound)) << sender_.Sent().size();
     EXPECT_TRUE(answerer.shown.empty());
     const std::vector<SentMessage> sent = sender_.Sent();
