@@ -1,5 +1,7 @@
 #include "ui/ChannelBar.h"
 
+#include <algorithm>
+
 #include "ui/ChannelBarDelegate.h"
 #include "ui/ChannelBarModel.h"
 
@@ -58,14 +60,27 @@ ChannelBar::ChannelBar(QWidget* parent)
 ChannelBar::~ChannelBar() = default;
 
 QSize ChannelBar::sizeHint() const {
-    // An ordinary caption: a country or category name and its count.
+    // Room for an ordinary caption (a country or category name and its count) and for the
+    // captions the bar holds, as far as a long caption of the bar's usual kind goes.
     constexpr int kOrdinaryCaptionLength = 18;
+    constexpr int kLongestCaptionLength = 26;
     QFont headerFont = font();
     headerFont.setBold(true);
-    const int textWidth = kOrdinaryCaptionLength * QFontMetrics(headerFont).averageCharWidth();
+    const QFontMetrics metrics(headerFont);
+    int textWidth = kOrdinaryCaptionLength * metrics.averageCharWidth();
+    const int widest = kLongestCaptionLength * metrics.averageCharWidth();
+    for (int position = 0; position < GroupCount() && textWidth < widest; ++position) {
+        textWidth = std::max(textWidth, metrics.horizontalAdvance(GroupCaption(GroupAt(position))));
+    }
+    textWidth = std::min(textWidth, widest);
     const int width = ChannelBarDelegate::HeaderRowWidth(textWidth, true) + 2 * frameWidth() +
                       verticalScrollBar()->sizeHint().width();
     return QSize(width, QTreeView::sizeHint().height());
+}
+
+// Narrower, the captions would lose their counts.
+QSize ChannelBar::minimumSizeHint() const {
+    return QSize(sizeHint().width(), QTreeView::minimumSizeHint().height());
 }
 
 ChannelBarGroup ChannelBar::AddGroup(const QString& caption, int image, bool expanded, void* tag) {

@@ -278,6 +278,8 @@ void TMainForm::ApplyFirstSize() {
     const QSize designed(660, 518);
     constexpr int kDesignedPanelWidth = 185;
     constexpr int kDesignedPlayerWidth = 471;
+    // The bar's wish follows the captions of the first fill, which its layout has not seen yet.
+    ChannelsBar->updateGeometry();
     RefreshLayouts(*this);
     const int panelWidth = std::max(kDesignedPanelWidth, Panel1->sizeHint().width());
     const int splitterWidth = panelWidth + cxSplitter1->handleWidth() + kDesignedPlayerWidth;

@@ -60,6 +60,10 @@ void TSearchBox::keyPressEvent(QKeyEvent* event) {
     }
     if (enter) {
         AddToHistory(lineEdit()->text());
+        // Enter has just searched this text: it counts as committed, so leaving the box for a
+        // result does not search again and refill the bar under the mouse.
+        committed_ = lineEdit()->text();
+        edited_ = false;
         event->accept();
         return;
     }
