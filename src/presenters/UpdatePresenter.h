@@ -18,7 +18,8 @@ class TUpdateService;
 using TUpdateServiceAccessor = std::function<TUpdateService&()>;
 
 // Checks for a new program version in the background and, when one is offered, asks the main
-// window to show the download dialog. Nothing is shown when there is nothing to offer.
+// window to show the download dialog, or, when this user cannot replace the program file, tells
+// how the new version can be installed instead. Nothing is shown when there is nothing to offer.
 class TUpdatePresenter {
 public:
     explicit TUpdatePresenter(IUpdateView& View, TUpdateServiceAccessor Service = {});

@@ -4,16 +4,21 @@
 #include "services/HttpService.h"
 #include "services/UpdateService.h"
 #include "support/LocalHttpServer.h"
+#include "support/OrdinaryUser.h"
+#include "support/TempDir.h"
+#include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <condition_variable>
+#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace vistrel {
 namespace {
@@ -33,7 +38,12 @@ public:
         ++shown;
         onMainThread = onMainThread && std::this_thread::get_id() == mainThread;
     }
+    void ShowUpdateNotice(const std::string& text) override {
+        notices.push_back(text);
+        onMainThread = onMainThread && std::this_thread::get_id() == mainThread;
+    }
     int shown = 0;
+    std::vector<std::string> notices;
     bool onMainThread = true;
     std::thread::id mainThread = std::this_thread::get_id();
 };
@@ -69,14 +79,36 @@ private:
     bool open_ = false;
 };
 
-TUpdateServiceOptions Options(const std::string& manifestUrl) {
-    TUpdateServiceOptions options = TUpdateServiceOptions::ForThisProgram();
-    options.ManifestUrl = manifestUrl;
-    options.OwnVersion = "1.0.0.62";
-    return options;
-}
+class UpdatePresenterTest : public test::ThreadsTest {
+protected:
+    UpdatePresenterTest() { std::filesystem::create_directories(programFolder); }
 
-using UpdatePresenterTest = test::ThreadsTest;
+    // Checks against the manifest for a scratch program file in a folder of the test's own.
+    TUpdateServiceOptions Options(const std::string& manifestUrl) {
+        TUpdateServiceOptions options = TUpdateServiceOptions::ForThisProgram();
+        options.ManifestUrl = manifestUrl;
+        options.ProgramFile = program.string();
+        options.OwnVersion = "1.0.0.62";
+        options.StartProgram = [](const std::string&) {
+            ADD_FAILURE() << "a program was started";
+            return std::error_code();
+        };
+        options.EndProcess = [] { ADD_FAILURE() << "the process was to end"; };
+        return options;
+    }
+
+    // Starts the check and handles main-thread events until its result has been handled.
+    void RunCheck(TUpdatePresenter& presenter) {
+        const std::uint64_t handledBefore = loop.HandledCount();
+        presenter.Start();
+        // Nothing else posts to the loop here: the first call it handles is the check's result.
+        ASSERT_TRUE(RunUntil([&] { return loop.HandledCount() > handledBefore; }));
+    }
+
+    test::TempDir dir;
+    std::filesystem::path programFolder = dir / "program";
+    std::filesystem::path program = programFolder / "vistrel";
+};
 
 TEST_F(UpdatePresenterTest, OffersTheDialogOnlyWhenTheManifestNamesAnotherVersion) {
     struct Case {
@@ -107,18 +139,46 @@ TEST_F(UpdatePresenterTest, OffersTheDialogOnlyWhenTheManifestNamesAnotherVersio
         TFakeUpdateView view;
         {
             TUpdatePresenter presenter(view, [&]() -> TUpdateService& { return service; });
-            const std::uint64_t handledBefore = loop.HandledCount();
-            presenter.Start();
-            // Nothing else posts to the loop here: the first call it handles is the check's result.
-            ASSERT_TRUE(RunUntil([&] { return loop.HandledCount() > handledBefore; }));
+            RunCheck(presenter);
         }
         EXPECT_EQ(view.shown, c.Dialogs);
+        EXPECT_TRUE(view.notices.empty());
         EXPECT_TRUE(view.onMainThread);
         if (!c.ServerDown) {
             EXPECT_EQ(server.Requests().size(), 1u);
         }
         EXPECT_TRUE(Shown().empty());
     }
+}
+
+// Where the user may not change the program's folder, the download is not offered: it could not be
+// installed. The user learns instead how the new version can be installed.
+TEST_F(UpdatePresenterTest, AnUpdateTheUserCannotInstallIsExplainedInsteadOfOffered) {
+    LocalHttpServer server;
+    HttpResponse reply;
+    reply.Body = Manifest("2.0.0.0");
+    server.Serve("/update.xml", reply);
+    test::WriteFileBytes(program, "#!/bin/sh\necho old\n");
+    TUpdateService service(std::make_shared<THttpService>(), Options(server.Url("/update.xml")));
+    TFakeUpdateView view;
+    {
+        test::ScopedOrdinaryUser user({dir.Path()});
+        ASSERT_TRUE(user.Active());
+        std::filesystem::permissions(programFolder, std::filesystem::perms(0555));
+        TUpdatePresenter presenter(view, [&]() -> TUpdateService& { return service; });
+        RunCheck(presenter);
+        std::filesystem::permissions(programFolder, std::filesystem::perms(0755));
+    }
+    EXPECT_EQ(view.shown, 0);
+    EXPECT_EQ(view.notices, std::vector<std::string>{
+                                "Vistrel 2.0.0.0 is available, but this copy cannot update itself, because "
+                                "its folder \"" +
+                                programFolder.string() +
+                                "\" cannot be changed by you (Permission denied). Please install the new "
+                                "version with your system's package manager or with administrator rights."});
+    EXPECT_TRUE(view.onMainThread);
+    EXPECT_EQ(server.Requests().size(), 1u);
+    EXPECT_TRUE(Shown().empty());
 }
 
 TEST_F(UpdatePresenterTest, ChecksNothingBeforeStartAndShowsAnErrorOutsideTheCheck) {
