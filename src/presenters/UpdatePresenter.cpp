@@ -11,10 +11,12 @@
 
 namespace vistrel {
 
-TUpdatePresenter::TUpdatePresenter(IUpdateView& View, TUpdateServiceAccessor Service)
+const bool kSelfUpdateBuilt = VISTREL_SELF_UPDATE != 0;
+
+TUpdatePresenter::TUpdatePresenter(IUpdateView& View, TUpdateServiceAccessor Service, bool SelfUpdate)
     : checkAction_(std::make_unique<TPCThreadedAction>()), View(View),
       service_(Service ? std::move(Service) : TUpdateServiceAccessor(GetUpdateService)),
-      alive_(std::make_shared<TUpdatePresenter*>(this)) {
+      selfUpdate_(SelfUpdate), alive_(std::make_shared<TUpdatePresenter*>(this)) {
     checkAction_->SetEnabled(false);
     checkAction_->SetOnExecute([this](TPCObject* Sender, const std::shared_ptr<IPCParams>& Params) {
         CheckExecute(Sender, Params);
@@ -39,6 +41,9 @@ TUpdatePresenter::~TUpdatePresenter() {
 }
 
 void TUpdatePresenter::Start() {
+    if (!selfUpdate_) {
+        return;
+    }
     checkAction_->SetEnabled(true);
     checkAction_->Execute();
 }

@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -179,6 +180,46 @@ TEST_F(UpdatePresenterTest, AnUpdateTheUserCannotInstallIsExplainedInsteadOfOffe
     EXPECT_TRUE(view.onMainThread);
     EXPECT_EQ(server.Requests().size(), 1u);
     EXPECT_TRUE(Shown().empty());
+}
+
+// Builds for distribution packages leave updating to the package manager: no check is made.
+TEST_F(UpdatePresenterTest, ABuildWithoutSelfUpdateChecksNothing) {
+    EXPECT_EQ(kSelfUpdateBuilt, VISTREL_SELF_UPDATE_OPTION != 0);
+    struct Case {
+        const char* Name;
+        std::optional<bool> SelfUpdate;
+    };
+    for (const Case& c : {Case{"self-update left out", false}, Case{"self-update built in", true},
+                          Case{"as this build was configured", std::nullopt}}) {
+        SCOPED_TRACE(c.Name);
+        const bool checks = c.SelfUpdate.value_or(kSelfUpdateBuilt);
+        LocalHttpServer server;
+        HttpResponse reply;
+        reply.Body = Manifest("2.0.0.0");
+        server.Serve("/update.xml", reply);
+        TUpdateService service(std::make_shared<THttpService>(), Options(server.Url("/update.xml")));
+        std::atomic<int> asked{0};
+        TUpdateServiceAccessor accessor = [&]() -> TUpdateService& {
+            ++asked;
+            return service;
+        };
+        TFakeUpdateView view;
+        {
+            auto presenter = c.SelfUpdate ? std::make_unique<TUpdatePresenter>(view, accessor, *c.SelfUpdate)
+                                          : std::make_unique<TUpdatePresenter>(view, accessor);
+            if (checks) {
+                RunCheck(*presenter);
+            } else {
+                presenter->Start();
+                ASSERT_TRUE(RunUntil([&] { return loop.PendingCount() == 0; }));
+                // A check would report within the notifier's next rounds; give it a few.
+                loop.ProcessEvents(50);
+            }
+        }
+        EXPECT_EQ(asked.load(), checks ? 1 : 0);
+        EXPECT_EQ(server.Requests().size(), checks ? 1u : 0u);
+        EXPECT_EQ(view.shown, checks ? 1 : 0);
+    }
 }
 
 TEST_F(UpdatePresenterTest, ChecksNothingBeforeStartAndShowsAnErrorOutsideTheCheck) {
