@@ -80,6 +80,9 @@ private:
     bool open_ = false;
 };
 
+// The checks below are made also in builds that leave them out by default.
+constexpr bool kCheck = true;
+
 class UpdatePresenterTest : public test::ThreadsTest {
 protected:
     UpdatePresenterTest() { std::filesystem::create_directories(programFolder); }
@@ -139,7 +142,7 @@ TEST_F(UpdatePresenterTest, OffersTheDialogOnlyWhenTheManifestNamesAnotherVersio
         TUpdateService service(std::make_shared<THttpService>(), Options(url));
         TFakeUpdateView view;
         {
-            TUpdatePresenter presenter(view, [&]() -> TUpdateService& { return service; });
+            TUpdatePresenter presenter(view, [&]() -> TUpdateService& { return service; }, kCheck);
             RunCheck(presenter);
         }
         EXPECT_EQ(view.shown, c.Dialogs);
@@ -166,7 +169,7 @@ TEST_F(UpdatePresenterTest, AnUpdateTheUserCannotInstallIsExplainedInsteadOfOffe
         test::ScopedOrdinaryUser user({dir.Path()});
         ASSERT_TRUE(user.Active());
         std::filesystem::permissions(programFolder, std::filesystem::perms(0555));
-        TUpdatePresenter presenter(view, [&]() -> TUpdateService& { return service; });
+        TUpdatePresenter presenter(view, [&]() -> TUpdateService& { return service; }, kCheck);
         RunCheck(presenter);
         std::filesystem::permissions(programFolder, std::filesystem::perms(0755));
     }
@@ -225,10 +228,13 @@ TEST_F(UpdatePresenterTest, ABuildWithoutSelfUpdateChecksNothing) {
 TEST_F(UpdatePresenterTest, ChecksNothingBeforeStartAndShowsAnErrorOutsideTheCheck) {
     TFakeUpdateView view;
     std::atomic<int> asked{0};
-    TUpdatePresenter presenter(view, [&]() -> TUpdateService& {
-        ++asked;
-        throw std::runtime_error("no update service");
-    });
+    TUpdatePresenter presenter(
+        view,
+        [&]() -> TUpdateService& {
+            ++asked;
+            throw std::runtime_error("no update service");
+        },
+        kCheck);
     ASSERT_TRUE(RunUntil([&] { return loop.PendingCount() == 0; }));
     EXPECT_EQ(asked.load(), 0);
 
@@ -245,7 +251,8 @@ TEST_F(UpdatePresenterTest, DestroyingWaitsForARunningCheckAndDropsItsOffer) {
     auto http = std::make_shared<TGatedHttp>(Manifest("2.0.0.0"));
     TUpdateService service(http, Options("http://127.0.0.1:1/update.xml"));
     TFakeUpdateView view;
-    auto presenter = std::make_unique<TUpdatePresenter>(view, [&]() -> TUpdateService& { return service; });
+    auto presenter =
+        std::make_unique<TUpdatePresenter>(view, [&]() -> TUpdateService& { return service; }, kCheck);
     presenter->Start();
     ASSERT_TRUE(WaitUntil([&] { return http->entered.load(); }));
 
