@@ -143,6 +143,28 @@ std::error_code RenameNoReplace(const std::string& from, const std::string& to) 
     return {};
 }
 
+std::error_code RenameReplacing(const std::string& from, const std::string& to) {
+    if (::rename(from.c_str(), to.c_str()) != 0) {
+        return LastError();
+    }
+    return {};
+}
+
+std::error_code RemoveFile(const std::string& path) {
+    if (::unlink(path.c_str()) != 0 && errno != ENOENT) {
+        return LastError();
+    }
+    return {};
+}
+
+std::error_code CheckFolderWritable(const std::string& folder) {
+    // Creating and renaming entries needs both write and search permission on the folder.
+    if (::access(folder.c_str(), W_OK | X_OK) != 0) {
+        return LastError();
+    }
+    return {};
+}
+
 std::error_code MoveFileNoReplace(const std::string& from, const std::string& to) {
     if (std::error_code error = SyncFile(from)) {
         return error;

@@ -15,6 +15,16 @@ std::string CreateTemporaryFile(const std::string& folder, const std::string& pr
 // Renames a file; fails with "file exists" instead of replacing an existing target.
 std::error_code RenameNoReplace(const std::string& from, const std::string& to);
 
+// Renames a file over the target, which is replaced in one step when it exists.
+std::error_code RenameReplacing(const std::string& from, const std::string& to);
+
+// Removes a file; a missing file is no error.
+std::error_code RemoveFile(const std::string& path);
+
+// Whether this user may add, rename and remove files in the folder; the system's reason when not
+// (a folder of another user, a read-only file system).
+std::error_code CheckFolderWritable(const std::string& folder);
+
 // Moves a file to a path that must not exist yet, flushing it to disk first. Across file systems
 // the file is copied into the target's folder under a temporary name and renamed into place there,
 // so the target never appears half-written; the source is removed afterwards.

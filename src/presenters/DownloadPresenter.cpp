@@ -1,6 +1,8 @@
 #include "presenters/DownloadPresenter.h"
 
+#include "core/Placeholders.h"
 #include "languages/Gettext.h"
+#include "services/UpdateException.h"
 #include "services/UpdateService.h"
 #include "threads/PCThreadErrors.h"
 #include "threads/PCThreadedAction.h"
@@ -12,9 +14,24 @@ namespace {
 
 // The update service's own failure texts, which are shown translated; texts of the HTTP client and
 // the operating system have no catalogue entry and are shown as they stand.
-[[maybe_unused]] const char* const kServiceTexts[] = {
+constexpr const char* kServiceTexts[] = {
     N_("The downloaded file does not match the update manifest."),
+    // TRANSLATORS: the first %s is the offered version, the second the program's folder, the third
+    // the system's reason (for example "Permission denied").
+    N_("Vistrel %s is available, but this copy cannot update itself, because its folder \"%s\" cannot be "
+       "changed by you (%s). Please install the new version with your system's package manager or "
+       "with administrator rights."),
+    // TRANSLATORS: %s is the system's reason (for example "Exec format error").
+    N_("The new version could not be started (%s). The previous version has been put back."),
+    // TRANSLATORS: the first %s is why the new version could not be started, the second why the
+    // previous version could not be put back, the third the file that holds it.
+    N_("The new version could not be started (%s), and the previous version could not be put back "
+       "(%s). It is kept as \"%s\"."),
 };
+// The catalogues hold the texts as written here; the service must raise the same ones.
+static_assert(std::string_view(kServiceTexts[1]) == kUpdateNotInstallableText);
+static_assert(std::string_view(kServiceTexts[2]) == kUpdateStartFailedText);
+static_assert(std::string_view(kServiceTexts[3]) == kUpdateRestoreFailedText);
 
 } // namespace
 
@@ -56,6 +73,9 @@ void TDownloadPresenter::DownloadProgress(std::int32_t Value) {
 
 void TDownloadPresenter::DownloadException(const std::exception& E, bool& Handled) {
     ErrorText = E.what();
+    const auto* update = dynamic_cast<const EUpdateException*>(&E);
+    ErrorFormat = update ? update->Format() : std::string();
+    ErrorValues = update ? update->Values() : std::vector<std::string>();
     try {
         OnMainThread(&TDownloadPresenter::ReportError);
     } catch (const EPCThreadTerminated&) {
@@ -77,7 +97,12 @@ void TDownloadPresenter::ApplyProgress() {
 }
 
 void TDownloadPresenter::ReportError() {
-    View.ShowError(_(ErrorText));
+    if (ErrorFormat.empty()) {
+        View.ShowError(_(ErrorText));
+    } else {
+        View.ShowError(FillPlaceholders(
+            _(ErrorFormat), std::vector<std::string_view>(ErrorValues.begin(), ErrorValues.end())));
+    }
     View.Close();
 }
 

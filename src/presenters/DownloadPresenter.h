@@ -7,6 +7,7 @@
 #include <exception>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace vistrel {
 
@@ -37,6 +38,9 @@ private:
     std::unique_ptr<TPCThreadedAction> downloadAction_;
     // Written on the pool thread right before the waiting call that reads them on the main thread.
     std::string ErrorText;
+    // The service's own text and its values when the message is made of them, else empty.
+    std::string ErrorFormat;
+    std::vector<std::string> ErrorValues;
     std::int32_t Percent = 0;
     IDownloadView& View;
     TUpdateServiceAccessor service_;

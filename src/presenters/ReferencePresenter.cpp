@@ -1,5 +1,6 @@
 #include "presenters/ReferencePresenter.h"
 
+#include "core/Placeholders.h"
 #include "languages/Gettext.h"
 #include "services/EmailService.h"
 #include "threads/IPCParams.h"
@@ -27,25 +28,6 @@ bool IsBlank(std::string_view text) {
         }
     }
     return true;
-}
-
-// Puts the values in place of the "%s" placeholders of format, in order. Only format is scanned,
-// so a per-cent sign or "%s" inside a value stays as typed.
-std::string FillPlaceholders(const std::string& format, const std::vector<std::string_view>& values) {
-    std::string text;
-    size_t next = 0;
-    size_t from = 0;
-    for (;;) {
-        const size_t at = format.find("%s", from);
-        if (at == std::string::npos || next == values.size()) {
-            break;
-        }
-        text.append(format, from, at - from);
-        text.append(values[next++]);
-        from = at + 2;
-    }
-    text.append(format, from, std::string::npos);
-    return text;
 }
 
 void SendByEmail(const std::u16string& from, const std::u16string& to, const std::u16string& subject,

@@ -1,17 +1,22 @@
 #include "presenters/UpdatePresenter.h"
 
+#include "core/Placeholders.h"
+#include "languages/Gettext.h"
 #include "services/UpdateService.h"
 #include "threads/IPCNotifyParams.h"
 #include "threads/PCParam.h"
 #include "threads/PCResultProxy.h"
+#include "threads/PCText.h"
 #include "threads/PCThreadedAction.h"
 
 namespace vistrel {
 
-TUpdatePresenter::TUpdatePresenter(IUpdateView& View, TUpdateServiceAccessor Service)
+const bool kSelfUpdateBuilt = VISTREL_SELF_UPDATE != 0;
+
+TUpdatePresenter::TUpdatePresenter(IUpdateView& View, TUpdateServiceAccessor Service, bool SelfUpdate)
     : checkAction_(std::make_unique<TPCThreadedAction>()), View(View),
       service_(Service ? std::move(Service) : TUpdateServiceAccessor(GetUpdateService)),
-      alive_(std::make_shared<TUpdatePresenter*>(this)) {
+      selfUpdate_(SelfUpdate), alive_(std::make_shared<TUpdatePresenter*>(this)) {
     checkAction_->SetEnabled(false);
     checkAction_->SetOnExecute([this](TPCObject* Sender, const std::shared_ptr<IPCParams>& Params) {
         CheckExecute(Sender, Params);
@@ -36,19 +41,41 @@ TUpdatePresenter::~TUpdatePresenter() {
 }
 
 void TUpdatePresenter::Start() {
+    if (!selfUpdate_) {
+        return;
+    }
     checkAction_->SetEnabled(true);
     checkAction_->Execute();
 }
 
+// Results of the check: offered, then, when offered, the new version, the program's folder and
+// why this user cannot change it (empty when the update can be installed).
 void TUpdatePresenter::CheckExecute(TPCObject*, const std::shared_ptr<IPCParams>&) {
-    const bool offered = service_().CheckForUpdate();
-    SetResultParams({TPCValue(offered)});
+    TUpdateService& service = service_();
+    const bool offered = service.CheckForUpdate();
+    if (!offered) {
+        SetResultParams({TPCValue(false)});
+        return;
+    }
+    const std::error_code blocked = service.CheckInstallFolder();
+    SetResultParams({TPCValue(true), TPCValue(WideFromUtf8(service.NewVersion())),
+                     TPCValue(WideFromUtf8(service.InstallFolder())),
+                     TPCValue(WideFromUtf8(blocked ? blocked.message() : std::string()))});
 }
 
 void TUpdatePresenter::OfferAfterExecute(TPCObject*, const std::shared_ptr<IPCNotifyParams>& Params) {
-    if (Params && Params->Count() > 0 && Params->Param(0).AsBoolean()) {
-        View.ShowDownloadDialog();
+    if (!Params || Params->Count() < 4 || !Params->Param(0).AsBoolean()) {
+        return;
     }
+    const std::string reason = Utf8FromWide(Params->Param(3).AsWideString());
+    if (reason.empty()) {
+        View.ShowDownloadDialog();
+        return;
+    }
+    // A download that cannot be installed is not offered; the user learns how to get the version.
+    const std::string version = Utf8FromWide(Params->Param(1).AsWideString());
+    const std::string folder = Utf8FromWide(Params->Param(2).AsWideString());
+    View.ShowUpdateNotice(FillPlaceholders(_(kUpdateNotInstallableText), {version, folder, reason}));
 }
 
 void TUpdatePresenter::CheckException(TPCObject*, const std::exception&, bool& Handled) {

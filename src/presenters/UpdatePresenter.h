@@ -17,11 +17,18 @@ class TUpdateService;
 // Reaches the update service from a pool thread; the program's own is GetUpdateService.
 using TUpdateServiceAccessor = std::function<TUpdateService&()>;
 
+// False in builds for distribution packages, whose package manager installs new versions: such a
+// build never checks for updates.
+extern const bool kSelfUpdateBuilt;
+
 // Checks for a new program version in the background and, when one is offered, asks the main
-// window to show the download dialog. Nothing is shown when there is nothing to offer.
+// window to show the download dialog, or, when this user cannot replace the program file, tells
+// how the new version can be installed instead. Nothing is shown when there is nothing to offer.
 class TUpdatePresenter {
 public:
-    explicit TUpdatePresenter(IUpdateView& View, TUpdateServiceAccessor Service = {});
+    // With SelfUpdate false, Start checks nothing.
+    explicit TUpdatePresenter(IUpdateView& View, TUpdateServiceAccessor Service = {},
+                              bool SelfUpdate = kSelfUpdateBuilt);
     // Waits for a check still running to end (at most the HTTP client's time-out); an offer not yet
     // delivered is dropped.
     ~TUpdatePresenter();
@@ -39,6 +46,7 @@ private:
     std::unique_ptr<TPCThreadedAction> checkAction_;
     IUpdateView& View;
     TUpdateServiceAccessor service_;
+    const bool selfUpdate_;
     // Lets a completion that arrives after the presenter is gone see that it is gone.
     std::shared_ptr<TUpdatePresenter*> alive_;
 };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 namespace vistrel {
 
 // The main window as the update presenter sees it.
@@ -9,6 +11,9 @@ public:
 
     // Shows the Updated Version Available dialog modally and returns when it has closed.
     virtual void ShowDownloadDialog() = 0;
+    // Tells that a new version is offered that this copy cannot install itself; returns when the
+    // user has read it.
+    virtual void ShowUpdateNotice(const std::string& text) = 0;
 };
 
 } // namespace vistrel

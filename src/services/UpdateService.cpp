@@ -65,7 +65,7 @@ TUpdateServiceOptions TUpdateServiceOptions::ForThisProgram() {
     options.ProgramFile = platform::ProgramFile();
     options.OwnVersion = VISTREL_VERSION;
     options.StartProgram = [](const std::string& programFile) {
-        platform::StartDetachedProgram(programFile);
+        return platform::StartDetachedProgram(programFile);
     };
     options.EndProcess = [] { platform::EndProcessNow(0); };
     options.MoveFile = &platform::MoveFileNoReplace;
@@ -92,7 +92,34 @@ std::string TUpdateService::NewVersion() const {
     return newVersion_;
 }
 
+std::string TUpdateService::InstallFolder() const {
+    return std::filesystem::path(options_.ProgramFile).parent_path().string();
+}
+
+std::error_code TUpdateService::CheckInstallFolder() const {
+    if (options_.ProgramFile.empty()) {
+        return std::make_error_code(std::errc::no_such_file_or_directory);
+    }
+    return platform::CheckFolderWritable(InstallFolder());
+}
+
+std::string TUpdateService::PreviousProgramFile() const {
+    return std::filesystem::path(options_.ProgramFile).replace_extension(".old").string();
+}
+
+void TUpdateService::RemovePreviousProgram() const {
+    // Only while the program file is in place: after a failed restore the ".old" file is the
+    // only copy of the program.
+    std::error_code error;
+    if (options_.ProgramFile.empty() || !std::filesystem::is_regular_file(options_.ProgramFile, error)) {
+        return;
+    }
+    // A folder the user may not change keeps the file; that is no reason to skip the check.
+    platform::RemoveFile(PreviousProgramFile());
+}
+
 bool TUpdateService::CheckForUpdate() {
+    RemovePreviousProgram();
     // No network, a missing manifest or a broken one must never bother the user.
     try {
         ParseManifest(http_->Get(options_.ManifestUrl));
@@ -128,6 +155,9 @@ bool TUpdateService::IsNewVersion(const std::string& version) const {
 }
 
 void TUpdateService::DownloadUpdate(TUpdateProgressEvent onProgress) {
+    if (std::error_code error = CheckInstallFolder()) {
+        throw EUpdateException(kUpdateNotInstallableText, {NewVersion(), InstallFolder(), error.message()});
+    }
     std::string folder = platform::TemporaryFolder();
     std::error_code error;
     std::string fileName = platform::CreateTemporaryFile(folder, TemporaryPrefix, error);
@@ -193,21 +223,29 @@ void TUpdateService::InstallUpdate(const std::string& fileName) {
         throw EUpdateException(error.message());
     }
 
-    // A ".old" file left by an earlier update makes this rename fail; the move below then fails
-    // too, because the program file is still there.
-    std::string oldFile = std::filesystem::path(programFile).replace_extension(".old").string();
-    bool renamed = !platform::RenameNoReplace(programFile, oldFile);
+    // The previous version kept by an earlier update would block keeping this one.
+    std::string oldFile = PreviousProgramFile();
+    if (std::error_code error = platform::RemoveFile(oldFile)) {
+        throw EUpdateException(error.message());
+    }
+    if (std::error_code error = platform::RenameNoReplace(programFile, oldFile)) {
+        throw EUpdateException(error.message());
+    }
     std::error_code error = options_.MoveFile ? options_.MoveFile(fileName, programFile)
                                               : platform::MoveFileNoReplace(fileName, programFile);
     if (error) {
         // The program file must never be left missing.
-        if (renamed) {
-            platform::RenameNoReplace(oldFile, programFile);
-        }
+        platform::RenameReplacing(oldFile, programFile);
         throw EUpdateException(error.message());
     }
-    if (options_.StartProgram) {
-        options_.StartProgram(programFile);
+    error = options_.StartProgram ? options_.StartProgram(programFile)
+                                  : platform::StartDetachedProgram(programFile);
+    if (error) {
+        // A version that cannot run must not replace one that does; this process goes on.
+        if (std::error_code restore = platform::RenameReplacing(oldFile, programFile)) {
+            throw EUpdateException(kUpdateRestoreFailedText, {error.message(), restore.message(), oldFile});
+        }
+        throw EUpdateException(kUpdateStartFailedText, {error.message()});
     }
     if (options_.EndProcess) {
         options_.EndProcess();

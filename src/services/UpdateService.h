@@ -13,20 +13,32 @@ namespace vistrel {
 
 class TUpdateService;
 
+// The service's own texts that carry values in "%s" placeholders (EUpdateException); they are
+// shown translated.
+inline constexpr const char* kUpdateNotInstallableText =
+    "Vistrel %s is available, but this copy cannot update itself, because its folder \"%s\" cannot be "
+    "changed by you (%s). Please install the new version with your system's package manager or "
+    "with administrator rights.";
+inline constexpr const char* kUpdateStartFailedText =
+    "The new version could not be started (%s). The previous version has been put back.";
+inline constexpr const char* kUpdateRestoreFailedText =
+    "The new version could not be started (%s), and the previous version could not be put back "
+    "(%s). It is kept as \"%s\".";
+
 // Download progress in percent, called on the downloading thread.
 using TUpdateProgressEvent = std::function<void(TUpdateService& sender, std::int32_t percent)>;
 
 // Where the service looks for updates and what it replaces. The running program's own values by
 // default; tests put a local server, a scratch program file and recorded process steps in place.
-// An empty EndProcess or MoveFile does the platform's own step.
+// An empty StartProgram, EndProcess or MoveFile does the platform's own step.
 struct TUpdateServiceOptions {
     std::string ManifestUrl;
     std::string ProgramFile;
     // The running program's version text; empty means the program carries none and no update is
     // ever offered.
     std::string OwnVersion;
-    // Starts the installed program; its failure is not reported.
-    std::function<void(const std::string& programFile)> StartProgram;
+    // Starts the installed program; the system's error when it could not be started.
+    std::function<std::error_code(const std::string& programFile)> StartProgram;
     // Ends the process at once with exit code 0, skipping every shutdown step.
     std::function<void()> EndProcess;
     // Moves the checked download into place without replacing an existing file.
@@ -49,12 +61,19 @@ public:
     TUpdateService();
 
     // True when the manifest offers a version other than the program's own. Never raises: a
-    // manifest that cannot be fetched or read offers nothing.
+    // manifest that cannot be fetched or read offers nothing. First removes the previous program
+    // file that an earlier, finished update kept beside the program file.
     bool CheckForUpdate();
 
+    // The folder of the program file, which an update changes.
+    std::string InstallFolder() const;
+    // No error when this user may replace the program file; otherwise the system's reason. An
+    // update that cannot be installed is not worth downloading.
+    std::error_code CheckInstallFolder() const;
+
     // Downloads the offered file into a temporary file, checks it, replaces the program file with
-    // it, starts it and ends the process. Raises EUpdateException when any step fails; the program
-    // file is then left in place.
+    // it, starts it and ends the process. Raises EUpdateException when any step fails, also when
+    // the new program cannot be started; the previous program file is then back in place.
     void DownloadUpdate(TUpdateProgressEvent onProgress);
 
     bool UpdateAvailable() const;
@@ -66,6 +85,8 @@ private:
     bool IsNewVersion(const std::string& version) const;
     void VerifyDownload(const std::string& fileName) const;
     void InstallUpdate(const std::string& fileName);
+    std::string PreviousProgramFile() const;
+    void RemovePreviousProgram() const;
     void ReportProgress(std::int64_t bytesReceived, std::int64_t totalBytes);
 
     std::shared_ptr<IHttpService> http_;

@@ -107,6 +107,12 @@ void TDownloadUpdateView::ShowError(const std::string& text) {
     box.exec();
 }
 
+void ShowUpdateNoticeBox(QWidget* owner, const std::string& text) {
+    QMessageBox box(QMessageBox::Information, QString::fromStdString(_("Updated Version Available")),
+                    QString::fromStdString(text), QMessageBox::Ok, owner);
+    box.exec();
+}
+
 void TDownloadUpdateView::SetProgress(std::int32_t percent) {
     barDownloadProgress->setValue(percent);
 }

@@ -52,4 +52,8 @@ private:
     std::unique_ptr<TDownloadPresenter> presenter_;
 };
 
+// The message that a new version is available but cannot be installed by this copy; under the
+// caption of the download dialog, so the user recognises the offer.
+void ShowUpdateNoticeBox(QWidget* owner, const std::string& text);
+
 } // namespace vistrel

@@ -90,6 +90,10 @@ void TMainForm::ShowDownloadDialog() {
     dialog->exec();
 }
 
+void TMainForm::ShowUpdateNotice(const std::string& text) {
+    ShowUpdateNoticeBox(this, text);
+}
+
 void TMainForm::CreateActions() {
     auto makeAction = [this](const char* name, const char* caption, int image) {
         auto* action = new QAction(QString::fromUtf8(caption), this);

@@ -60,6 +60,7 @@ public:
 
     // IUpdateView
     void ShowDownloadDialog() override;
+    void ShowUpdateNotice(const std::string& text) override;
 
     // The window's parts, named as the rest of the program and the tests know them.
     QAction* actAddChannel;

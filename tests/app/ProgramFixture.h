@@ -11,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QTest>
 #include <QTimer>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -44,8 +45,9 @@ public:
 inline void KeepUpdateChecksLocal(const std::string& manifestUrl = "http://127.0.0.1:1/update.xml") {
     TUpdateServiceOptions options = TUpdateServiceOptions::ForThisProgram();
     options.ManifestUrl = manifestUrl;
-    options.ProgramFile.clear();
-    options.StartProgram = [](const std::string&) {};
+    // A folder the user may change, so an offer is made; no program file is there to replace.
+    options.ProgramFile = (std::filesystem::temp_directory_path() / "vistrel-test-no-program").string();
+    options.StartProgram = [](const std::string&) { return std::error_code(); };
     options.EndProcess = [] {};
     UseUpdateServiceOptions(std::move(options));
 }

@@ -1,6 +1,7 @@
 #include "app/ProgramFixture.h"
 #include "core/ChannelManager.h"
 #include "core/Settings.h"
+#include "presenters/UpdatePresenter.h"
 #include "support/LocalHttpServer.h"
 #include "support/TestFiles.h"
 #include "support/WindowInput.h"
@@ -377,6 +378,9 @@ TEST_F(MainWindowTest, EntriesShowChannelNamesAsTheyAre) {
 // The background check that starts with the window finds a newer version: the download dialog
 // opens over the main window, and Later closes it without fetching anything.
 TEST(MainWindowUpdateTest, ANewerVersionOpensTheDownloadDialogOverTheWindow) {
+    if (!kSelfUpdateBuilt) {
+        GTEST_SKIP() << "this build leaves the update check out";
+    }
     test::LocalHttpServer server;
     std::atomic<int> downloads{0};
     test::HttpResponse manifest;

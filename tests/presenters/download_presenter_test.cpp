@@ -29,6 +29,7 @@ namespace fs = std::filesystem;
 using test::WaitUntil;
 
 const std::string NewProgram = "#!/bin/sh\necho new\n";
+const std::string MissingInterpreter = "#!/nonexistent/interpreter\necho new\n";
 
 // Records what the presenter asks of the dialog, and whether it asked on the main thread.
 class TFakeDownloadView : public IDownloadView {
@@ -102,12 +103,21 @@ protected:
 
     // A service that has already found the offer, installing over a scratch program file and
     // recording the steps that would start the new program and end this process.
-    std::unique_ptr<TUpdateService> CheckedService(std::shared_ptr<IHttpService> http) {
+    // With realStart, the new program is really started (and the test's HTTP service hands out one
+    // that cannot start).
+    std::unique_ptr<TUpdateService> CheckedService(std::shared_ptr<IHttpService> http,
+                                                   bool realStart = false) {
         TUpdateServiceOptions options = TUpdateServiceOptions::ForThisProgram();
         options.ManifestUrl = "http://127.0.0.1:1/update.xml";
         options.ProgramFile = program.string();
         options.OwnVersion = "1.0.0.62";
-        options.StartProgram = [this](const std::string&) { steps.push_back("start"); };
+        options.StartProgram = [this](const std::string&) {
+            steps.push_back("start");
+            return std::error_code();
+        };
+        if (realStart) {
+            options.StartProgram = nullptr;
+        }
         options.EndProcess = [this] { steps.push_back("end"); };
         auto service = std::make_unique<TUpdateService>(std::move(http), options);
         EXPECT_TRUE(service->CheckForUpdate());
@@ -130,6 +140,8 @@ TEST_F(DownloadPresenterTest, ShowsEachProgressStepThenClosesOrReportsTheFailure
         bool BadHash;
         Calls Expected;
         bool Installed;
+        // The download is a script whose interpreter is missing, and it is really started.
+        bool CannotStart = false;
     };
     const Case cases[] = {
         {"installed",
@@ -151,6 +163,17 @@ TEST_F(DownloadPresenterTest, ShowsEachProgressStepThenClosesOrReportsTheFailure
          true,
          {"LockControls", "ShowError(The downloaded file does not match the update manifest.)", "Close"},
          false},
+        // The old program goes on running, and its file is back in place.
+        {"new version cannot start",
+         {{1000, 1000}},
+         "",
+         false,
+         {"LockControls", "SetProgress(100)",
+          "ShowError(The new version could not be started (No such file or directory). The previous version "
+          "has been put back.)",
+          "Close"},
+         false,
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -163,7 +186,10 @@ TEST_F(DownloadPresenterTest, ShowsEachProgressStepThenClosesOrReportsTheFailure
         if (c.BadHash) {
             http->ManifestHash = std::string(64, '0');
         }
-        std::unique_ptr<TUpdateService> service = CheckedService(http);
+        if (c.CannotStart) {
+            http->Body = MissingInterpreter;
+        }
+        std::unique_ptr<TUpdateService> service = CheckedService(http, c.CannotStart);
         TFakeDownloadView view;
         TDownloadPresenter presenter(view, [&]() -> TUpdateService& { return *service; });
         presenter.StartDownload();
@@ -173,26 +199,47 @@ TEST_F(DownloadPresenterTest, ShowsEachProgressStepThenClosesOrReportsTheFailure
         const std::vector<std::string> installSteps = {"start", "end"};
         EXPECT_EQ(steps, c.Installed ? installSteps : std::vector<std::string>());
         EXPECT_EQ(test::ReadFileBytes(program), c.Installed ? NewProgram : "#!/bin/sh\necho old\n");
+        EXPECT_EQ(fs::exists(dir.Path() / "vistrel.old"), c.Installed);
         EXPECT_TRUE(Shown().empty());
     }
 }
 
+// The service's own texts are translated; the system's reason inside one stays as it is.
 TEST_F(DownloadPresenterTest, ShowsTheServiceOwnFailureTextInTheCurrentLanguage) {
     GetTranslator().SetCatalogueLocation(platform::ProgramFolder(), "vistrel");
     ASSERT_TRUE(fs::exists(platform::ProgramFolder() + "vistrelde.mo")) << "build the catalogues first";
     UseLanguage("de");
-    auto http = std::make_shared<TFakeHttp>();
-    http->ManifestHash = std::string(64, '0');
-    std::unique_ptr<TUpdateService> service = CheckedService(http);
-    TFakeDownloadView view;
-    TDownloadPresenter presenter(view, [&]() -> TUpdateService& { return *service; });
-    presenter.StartDownload();
-    const bool closed = RunUntil([&] { return view.Closed(); });
-    ReleaseTranslator();
-    ASSERT_TRUE(closed);
-    ASSERT_EQ(view.Calls().size(), 3u);
-    EXPECT_EQ(view.Calls()[1],
-              "ShowError(Die heruntergeladene Datei entspricht nicht dem Aktualisierungsmanifest.)");
+    struct ReleaseAtEnd {
+        ~ReleaseAtEnd() { ReleaseTranslator(); }
+    } release;
+    struct Case {
+        const char* Name;
+        bool CannotStart;
+        std::string Expected;
+    };
+    const Case cases[] = {
+        {"altered file", false,
+         "ShowError(Die heruntergeladene Datei entspricht nicht dem Aktualisierungsmanifest.)"},
+        {"new version cannot start", true,
+         "ShowError(Die neue Version konnte nicht gestartet werden (No such file or directory). "
+         "Die vorherige Version wurde wiederhergestellt.)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        auto http = std::make_shared<TFakeHttp>();
+        if (c.CannotStart) {
+            http->Body = MissingInterpreter;
+        } else {
+            http->ManifestHash = std::string(64, '0');
+        }
+        std::unique_ptr<TUpdateService> service = CheckedService(http, c.CannotStart);
+        TFakeDownloadView view;
+        TDownloadPresenter presenter(view, [&]() -> TUpdateService& { return *service; });
+        presenter.StartDownload();
+        ASSERT_TRUE(RunUntil([&] { return view.Closed(); }));
+        ASSERT_EQ(view.Calls().size(), 3u);
+        EXPECT_EQ(view.Calls()[1], c.Expected);
+    }
 }
 
 // A download whose progress report waits for a main thread that is busy destroying the presenter.

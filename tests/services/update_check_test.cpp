@@ -22,7 +22,10 @@ TUpdateServiceOptions CheckOnly(const std::string& manifestUrl, const std::strin
     options.ManifestUrl = manifestUrl;
     options.ProgramFile = "/nonexistent/vistrel";
     options.OwnVersion = ownVersion;
-    options.StartProgram = [](const std::string&) { ADD_FAILURE() << "a program was started"; };
+    options.StartProgram = [](const std::string&) {
+        ADD_FAILURE() << "a program was started";
+        return std::error_code();
+    };
     options.EndProcess = [] { ADD_FAILURE() << "the process was to end"; };
     options.MoveFile = [](const std::string&, const std::string&) {
         ADD_FAILURE() << "a file was moved";

@@ -3,6 +3,7 @@
 #include "services/UpdateException.h"
 #include "services/UpdateService.h"
 #include "support/LocalHttpServer.h"
+#include "support/OrdinaryUser.h"
 #include "support/TempDir.h"
 #include "support/TestFiles.h"
 
@@ -79,16 +80,35 @@ struct Scene {
         options.ManifestUrl = server.Url("/update.xml");
         options.ProgramFile = program.string();
         options.OwnVersion = "1.0.0.62";
-        options.StartProgram = [this](const std::string& file) { steps.push_back("start " + file); };
+        options.StartProgram = [this](const std::string& file) {
+            steps.push_back("start " + file);
+            return std::error_code();
+        };
         options.EndProcess = [this] { steps.push_back("end"); };
         return options;
     }
 
     // Serves a manifest offering the file at /program.
-    void Offer(const std::optional<std::string>& sha256, const std::string& url = "/program") {
+    void Offer(const std::optional<std::string>& sha256, const std::string& url = "/program",
+               const std::string& version = "2.0.0.0") {
         HttpResponse manifest;
-        manifest.Body = Manifest("2.0.0.0", server.Url(url), sha256);
+        manifest.Body = Manifest(version, server.Url(url), sha256);
         server.Serve("/update.xml", manifest);
+    }
+
+    // Serves the file at /program and a manifest that offers it with its checksum.
+    void OfferFile(const std::string& body, const std::string& version = "2.0.0.0") {
+        server.Serve("/program", Reply(200, body));
+        Offer(Sha256Hex(body), "/program", version);
+    }
+
+    bool Fetched(const std::string& target) const {
+        for (const test::HttpRequest& request : server.Requests()) {
+            if (request.Target == target) {
+                return true;
+            }
+        }
+        return false;
     }
 
     std::set<std::string> TemporaryFiles() const {
@@ -111,11 +131,18 @@ struct Scene {
 struct FailureCase {
     const char* Name;
     std::function<void(Scene&, TUpdateServiceOptions&)> Arrange;
-    const char* Message;
+    std::string Message;
     bool ExactMessage;
-    bool OldFileBefore;
     bool DownloadStarted;
+    // The download is left in the temporary folder, unless it was moved into place before the
+    // failure.
+    bool DownloadKept = true;
 };
+
+// Neither a program nor a script the system can run.
+const std::string NotAProgram = "\x01\x02 not a program\n";
+// A script whose interpreter does not exist.
+const std::string MissingInterpreter = "#!/nonexistent/interpreter\necho new\n";
 
 TEST(UpdateServiceDownload, FailureLeavesTheProgramInPlace) {
     const std::string newHash = Sha256Hex(NewProgram);
@@ -125,19 +152,19 @@ TEST(UpdateServiceDownload, FailureLeavesTheProgramInPlace) {
              scene.server.Serve("/program", Reply(200, NewProgram + "tail"));
              scene.Offer(newHash);
          },
-         Mismatch, true, false, true},
+         Mismatch, true, true},
         {"manifest without sha256",
          [&](Scene& scene, TUpdateServiceOptions&) {
              scene.server.Serve("/program", Reply(200, NewProgram));
              scene.Offer(std::nullopt);
          },
-         Mismatch, true, false, true},
+         Mismatch, true, true},
         {"error status",
          [&](Scene& scene, TUpdateServiceOptions&) {
              scene.server.Serve("/program", Reply(404, "missing"));
              scene.Offer(newHash);
          },
-         "The requested URL returned error: 404", true, false, true},
+         "The requested URL returned error: 404", true, true},
         {"transfer stops half-way",
          [&](Scene& scene, TUpdateServiceOptions&) {
              HttpResponse cut = Reply(200, NewProgram);
@@ -145,21 +172,14 @@ TEST(UpdateServiceDownload, FailureLeavesTheProgramInPlace) {
              scene.server.Serve("/program", cut);
              scene.Offer(newHash);
          },
-         "transfer closed", false, false, true},
+         "transfer closed", false, true},
         {"manifest without url",
          [&](Scene& scene, TUpdateServiceOptions&) {
              HttpResponse manifest;
              manifest.Body = Manifest("2.0.0.0", std::nullopt, newHash);
              scene.server.Serve("/update.xml", manifest);
          },
-         "URL using bad/illegal format or missing URL", true, false, true},
-        {"old file of an earlier update still there",
-         [&](Scene& scene, TUpdateServiceOptions&) {
-             scene.server.Serve("/program", Reply(200, NewProgram));
-             scene.Offer(newHash);
-             test::WriteFileBytes(scene.program.string() + ".old", "earlier program");
-         },
-         "File exists", true, true, true},
+         "URL using bad/illegal format or missing URL", true, true},
         {"move fails after the program was renamed",
          [&](Scene& scene, TUpdateServiceOptions& options) {
              scene.server.Serve("/program", Reply(200, NewProgram));
@@ -168,14 +188,30 @@ TEST(UpdateServiceDownload, FailureLeavesTheProgramInPlace) {
                  return std::make_error_code(std::errc::io_error);
              };
          },
-         "Input/output error", true, false, true},
+         "Input/output error", true, true},
         {"no temporary folder",
          [&](Scene& scene, TUpdateServiceOptions&) {
              scene.server.Serve("/program", Reply(200, NewProgram));
              scene.Offer(newHash);
              fs::remove_all(scene.temporary);
          },
-         "No such file or directory", false, false, false},
+         "No such file or directory", false, false},
+        // The real start of the new program fails; this process must go on with the old one.
+        {"new program is no program",
+         [&](Scene& scene, TUpdateServiceOptions& options) {
+             scene.OfferFile(NotAProgram);
+             options.StartProgram = nullptr;
+         },
+         "The new version could not be started (Exec format error). The previous version has been put back.",
+         true, true, false},
+        {"new program's interpreter is missing",
+         [&](Scene& scene, TUpdateServiceOptions& options) {
+             scene.OfferFile(MissingInterpreter);
+             options.StartProgram = nullptr;
+         },
+         "The new version could not be started (No such file or directory). The previous version has been "
+         "put back.",
+         true, true, false},
     };
     for (const FailureCase& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -199,21 +235,166 @@ TEST(UpdateServiceDownload, FailureLeavesTheProgramInPlace) {
         EXPECT_TRUE(scene.steps.empty());
         EXPECT_EQ(test::ReadFileBytes(scene.program), OldProgram);
         EXPECT_EQ(Permissions(scene.program), 0750u);
-        if (c.OldFileBefore) {
-            EXPECT_EQ(FileNames(scene.programFolder), (std::set<std::string>{"vistrel", "vistrel.old"}));
-            EXPECT_EQ(test::ReadFileBytes(scene.program.string() + ".old"), "earlier program");
-        } else {
-            EXPECT_EQ(FileNames(scene.programFolder), std::set<std::string>{"vistrel"});
-        }
-        bool fetched = false;
-        for (const test::HttpRequest& request : scene.server.Requests()) {
-            fetched = fetched || request.Target == "/program";
-        }
-        EXPECT_EQ(fetched, c.DownloadStarted && std::string(c.Name) != "manifest without url");
+        EXPECT_EQ(FileNames(scene.programFolder), std::set<std::string>{"vistrel"});
+        EXPECT_EQ(scene.Fetched("/program"),
+                  c.DownloadStarted && std::string(c.Name) != "manifest without url");
         if (c.DownloadStarted) {
-            // The download stays in the temporary folder.
-            EXPECT_EQ(scene.TemporaryFiles().size(), 1u);
+            EXPECT_EQ(scene.TemporaryFiles().size(), c.DownloadKept ? 1u : 0u);
         }
+    }
+}
+
+// Each update keeps the version it replaces as "vistrel.old"; the next update must not trip over
+// it, whether the start after the update removed it or it is still there when the update installs.
+TEST(UpdateServiceDownload, UpdatesInARowEachReplaceTheProgram) {
+    struct Run {
+        std::string OwnVersion;
+        std::string Offered;
+        std::string Body;
+        // A previous version appears beside the program between the check and the installation.
+        bool OldFileAtInstall;
+    };
+    const Run runs[] = {
+        {"1.0.0.62", "2.0.0.0", "#!/bin/sh\necho 2\n", false},
+        {"2.0.0.0", "3.0.0.0", "#!/bin/sh\necho 3\n", false},
+        {"3.0.0.0", "4.0.0.0", "#!/bin/sh\necho 4\n", true},
+    };
+    Scene scene;
+    const std::string oldFile = scene.program.string() + ".old";
+    std::string running = OldProgram;
+    for (const Run& run : runs) {
+        SCOPED_TRACE(run.Offered);
+        scene.steps.clear();
+        scene.OfferFile(run.Body, run.Offered);
+        TUpdateServiceOptions options = scene.Options();
+        options.OwnVersion = run.OwnVersion;
+        TUpdateService service(std::make_shared<THttpService>(), options);
+        ASSERT_TRUE(service.CheckForUpdate());
+        // The start of the version the last update installed has removed the one before it.
+        EXPECT_FALSE(fs::exists(oldFile));
+        if (run.OldFileAtInstall) {
+            test::WriteFileBytes(oldFile, "an earlier program");
+        }
+
+        service.DownloadUpdate(nullptr);
+
+        EXPECT_EQ(scene.steps, (std::vector<std::string>{"start " + scene.program.string(), "end"}));
+        EXPECT_EQ(test::ReadFileBytes(scene.program), run.Body);
+        EXPECT_EQ(test::ReadFileBytes(oldFile), running);
+        EXPECT_EQ(FileNames(scene.programFolder), (std::set<std::string>{"vistrel", "vistrel.old"}));
+        running = run.Body;
+    }
+}
+
+TEST(UpdateServiceDownload, TheCheckRemovesThePreviousProgramOnlyBesideAProgramFile) {
+    struct Case {
+        const char* Name;
+        bool ProgramThere;
+        bool OldFileKept;
+    };
+    const Case cases[] = {
+        {"after a finished update", true, false},
+        // A restore that failed left the program only under the ".old" name.
+        {"program file missing", false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Scene scene;
+        if (!c.ProgramThere) {
+            fs::remove(scene.program);
+        }
+        test::WriteFileBytes(scene.program.string() + ".old", OldProgram);
+        // Nothing new is offered: the removal does not depend on an offer.
+        scene.Offer(Sha256Hex(NewProgram), "/program", "1.0.0.62");
+        TUpdateService service(std::make_shared<THttpService>(), scene.Options());
+        EXPECT_FALSE(service.CheckForUpdate());
+        EXPECT_EQ(fs::exists(scene.program.string() + ".old"), c.OldFileKept);
+        EXPECT_EQ(fs::exists(scene.program), c.ProgramThere);
+    }
+}
+
+// A program installed where its user may not change files (under /usr without administrator
+// rights, on a read-only file system): the system's own reason is reported, never "File exists",
+// and the program the user runs stays as it is.
+TEST(UpdateServiceDownload, AFolderTheUserMayNotChangeGivesTheSystemsReason) {
+    struct Case {
+        const char* Name;
+        // When the folder becomes read-only: "check" after the check, before the download;
+        // "download" while the file arrives; "start" when the new program fails to start, so that
+        // the previous one cannot be put back.
+        std::string ReadOnlyFrom;
+        // "{folder}" stands for the program's folder.
+        std::string Message;
+        bool Fetched;
+        std::string ProgramAfter;
+        std::set<std::string> FilesAfter;
+    };
+    const Case cases[] = {
+        {"folder read-only before the download",
+         "check",
+         "Vistrel 2.0.0.0 is available, but this copy cannot update itself, because its folder \"{folder}\" "
+         "cannot be changed by you (Permission denied). Please install the new version with your system's "
+         "package manager or with administrator rights.",
+         false,
+         OldProgram,
+         {"vistrel"}},
+        {"folder read-only during the download",
+         "download",
+         "Permission denied",
+         true,
+         OldProgram,
+         {"vistrel"}},
+        {"folder read-only when the new program cannot start",
+         "start",
+         "The new version could not be started (Exec format error), and the previous version could not "
+         "be put back (Permission denied). It is kept as \"{folder}/vistrel.old\".",
+         true,
+         NewProgram,
+         {"vistrel", "vistrel.old"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Scene scene;
+        auto makeReadOnly = [&] { fs::permissions(scene.programFolder, fs::perms(0555)); };
+        scene.server.Serve("/program", [&](const test::HttpRequest&) {
+            if (c.ReadOnlyFrom == "download") {
+                makeReadOnly();
+            }
+            return Reply(200, NewProgram);
+        });
+        scene.Offer(Sha256Hex(NewProgram));
+        TUpdateServiceOptions options = scene.Options();
+        options.StartProgram = [&](const std::string&) {
+            makeReadOnly();
+            return std::make_error_code(std::errc::executable_format_error);
+        };
+        std::string message = c.Message;
+        if (size_t at = message.find("{folder}"); at != std::string::npos) {
+            message.replace(at, 8, scene.programFolder.string());
+        }
+        {
+            test::ScopedOrdinaryUser user({scene.dir.Path()});
+            ASSERT_TRUE(user.Active());
+            TUpdateService service(std::make_shared<THttpService>(), options);
+            ASSERT_TRUE(service.CheckForUpdate());
+            EXPECT_FALSE(service.CheckInstallFolder());
+            if (c.ReadOnlyFrom == "check") {
+                makeReadOnly();
+                EXPECT_EQ(service.CheckInstallFolder(), std::errc::permission_denied);
+            }
+            try {
+                service.DownloadUpdate(nullptr);
+                ADD_FAILURE() << "no error";
+            } catch (const EUpdateException& error) {
+                EXPECT_EQ(error.Message(), message);
+            }
+            // The folder's owner may open it again, so that the test can clear it.
+            fs::permissions(scene.programFolder, fs::perms(0755));
+        }
+        EXPECT_EQ(scene.Fetched("/program"), c.Fetched);
+        EXPECT_TRUE(scene.steps.empty());
+        EXPECT_EQ(test::ReadFileBytes(scene.program), c.ProgramAfter);
+        EXPECT_EQ(FileNames(scene.programFolder), c.FilesAfter);
     }
 }
 
