@@ -52,7 +52,7 @@ def test(program):
         desktop.click(search_box[0])
 
         def search_box_focused(nodes):
-            box = showing(nodes, "combo box")
+            box = showing(nodes, "combo box", "Enter keyword")
             return box and any(node.focused() for node in [box[0]] + descendants(nodes, box[0]))
 
         accessibility.wait_for(window, search_box_focused, 20, "the keyboard focus in the search box")
