@@ -82,11 +82,11 @@ TEST(CountryNames, CatalogueFirstThenIcuOnlyWhereTheLanguageHasACatalogue) {
         // The catalogue's wording wins over ICU's ("Соединенные Штаты").
         {"United States", "ru", "\xD0\xA1\xD0\xA8\xD0\x90"},
         {"Iceland", "pt_br", "Isl\xC3\xA2ndia"},
-        // English has no catalogue, and neither has Polish here: the interface and the names
-        // stay English.
+        // English has no catalogue, and neither has Swedish, though ICU names both countries in
+        // it: the interface and the names stay English.
         {"Iceland", "en", "Iceland"},
-        {"Iceland", "pl", "Iceland"},
-        {"Germany", "pl", "Germany"},
+        {"Iceland", "sv", "Iceland"},
+        {"Germany", "sv", "Germany"},
     };
     for (const TNameCase& c : cases) {
         UseLanguage(c.Language);
