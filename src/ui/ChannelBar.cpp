@@ -73,14 +73,11 @@ QSize ChannelBar::sizeHint() const {
         textWidth = std::max(textWidth, metrics.horizontalAdvance(GroupCaption(GroupAt(position))));
     }
     textWidth = std::min(textWidth, widest);
+    // The skin's group frame around the bar can take a pixel more than its size hint admits.
+    constexpr int kFrameAllowance = 2;
     const int width = ChannelBarDelegate::HeaderRowWidth(textWidth, true) + 2 * frameWidth() +
-                      verticalScrollBar()->sizeHint().width();
+                      verticalScrollBar()->sizeHint().width() + kFrameAllowance;
     return QSize(width, QTreeView::sizeHint().height());
-}
-
-// Narrower, the captions would lose their counts.
-QSize ChannelBar::minimumSizeHint() const {
-    return QSize(sizeHint().width(), QTreeView::minimumSizeHint().height());
 }
 
 ChannelBarGroup ChannelBar::AddGroup(const QString& caption, int image, bool expanded, void* tag) {

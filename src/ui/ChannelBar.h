@@ -124,7 +124,6 @@ public:
     // Wide enough that a group caption of ordinary length with its count, such as
     // "United States (14)", shows whole in the bar's font, beside a scroll bar.
     QSize sizeHint() const override;
-    QSize minimumSizeHint() const override;
 
     QModelIndex indexAt(const QPoint& point) const override;
     void selectAll() override;
