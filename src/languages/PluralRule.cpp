@@ -16,8 +16,23 @@ constexpr std::size_t kLongestExpression = 1024;
 constexpr int kMostForms = 32;
 
 enum class TOperator {
-    Count, Literal, Not, Multiply, Divide, Remainder, Add, Subtract, Less, LessOrEqual, Greater,
-    GreaterOrEqual, Equal, NotEqual, And, Or, Choice,
+    Count,
+    Literal,
+    Not,
+    Multiply,
+    Divide,
+    Remainder,
+    Add,
+    Subtract,
+    Less,
+    LessOrEqual,
+    Greater,
+    GreaterOrEqual,
+    Equal,
+    NotEqual,
+    And,
+    Or,
+    Choice,
 };
 
 } // namespace
@@ -123,29 +138,42 @@ private:
     std::optional<TOperator> TakeOperator(int level) {
         switch (level) {
         case 0:
-            if (Take("||")) return TOperator::Or;
+            if (Take("||"))
+                return TOperator::Or;
             break;
         case 1:
-            if (Take("&&")) return TOperator::And;
+            if (Take("&&"))
+                return TOperator::And;
             break;
         case 2:
-            if (Take("==")) return TOperator::Equal;
-            if (Take("!=")) return TOperator::NotEqual;
+            if (Take("=="))
+                return TOperator::Equal;
+            if (Take("!="))
+                return TOperator::NotEqual;
             break;
         case 3:
-            if (Take("<=")) return TOperator::LessOrEqual;
-            if (Take(">=")) return TOperator::GreaterOrEqual;
-            if (Take("<")) return TOperator::Less;
-            if (Take(">")) return TOperator::Greater;
+            if (Take("<="))
+                return TOperator::LessOrEqual;
+            if (Take(">="))
+                return TOperator::GreaterOrEqual;
+            if (Take("<"))
+                return TOperator::Less;
+            if (Take(">"))
+                return TOperator::Greater;
             break;
         case 4:
-            if (Take("+")) return TOperator::Add;
-            if (Take("-")) return TOperator::Subtract;
+            if (Take("+"))
+                return TOperator::Add;
+            if (Take("-"))
+                return TOperator::Subtract;
             break;
         case 5:
-            if (Take("*")) return TOperator::Multiply;
-            if (Take("/")) return TOperator::Divide;
-            if (Take("%")) return TOperator::Remainder;
+            if (Take("*"))
+                return TOperator::Multiply;
+            if (Take("/"))
+                return TOperator::Divide;
+            if (Take("%"))
+                return TOperator::Remainder;
             break;
         }
         return std::nullopt;
@@ -278,7 +306,8 @@ bool StartsWithIgnoringCase(std::string_view text, std::string_view prefix) {
         return false;
     }
     for (std::size_t i = 0; i < prefix.size(); ++i) {
-        if (std::tolower(static_cast<unsigned char>(text[i])) != std::tolower(static_cast<unsigned char>(prefix[i]))) {
+        if (std::tolower(static_cast<unsigned char>(text[i])) !=
+            std::tolower(static_cast<unsigned char>(prefix[i]))) {
             return false;
         }
     }

@@ -12,6 +12,7 @@
 #include "ui/ContentSize.h"
 #include "ui/DownloadUpdateView.h"
 #include "ui/ImageLists.h"
+#include "ui/LayoutDirection.h"
 #include "ui/MainToolBar.h"
 #include "ui/PlayerFactory.h"
 #include "ui/PlayerWidget.h"
@@ -264,6 +265,7 @@ void TMainForm::CreatePlayerBox(QWidget* parent) {
     edtMediaSource = new QLineEdit(Panel2);
     edtMediaSource->setObjectName("edtMediaSource");
     edtMediaSource->setAccessibleName(N_("Media source"));
+    KeepLeftToRight(*edtMediaSource);
     QAction* go = edtMediaSource->addAction(GoArrowIcon(), QLineEdit::TrailingPosition);
     go->setObjectName("edtMediaSourceGo");
     go->setToolTip(N_("Go!"));

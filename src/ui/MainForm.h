@@ -53,6 +53,7 @@ public:
     TChannelGroup AddSearchGroup(const std::string& caption) override;
     std::string GetMediaSource() override;
     void SetLanguage(const std::string& code) override;
+    void SetRightToLeft(bool rightToLeft) override;
     void SetGroupByCaption(bool byCountry) override;
     void SetMediaSource(const std::string& text) override;
     void ShowCannotPlay() override;

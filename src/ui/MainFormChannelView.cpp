@@ -5,6 +5,7 @@
 #include "ui/ChannelBar.h"
 #include "ui/ContentSize.h"
 #include "ui/ImageLists.h"
+#include "ui/LayoutDirection.h"
 #include "ui/MainForm.h"
 #include "ui/PlayerCannotPlayBox.h"
 #include "ui/PlayerWidget.h"
@@ -16,6 +17,7 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QSplitter>
 
 namespace vistrel {
 
@@ -105,6 +107,13 @@ void TMainForm::SetLanguage(const std::string& code) {
     // Showing the language is no request to change it again.
     QSignalBlocker blocker(cmbLanguage);
     cmbLanguage->setCurrentIndex(cmbLanguage->findData(FromUtf8(code)));
+}
+
+void TMainForm::SetRightToLeft(bool rightToLeft) {
+    // A splitter places its panes only when their sizes are set, not on a change of direction.
+    const QList<int> paneSizes = cxSplitter1->sizes();
+    UseRightToLeftLayout(rightToLeft);
+    cxSplitter1->setSizes(paneSizes);
 }
 
 void TMainForm::SetGroupByCaption(bool byCountry) {

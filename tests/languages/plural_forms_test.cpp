@@ -97,8 +97,8 @@ TEST(PluralRule, EvaluatesCPrecedenceAndAssociativity) {
         {"n<=2 == 1", 2, 1},
         {"1 < 2 < 3", 0, 1}, // (1 < 2) < 3
         {"( ( n ) )", 9, 9},
-        {"3-5", 0, 0},       // wraps as unsigned: outside the forms, so the first
-        {"n", 40, 0},        // a form beyond nplurals is the first
+        {"3-5", 0, 0}, // wraps as unsigned: outside the forms, so the first
+        {"n", 40, 0},  // a form beyond nplurals is the first
     };
     for (const TCase& c : cases) {
         EXPECT_EQ(ValueOf(c.Expression, c.N), c.Value) << c.Expression << " with n = " << c.N;
@@ -147,8 +147,8 @@ TEST(PluralRule, MalformedRulesFallBackToEnglish) {
     for (const std::string& value : malformed) {
         SCOPED_TRACE(value.substr(0, 80));
         EXPECT_FALSE(TPluralRule::Parse(value).has_value());
-        TPluralRule rule = TPluralRule::FromHeader("Content-Type: text/plain; charset=UTF-8\nPlural-Forms: " + value +
-                                                   "\n");
+        TPluralRule rule =
+            TPluralRule::FromHeader("Content-Type: text/plain; charset=UTF-8\nPlural-Forms: " + value + "\n");
         EXPECT_EQ(rule.FormCount(), 2);
         EXPECT_EQ(rule.FormFor(1), 0);
         EXPECT_EQ(rule.FormFor(0), 1);
@@ -157,8 +157,9 @@ TEST(PluralRule, MalformedRulesFallBackToEnglish) {
 }
 
 TEST(PluralRule, IsReadFromItsHeaderLine) {
-    TPluralRule rule = TPluralRule::FromHeader("Language: pl\nplural-forms: nplurals=3; plural=(n==1 ? 0 : n%10>=2 && "
-                                               "n%10<=4 && (n%100<10 || n%100>=20) ? 1 : 2);\nX-Other: 1\n");
+    TPluralRule rule =
+        TPluralRule::FromHeader("Language: pl\nplural-forms: nplurals=3; plural=(n==1 ? 0 : n%10>=2 && "
+                                "n%10<=4 && (n%100<10 || n%100>=20) ? 1 : 2);\nX-Other: 1\n");
     EXPECT_EQ(rule.FormCount(), 3);
     EXPECT_EQ(rule.FormFor(22), 1);
     EXPECT_EQ(rule.FormFor(25), 2);
@@ -174,8 +175,9 @@ TEST(MoCataloguePlurals, MsgfmtCatalogueAnswersEachPolishForm) {
         unsigned long N;
         const char* Expected;
     };
-    for (const TCase& c : {TCase{1, "%d kanał"}, TCase{2, "%d kanały"}, TCase{22, "%d kanały"}, TCase{5, "%d kanałów"},
-                           TCase{12, "%d kanałów"}, TCase{0, "%d kanałów"}, TCase{1000, "%d kanałów"}}) {
+    for (const TCase& c :
+         {TCase{1, "%d kanał"}, TCase{2, "%d kanały"}, TCase{22, "%d kanały"}, TCase{5, "%d kanałów"},
+          TCase{12, "%d kanałów"}, TCase{0, "%d kanałów"}, TCase{1000, "%d kanałów"}}) {
         std::optional<std::string_view> found = catalogue->FindPlural("%d channel", c.N);
         ASSERT_TRUE(found.has_value()) << c.N;
         EXPECT_EQ(*found, c.Expected) << c.N;
@@ -192,9 +194,11 @@ TEST(TranslatorPlurals, UsesTheCatalogueFormOrEnglish) {
     TempDir folder;
     WriteFileBytes(folder / "vistrelpl.mo", ReadFileBytes(FixturePath("languages/plural-pl.mo")));
     // A catalogue whose rule is malformed answers with the English choice among its own forms.
-    const std::string header = "Content-Type: text/plain; charset=UTF-8\nPlural-Forms: nplurals=2; plural=n ? ;\n";
-    WriteFileBytes(folder / "vistrelxx.mo",
-                   MoBytes({{"", header}, {std::string("%d file") + '\0' + "%d files", std::string("A") + '\0' + "B"}}));
+    const std::string header =
+        "Content-Type: text/plain; charset=UTF-8\nPlural-Forms: nplurals=2; plural=n ? ;\n";
+    WriteFileBytes(
+        folder / "vistrelxx.mo",
+        MoBytes({{"", header}, {std::string("%d file") + '\0' + "%d files", std::string("A") + '\0' + "B"}}));
     TTranslator translator(folder.Path().string() + "/", "vistrel", "en");
 
     EXPECT_EQ(translator.TranslatePluralInDomain("default", "%d channel", "%d channels", 1), "%d channel");
