@@ -104,6 +104,8 @@ private:
     void ApplyViewSettings();
     void SetFixedGroupCaptions();
     void SetPlayerBoxCaption();
+    void SetPaneWidths(int panelWidth, int playerWidth);
+    void PlacePanes(bool rightToLeft);
     TChannelGroup KeepGroup(ChannelBarGroup group);
     void AddEntry(ChannelBarGroup group, const std::string& caption, TChannel& channel);
 

@@ -17,7 +17,6 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QMessageBox>
-#include <QSplitter>
 
 namespace vistrel {
 
@@ -110,10 +109,8 @@ void TMainForm::SetLanguage(const std::string& code) {
 }
 
 void TMainForm::SetRightToLeft(bool rightToLeft) {
-    // A splitter places its panes only when their sizes are set, not on a change of direction.
-    const QList<int> paneSizes = cxSplitter1->sizes();
     UseRightToLeftLayout(rightToLeft);
-    cxSplitter1->setSizes(paneSizes);
+    PlacePanes(rightToLeft);
 }
 
 void TMainForm::SetGroupByCaption(bool byCountry) {

@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QSplitter>
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
@@ -61,8 +62,18 @@ inline void ExpectLeftToRightBox(const QLineEdit& edit) {
 inline void ExpectMainWindowDirection(TMainForm& window, bool rightToLeft) {
     EXPECT_EQ(QGuiApplication::layoutDirection(), rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
     EXPECT_EQ(window.isRightToLeft(), rightToLeft);
-    // The side panel with the channel bar comes first, the player box after it.
-    ExpectReadingOrder({window.Panel1, static_cast<const QWidget*>(window.gbPlayer)}, rightToLeft);
+    // The side panel with the channel bar comes first, the player box after it, the splitter's
+    // handle between them, none over another.
+    ASSERT_EQ(window.cxSplitter1->count(), 2);
+    const std::vector<const QWidget*> panes = {window.Panel1, window.cxSplitter1->handle(1), window.gbPlayer};
+    ExpectReadingOrder(panes, rightToLeft);
+    EXPECT_TRUE(window.cxSplitter1->rect().contains(panes.front()->geometry()));
+    EXPECT_TRUE(window.cxSplitter1->rect().contains(panes.back()->geometry()));
+    for (std::size_t i = 1; i < panes.size(); ++i) {
+        EXPECT_FALSE(panes[i - 1]->geometry().intersects(panes[i]->geometry()))
+            << panes[i - 1]->objectName().toStdString() << " and " << panes[i]->objectName().toStdString()
+            << " overlap";
+    }
     // The channel bar paints its rows in the direction it has.
     EXPECT_EQ(window.ChannelsBar->isRightToLeft(), rightToLeft);
 
