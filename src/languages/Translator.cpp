@@ -112,9 +112,9 @@ TTranslator::TLookup TTranslator::LookUpPluralInDomain(std::string_view domainNa
     return LookUp(domainName, [&](const TMoCatalogue& catalogue) { return catalogue.FindPlural(text, n); });
 }
 
-TTranslator::TLookup TTranslator::LookUp(
-    std::string_view domainName,
-    const std::function<std::optional<std::string_view>(const TMoCatalogue&)>& find) {
+TTranslator::TLookup
+TTranslator::LookUp(std::string_view domainName,
+                    const std::function<std::optional<std::string_view>(const TMoCatalogue&)>& find) {
     TProblem problem;
     ProblemHandler handler;
     TLookup result;

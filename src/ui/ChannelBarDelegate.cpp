@@ -231,8 +231,9 @@ void ChannelBarDelegate::PaintEntry(QPainter* painter, const QStyleOptionViewIte
     font.setUnderline(hover);
     painter->setFont(font);
     painter->setPen(hover ? colors_.hoverText : colors_.entryText);
-    const QRect textRect = Mirrored(option.direction, row,
-                                    QRect(textLeft, content.top(), content.right() - 4 - textLeft, content.height()));
+    const QRect textRect =
+        Mirrored(option.direction, row,
+                 QRect(textLeft, content.top(), content.right() - 4 - textLeft, content.height()));
     const QString text = QFontMetrics(font).elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight,
                                                        textRect.width());
     painter->drawText(textRect, LeadingAlignment(option.direction), text);

@@ -41,7 +41,8 @@ TEST(WritingSystemFonts, AFontDrawsEachScriptOfTheCatalogues) {
         SCOPED_TRACE(script.Name);
         const QString sample = QString::fromUtf8(script.Sample);
         const QStringList families = QFontDatabase::families(script.System);
-        ASSERT_FALSE(families.isEmpty()) << "no font for this script; install fonts-noto-cjk and fonts-noto-core";
+        ASSERT_FALSE(families.isEmpty())
+            << "no font for this script; install fonts-noto-cjk and fonts-noto-core";
         bool drawn = false;
         for (const QString& family : families) {
             if (FamilyHasGlyphs(family, sample)) {
