@@ -5,6 +5,8 @@
 #include "app/SessionEnd.h"
 #include "app/SingleInstance.h"
 #include "languages/Gettext.h"
+#include "languages/TextDirection.h"
+#include "ui/LayoutDirection.h"
 #include "ui/MainForm.h"
 #include "ui/PlayerFactory.h"
 
@@ -35,6 +37,7 @@ void ShowPlayerMissing(const std::string& reason) {
     // The saved language is never read when the program refuses to run, so the box speaks the
     // language of the user's environment. It is owned by no window.
     UseLanguage("");
+    UseRightToLeftLayout(IsRightToLeftLanguage(CurrentLanguage()));
     QMessageBox box(QMessageBox::Critical, QString::fromStdString(_("Vistrel Error")),
                     // TRANSLATORS: libmpv is the name of the library; keep it as it is.
                     QString::fromStdString(_("The video player library (libmpv) is not installed or "

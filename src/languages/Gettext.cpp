@@ -39,6 +39,10 @@ std::string _(std::string_view text) {
     return GetTranslator().TranslateInDomain(kDefaultDomain, text);
 }
 
+std::string NGettext(std::string_view singular, std::string_view plural, unsigned long n) {
+    return GetTranslator().TranslatePluralInDomain(kDefaultDomain, singular, plural, n);
+}
+
 std::string TranslateInDomain(std::string_view domain, std::string_view text) {
     return GetTranslator().TranslateInDomain(domain, text);
 }

@@ -6,7 +6,8 @@
 #include "languages/Translator.h"
 
 // The translation lookups every layer above this one uses. `_("text")` is what xgettext extracts
-// into po/vistrel.pot; N_ marks a text that is translated later, where it is shown.
+// into po/vistrel.pot, NGettext("one", "many", n) a text with plural forms; N_ marks a text that
+// is translated later, where it is shown.
 
 namespace vistrel {
 
@@ -18,6 +19,10 @@ inline constexpr std::string_view kLanguagesDomain = "languages";
 std::string _(std::string_view text);
 // The same in a named domain.
 std::string TranslateInDomain(std::string_view domain, std::string_view text);
+
+// The form of a text with a count that the current language's plural rule chooses for n. The
+// caller puts the number into the text; n only chooses the form.
+std::string NGettext(std::string_view singular, std::string_view plural, unsigned long n);
 
 // Marks a text for the catalogues without translating it.
 constexpr const char* N_(const char* text) {

@@ -101,7 +101,7 @@ bool TMoCatalogue::Index() {
                                              static_cast<std::size_t>(length));
         return true;
     };
-    // Plural entries hold their forms one after another, NUL-separated; lookups use the first.
+    // Plural entries hold their forms one after another, NUL-separated; the key is the singular.
     auto firstForm = [](std::string_view text) { return text.substr(0, text.find('\0')); };
 
     messages_.reserve(static_cast<std::size_t>(count));
@@ -116,11 +116,11 @@ bool TMoCatalogue::Index() {
             header_ = translation;
             continue;
         }
-        translation = firstForm(translation);
-        if (!translation.empty()) {
+        if (!firstForm(translation).empty()) {
             messages_.emplace(firstForm(original), translation);
         }
     }
+    pluralRule_ = TPluralRule::FromHeader(header_);
     return true;
 }
 
@@ -129,7 +129,24 @@ std::optional<std::string_view> TMoCatalogue::Find(std::string_view text) const 
     if (found == messages_.end()) {
         return std::nullopt;
     }
-    return found->second;
+    return found->second.substr(0, found->second.find('\0'));
+}
+
+std::optional<std::string_view> TMoCatalogue::FindPlural(std::string_view text, unsigned long n) const {
+    auto found = messages_.find(text);
+    if (found == messages_.end()) {
+        return std::nullopt;
+    }
+    std::string_view forms = found->second;
+    for (int form = pluralRule_.FormFor(n); form > 0; --form) {
+        std::size_t end = forms.find('\0');
+        if (end == std::string_view::npos) {
+            return std::nullopt;
+        }
+        forms.remove_prefix(end + 1);
+    }
+    forms = forms.substr(0, forms.find('\0'));
+    return forms.empty() ? std::nullopt : std::optional<std::string_view>(forms);
 }
 
 bool TMoCatalogue::DeclaresUtf8() const {

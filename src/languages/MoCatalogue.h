@@ -6,6 +6,8 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "languages/PluralRule.h"
+
 namespace vistrel {
 
 // A compiled GNU gettext catalogue (.mo) held in memory. Its messages are hashed once when it is
@@ -25,6 +27,12 @@ public:
     // the catalogue has none or an empty one.
     std::optional<std::string_view> Find(std::string_view text) const;
 
+    // The form of a plural entry for count n, as the catalogue's Plural-Forms rule chooses it;
+    // nullopt when the catalogue has no such entry or leaves that form empty.
+    std::optional<std::string_view> FindPlural(std::string_view text, unsigned long n) const;
+
+    const TPluralRule& PluralRule() const { return pluralRule_; }
+
     // The header entry (the translation of the empty text); empty when the catalogue has none.
     std::string_view Header() const { return header_; }
 
@@ -39,6 +47,8 @@ private:
 
     std::string bytes_;
     std::string_view header_;
+    TPluralRule pluralRule_;
+    // Every form of a translation, NUL-separated for a plural entry.
     std::unordered_map<std::string_view, std::string_view> messages_;
 };
 

@@ -94,7 +94,27 @@ std::string TTranslator::TranslateInDomain(std::string_view domainName, std::str
     return translation ? std::move(*translation) : std::string(text);
 }
 
+std::string TTranslator::TranslatePluralInDomain(std::string_view domainName, std::string_view singular,
+                                                 std::string_view plural, unsigned long n) {
+    std::optional<std::string> translation = LookUpPluralInDomain(domainName, singular, n).Translation;
+    if (translation) {
+        return std::move(*translation);
+    }
+    return std::string(n == 1 ? singular : plural);
+}
+
 TTranslator::TLookup TTranslator::LookUpInDomain(std::string_view domainName, std::string_view text) {
+    return LookUp(domainName, [&](const TMoCatalogue& catalogue) { return catalogue.Find(text); });
+}
+
+TTranslator::TLookup TTranslator::LookUpPluralInDomain(std::string_view domainName, std::string_view text,
+                                                       unsigned long n) {
+    return LookUp(domainName, [&](const TMoCatalogue& catalogue) { return catalogue.FindPlural(text, n); });
+}
+
+TTranslator::TLookup
+TTranslator::LookUp(std::string_view domainName,
+                    const std::function<std::optional<std::string_view>(const TMoCatalogue&)>& find) {
     TProblem problem;
     ProblemHandler handler;
     TLookup result;
@@ -107,7 +127,7 @@ TTranslator::TLookup TTranslator::LookUpInDomain(std::string_view domainName, st
         const TMoCatalogue* catalogue = CatalogueFor(domain->second, problem);
         if (catalogue != nullptr) {
             result.CatalogueInUse = true;
-            if (std::optional<std::string_view> translation = catalogue->Find(text)) {
+            if (std::optional<std::string_view> translation = find(*catalogue)) {
                 result.Translation.emplace(*translation);
             }
         }

@@ -43,6 +43,11 @@ public:
     std::string Translate(std::string_view text);
     std::string TranslateInDomain(std::string_view domain, std::string_view text);
 
+    // The form of a text with a count that the current language's plural rule chooses for n;
+    // without a translation, singular for 1 and plural otherwise.
+    std::string TranslatePluralInDomain(std::string_view domain, std::string_view singular,
+                                        std::string_view plural, unsigned long n);
+
     // What the current language's catalogue holds for a text: whether there is a catalogue in
     // use at all (none for a missing file or one turned off), and its own translation if any.
     struct TLookup {
@@ -50,6 +55,8 @@ public:
         std::optional<std::string> Translation;
     };
     TLookup LookUpInDomain(std::string_view domain, std::string_view text);
+    // The same for the form of a plural entry that count n takes.
+    TLookup LookUpPluralInDomain(std::string_view domain, std::string_view text, unsigned long n);
 
     // Set by the user interface; without a handler problems are not shown.
     void SetProblemHandler(ProblemHandler handler);
@@ -66,6 +73,8 @@ private:
         std::string Text;
     };
 
+    TLookup LookUp(std::string_view domain,
+                   const std::function<std::optional<std::string_view>(const TMoCatalogue&)>& find);
     const TMoCatalogue* CatalogueFor(TDomain& domain, TProblem& problem);
     void ForgetCatalogue();
     std::string FindCatalogueFile(const std::string& code) const;

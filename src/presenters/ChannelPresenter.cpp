@@ -4,6 +4,7 @@
 #include "core/Settings.h"
 #include "languages/CountryNames.h"
 #include "languages/Gettext.h"
+#include "languages/TextDirection.h"
 #include "presenters/ChannelCaptions.h"
 #include "system/WebBrowser.h"
 
@@ -154,6 +155,8 @@ void TChannelPresenter::ChangeLanguage(const std::string& code) {
     view_.ClearChannelGroups();
     settings_.SetLanguage(code);
     UseLanguage(code);
+    // The language in use, not the code: an empty code means the user's own.
+    view_.SetRightToLeft(IsRightToLeftLanguage(CurrentLanguage()));
     view_.Retranslate();
     view_.SetLanguage(settings_.Language());
     FillChannelGroups();

@@ -39,6 +39,9 @@ public:
     virtual TChannelGroup AddSearchGroup(const std::string& caption) = 0;
     virtual std::string GetMediaSource() = 0;
     virtual void SetLanguage(const std::string& code) = 0;
+    // Lays the window out right to left (Arabic, Hebrew...) or left to right; comes before the
+    // Retranslate of a language change.
+    virtual void SetRightToLeft(bool rightToLeft) = 0;
     virtual void SetGroupByCaption(bool byCountry) = 0;
     virtual void SetMediaSource(const std::string& text) = 0;
     // Returns when the user has closed the message.

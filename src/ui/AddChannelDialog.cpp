@@ -3,6 +3,7 @@
 #include "languages/Gettext.h"
 #include "presenters/AddChannelPresenter.h"
 #include "ui/ContentSize.h"
+#include "ui/LayoutDirection.h"
 #include "ui/WindowTranslator.h"
 
 #include <QBoxLayout>
@@ -28,6 +29,7 @@ TfrmAddChannel::TfrmAddChannel(QWidget* owner) : QDialog(owner) {
     cxLabel2->setObjectName("cxLabel2");
     edtLink = new QLineEdit(this);
     edtLink->setObjectName("edtLink");
+    KeepLeftToRight(*edtLink);
     SetDesignedSize(*edtLink, QSize(401, 0));
     cxLabel2->setBuddy(edtLink);
 

@@ -5,6 +5,7 @@
 #include <QIcon>
 #include <QPainter>
 #include <QPainterPath>
+#include <QStyle>
 
 #include <algorithm>
 
@@ -38,14 +39,35 @@ QPainterPath HalfRoundedRect(const QRectF& rect, bool roundTop) {
     return path;
 }
 
-void PaintImage(QPainter* painter, const QModelIndex& index, int left, const QRect& row) {
+// The rows are laid out left to right; a right-to-left bar shows them mirrored in the row.
+QRectF Mirrored(Qt::LayoutDirection direction, const QRect& row, const QRectF& rect) {
+    if (direction != Qt::RightToLeft) {
+        return rect;
+    }
+    QRectF mirrored = rect;
+    mirrored.moveLeft(2 * row.x() + row.width() - rect.x() - rect.width());
+    return mirrored;
+}
+
+QRect Mirrored(Qt::LayoutDirection direction, const QRect& row, const QRect& rect) {
+    return QStyle::visualRect(direction, row, rect);
+}
+
+void PaintImage(QPainter* painter, const QModelIndex& index, int left, const QRect& row,
+                Qt::LayoutDirection direction, const QRect& whole) {
     const QIcon icon = index.data(Qt::DecorationRole).value<QIcon>();
     if (icon.isNull()) {
         return;
     }
     const QRect target(left, row.top() + (row.height() - ChannelBarDelegate::kImageSize) / 2,
                        ChannelBarDelegate::kImageSize, ChannelBarDelegate::kImageSize);
-    icon.paint(painter, target);
+    icon.paint(painter, Mirrored(direction, whole, target));
+}
+
+// Left in a left-to-right bar, right in a right-to-left one.
+int LeadingAlignment(Qt::LayoutDirection direction) {
+    return static_cast<int>(QStyle::visualAlignment(direction, Qt::AlignLeft)) | Qt::AlignVCenter |
+           Qt::TextSingleLine;
 }
 
 // The header's panel without its outline.
@@ -127,11 +149,11 @@ void ChannelBarDelegate::PaintHeader(QPainter* painter, const QStyleOptionViewIt
     const QRect content = HeaderContent(row);
     const bool withImage = !index.data(Qt::DecorationRole).isNull();
     if (withImage) {
-        PaintImage(painter, index, content.left() + 6, content);
+        PaintImage(painter, index, content.left() + 6, content, option.direction, row);
     }
 
     // The round button on the right shows which way a click folds the group.
-    const QRectF button = HeaderButton(content);
+    const QRectF button = Mirrored(option.direction, row, HeaderButton(content));
     const QColor textColor = special ? colors_.specialText : colors_.headerText;
     const bool hover = option.state.testFlag(QStyle::State_MouseOver);
     painter->setPen(QPen(special ? colors_.specialText : colors_.frame, 1));
@@ -151,10 +173,10 @@ void ChannelBarDelegate::PaintHeader(QPainter* painter, const QStyleOptionViewIt
     font.setUnderline(hover);
     painter->setFont(font);
     painter->setPen(textColor);
-    const QRect textRect = HeaderTextRect(row, withImage);
+    const QRect textRect = Mirrored(option.direction, row, HeaderTextRect(row, withImage));
     const QString text = QFontMetrics(font).elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight,
                                                        textRect.width());
-    painter->drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
+    painter->drawText(textRect, LeadingAlignment(option.direction), text);
 
     if (option.state.testFlag(QStyle::State_HasFocus)) {
         QPen focus(textColor, 1, Qt::DotLine);
@@ -202,17 +224,19 @@ void ChannelBarDelegate::PaintEntry(QPainter* painter, const QStyleOptionViewIte
     }
 
     const int imageLeft = content.left() + 6;
-    PaintImage(painter, index, imageLeft, content);
+    PaintImage(painter, index, imageLeft, content, option.direction, row);
     const int textLeft = imageLeft + kImageSize + 6;
     const bool hover = option.state.testFlag(QStyle::State_MouseOver);
     QFont font = option.font;
     font.setUnderline(hover);
     painter->setFont(font);
     painter->setPen(hover ? colors_.hoverText : colors_.entryText);
-    const QRect textRect(textLeft, content.top(), content.right() - 4 - textLeft, content.height());
+    const QRect textRect =
+        Mirrored(option.direction, row,
+                 QRect(textLeft, content.top(), content.right() - 4 - textLeft, content.height()));
     const QString text = QFontMetrics(font).elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight,
                                                        textRect.width());
-    painter->drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
+    painter->drawText(textRect, LeadingAlignment(option.direction), text);
 }
 
 } // namespace vistrel

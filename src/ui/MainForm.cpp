@@ -12,6 +12,7 @@
 #include "ui/ContentSize.h"
 #include "ui/DownloadUpdateView.h"
 #include "ui/ImageLists.h"
+#include "ui/LayoutDirection.h"
 #include "ui/MainToolBar.h"
 #include "ui/PlayerFactory.h"
 #include "ui/PlayerWidget.h"
@@ -182,6 +183,9 @@ void TMainForm::CreatePanels() {
     cxSplitter1->setObjectName("cxSplitter1");
     cxSplitter1->setHandleWidth(4);
     cxSplitter1->setChildrenCollapsible(false);
+    // A right-to-left splitter places its panes a pixel over its handle; this one stays left to
+    // right and takes its panes in reading order instead.
+    cxSplitter1->setLayoutDirection(Qt::LeftToRight);
     setCentralWidget(cxSplitter1);
 
     Panel1 = new QWidget(cxSplitter1);
@@ -264,6 +268,7 @@ void TMainForm::CreatePlayerBox(QWidget* parent) {
     edtMediaSource = new QLineEdit(Panel2);
     edtMediaSource->setObjectName("edtMediaSource");
     edtMediaSource->setAccessibleName(N_("Media source"));
+    KeepLeftToRight(*edtMediaSource);
     QAction* go = edtMediaSource->addAction(GoArrowIcon(), QLineEdit::TrailingPosition);
     go->setObjectName("edtMediaSourceGo");
     go->setToolTip(N_("Go!"));
@@ -295,7 +300,32 @@ void TMainForm::ApplyFirstSize() {
         height = std::min(height, screen->availableGeometry().height());
     }
     resize(width, height);
-    cxSplitter1->setSizes({panelWidth, width - panelWidth - cxSplitter1->handleWidth()});
+    SetPaneWidths(panelWidth, width - panelWidth - cxSplitter1->handleWidth());
+}
+
+void TMainForm::SetPaneWidths(int panelWidth, int playerWidth) {
+    QList<int> sizes(2);
+    sizes[cxSplitter1->indexOf(Panel1)] = panelWidth;
+    sizes[cxSplitter1->indexOf(gbPlayer)] = playerWidth;
+    cxSplitter1->setSizes(sizes);
+}
+
+void TMainForm::PlacePanes(bool rightToLeft) {
+    const Qt::LayoutDirection direction = rightToLeft ? Qt::RightToLeft : Qt::LeftToRight;
+    Panel1->setLayoutDirection(direction);
+    gbPlayer->setLayoutDirection(direction);
+    QWidget* first = rightToLeft ? static_cast<QWidget*>(gbPlayer) : Panel1;
+    if (cxSplitter1->widget(0) == first) {
+        return;
+    }
+    const QList<int> sizes = cxSplitter1->sizes();
+    const int panelWidth = sizes[cxSplitter1->indexOf(Panel1)];
+    const int playerWidth = sizes[cxSplitter1->indexOf(gbPlayer)];
+    cxSplitter1->insertWidget(0, first);
+    // The player box takes what the window gains.
+    cxSplitter1->setStretchFactor(cxSplitter1->indexOf(Panel1), 0);
+    cxSplitter1->setStretchFactor(cxSplitter1->indexOf(gbPlayer), 1);
+    SetPaneWidths(panelWidth, playerWidth);
 }
 
 void TMainForm::FillLanguages() {

@@ -53,6 +53,7 @@ public:
     TChannelGroup AddSearchGroup(const std::string& caption) override;
     std::string GetMediaSource() override;
     void SetLanguage(const std::string& code) override;
+    void SetRightToLeft(bool rightToLeft) override;
     void SetGroupByCaption(bool byCountry) override;
     void SetMediaSource(const std::string& text) override;
     void ShowCannotPlay() override;
@@ -103,6 +104,8 @@ private:
     void ApplyViewSettings();
     void SetFixedGroupCaptions();
     void SetPlayerBoxCaption();
+    void SetPaneWidths(int panelWidth, int playerWidth);
+    void PlacePanes(bool rightToLeft);
     TChannelGroup KeepGroup(ChannelBarGroup group);
     void AddEntry(ChannelBarGroup group, const std::string& caption, TChannel& channel);
 

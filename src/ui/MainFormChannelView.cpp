@@ -5,6 +5,7 @@
 #include "ui/ChannelBar.h"
 #include "ui/ContentSize.h"
 #include "ui/ImageLists.h"
+#include "ui/LayoutDirection.h"
 #include "ui/MainForm.h"
 #include "ui/PlayerCannotPlayBox.h"
 #include "ui/PlayerWidget.h"
@@ -105,6 +106,11 @@ void TMainForm::SetLanguage(const std::string& code) {
     // Showing the language is no request to change it again.
     QSignalBlocker blocker(cmbLanguage);
     cmbLanguage->setCurrentIndex(cmbLanguage->findData(FromUtf8(code)));
+}
+
+void TMainForm::SetRightToLeft(bool rightToLeft) {
+    UseRightToLeftLayout(rightToLeft);
+    PlacePanes(rightToLeft);
 }
 
 void TMainForm::SetGroupByCaption(bool byCountry) {

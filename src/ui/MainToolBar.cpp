@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QEvent>
+#include <QLayout>
 #include <QToolButton>
 
 #include <algorithm>
@@ -85,6 +86,11 @@ void TMainToolBar::FitCaptions() {
 
 bool TMainToolBar::event(QEvent* event) {
     const bool handled = QToolBar::event(event);
+    // The bar's layout keeps its items where they are until told that the direction turned.
+    if (event->type() == QEvent::LayoutDirectionChange && layout() != nullptr) {
+        layout()->invalidate();
+        layout()->activate();
+    }
     // A caption or font changed: the buttons' widths are new.
     if (event->type() == QEvent::LayoutRequest && isVisible()) {
         FitCaptions();

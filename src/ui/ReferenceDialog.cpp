@@ -3,6 +3,7 @@
 #include "languages/Gettext.h"
 #include "presenters/ReferencePresenter.h"
 #include "ui/ContentSize.h"
+#include "ui/LayoutDirection.h"
 #include "ui/WindowTranslator.h"
 
 #include <QBoxLayout>
@@ -49,10 +50,12 @@ TfrmReference::TfrmReference(QWidget* owner, TReferencePresenter::TSender Sender
     edtName = AddEdit(cxGroupBox1, "edtName", cxLabel1);
     QLabel* cxLabel2 = AddLabel(cxGroupBox1, "cxLabel2", N_("My mail:"));
     edtMail = AddEdit(cxGroupBox1, "edtMail", cxLabel2);
+    KeepLeftToRight(*edtMail);
     QLabel* cxLabel3 = AddLabel(cxGroupBox1, "cxLabel3", N_("My friend's name:"));
     edtFriendName = AddEdit(cxGroupBox1, "edtFriendName", cxLabel3);
     QLabel* cxLabel4 = AddLabel(cxGroupBox1, "cxLabel4", N_("My friend's mail:"));
     edtFriendMail = AddEdit(cxGroupBox1, "edtFriendMail", cxLabel4);
+    KeepLeftToRight(*edtFriendMail);
 
     memoText = new QPlainTextEdit(cxGroupBox1);
     memoText->setObjectName("memoText");

@@ -1,9 +1,12 @@
 // The windows at the desktop's font and at an 11-point font, in every shipped language: no text is
-// cut or covered, the whole tool bar shows at the window's first size, and the search box keeps its
-// height. Pictures of every window go into the build tree's screenshots/fonts folder.
+// cut or covered, the whole tool bar shows at the window's first size, the search box keeps its
+// height, and the window is laid out in the language's direction. Pictures of every window go into
+// the build tree's screenshots/fonts folder.
 
 #include "app/ProgramFixture.h"
+#include "app/RightToLeftChecks.h"
 #include "languages/Gettext.h"
+#include "languages/TextDirection.h"
 #include "support/TestFiles.h"
 #include "ui/AddCategoryDialog.h"
 #include "ui/AddChannelDialog.h"
@@ -24,12 +27,14 @@
 #include <QScrollBar>
 #include <QToolButton>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <vector>
 
@@ -38,7 +43,24 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const char* const kLanguages[] = {"en", "de", "es", "fr", "it", "pt_BR", "ru"};
+// English and the language of every catalogue built beside the test programs, as the program
+// finds them beside itself, so that a new catalogue is checked as soon as it is built.
+std::vector<std::string> ShippedLanguages() {
+    constexpr std::string_view kPrefix = "vistrel";
+    constexpr std::string_view kExtension = ".mo";
+    std::vector<std::string> codes;
+    for (const fs::directory_entry& entry : fs::directory_iterator(test::ProgramDir())) {
+        const std::string name = entry.path().filename().string();
+        if (entry.is_regular_file() && name.size() > kPrefix.size() + kExtension.size() &&
+            name.compare(0, kPrefix.size(), kPrefix) == 0 &&
+            name.compare(name.size() - kExtension.size(), kExtension.size(), kExtension) == 0) {
+            codes.push_back(name.substr(kPrefix.size(), name.size() - kPrefix.size() - kExtension.size()));
+        }
+    }
+    std::sort(codes.begin(), codes.end());
+    codes.insert(codes.begin(), "en");
+    return codes;
+}
 
 struct TFont {
     const char* Name;
@@ -150,7 +172,7 @@ void SaveScreenshot(QWidget& window, const std::string& name) {
     EXPECT_TRUE(window.grab().save(QString::fromStdString((folder / (name + ".png")).string())));
 }
 
-class LargeFontLayoutTest : public testing::TestWithParam<std::tuple<const char*, TFont>> {
+class LargeFontLayoutTest : public testing::TestWithParam<std::tuple<std::string, TFont>> {
 protected:
     static void SetUpTestSuite() { desktopFont_ = new QFont(QApplication::font()); }
     static void TearDownTestSuite() {
@@ -180,9 +202,9 @@ protected:
         QApplication::setFont(*desktopFont_);
     }
 
-    static const char* Language() { return std::get<0>(GetParam()); }
+    static const std::string& Language() { return std::get<0>(GetParam()); }
     static const TFont& Font() { return std::get<1>(GetParam()); }
-    static std::string Suffix() { return std::string(Language()) + "-" + Font().Name + DpiSuffix(); }
+    static std::string Suffix() { return Language() + "-" + Font().Name + DpiSuffix(); }
     TMainForm& Window() { return *program_->window; }
 
     static QFont* desktopFont_;
@@ -236,6 +258,9 @@ TEST_P(LargeFontLayoutTest, TheMainWindowShowsItsWholeToolBarAndNoCutText) {
     EXPECT_LE(keywordLabel->geometry().bottom(), window.cmbSearch->geometry().top());
     EXPECT_LE(window.cmbSearch->geometry().bottom(), window.cxButton1->geometry().top());
 
+    // Mirrored in a right-to-left language, links still left to right.
+    test::ExpectMainWindowDirection(window, IsRightToLeftLanguage(Language()));
+
     // Captions of ordinary length, a name and its count, show whole in the bar.
     QFont headerFont = bar.font();
     headerFont.setBold(true);
@@ -287,6 +312,7 @@ TEST_P(LargeFontLayoutTest, TheDialogsShowTheirTextsWhole) {
         ExpectNothingCut(*dialog);
         dialog->close();
     }
+    test::ExpectDialogsDirection(Window(), IsRightToLeftLanguage(Language()));
 }
 
 // Narrowing the window takes the captions away from the buttons before anything leaves the bar;
@@ -395,11 +421,11 @@ TEST(NarrowToolBarTest, ALongerLanguageChosenLaterKeepsEveryItemOnTheBar) {
 }
 
 std::string CaseName(const testing::TestParamInfo<LargeFontLayoutTest::ParamType>& info) {
-    return std::string(std::get<0>(info.param)) + "_" + std::get<1>(info.param).Name;
+    return std::get<0>(info.param) + "_" + std::get<1>(info.param).Name;
 }
 
 INSTANTIATE_TEST_SUITE_P(LanguagesAndFonts, LargeFontLayoutTest,
-                         testing::Combine(testing::ValuesIn(kLanguages), testing::ValuesIn(kFonts)),
+                         testing::Combine(testing::ValuesIn(ShippedLanguages()), testing::ValuesIn(kFonts)),
                          CaseName);
 
 } // namespace

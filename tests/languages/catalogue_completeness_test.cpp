@@ -230,5 +230,25 @@ TEST(CatalogueCompleteness, TemplateNamesTheLanguageOfEveryCatalogue) {
     }
 }
 
+TEST(CatalogueCompleteness, LanguageNamesAreTheOnesIcuGives) {
+    // A name that ICU gives for no locale would never be looked up, and the language box would
+    // show the English name of that catalogue's language.
+    const TLanguagesEx systemLanguages;
+    std::set<std::string> icuNames;
+    for (int id = 1;; ++id) {
+        std::string name = systemLanguages.NameOfLocale(id);
+        if (name == "<unknown>") {
+            break;
+        }
+        icuNames.insert(std::move(name));
+    }
+    ASSERT_GT(icuNames.size(), 100u);
+    for (const std::string& name : KeysOf(ReadPo(kPoDir / "language-names.pot"))) {
+        if (!name.empty()) {
+            EXPECT_TRUE(icuNames.count(name)) << "\"" << name << "\" is no locale name ICU gives";
+        }
+    }
+}
+
 } // namespace
 } // namespace vistrel

@@ -62,6 +62,9 @@ public:
     }
     std::string GetMediaSource() override { return mediaSource; }
     void SetLanguage(const std::string& code) override { calls.push_back("SetLanguage(" + code + ")"); }
+    void SetRightToLeft(bool rightToLeft) override {
+        calls.push_back(rightToLeft ? "SetRightToLeft(true)" : "SetRightToLeft(false)");
+    }
     void SetGroupByCaption(bool byCountry) override {
         calls.push_back(std::string("SetGroupByCaption(") + (byCountry ? "true" : "false") + ")");
     }

@@ -64,10 +64,10 @@ TEST_F(ChannelPresenterTest, InitializeGroupsByCountryThenFillsTheUsersGroups) {
     presenter.Initialize();
 
     EXPECT_THAT(view_.calls,
-                ElementsAre("SetGroupByCaption(true)", "ClearChannelGroups", "Retranslate", "SetLanguage(en)",
-                            "ClearChannelGroups", "AddIconGroup(Italy (0), 1 image(s), collapsed)",
-                            "AddGroup(Spain (1))", "Entry(Spain (1): TVE)", "Entry(My Channels: Mine)",
-                            "Entry(My Favorites: TVE)"));
+                ElementsAre("SetGroupByCaption(true)", "ClearChannelGroups", "SetRightToLeft(false)",
+                            "Retranslate", "SetLanguage(en)", "ClearChannelGroups",
+                            "AddIconGroup(Italy (0), 1 image(s), collapsed)", "AddGroup(Spain (1))",
+                            "Entry(Spain (1): TVE)", "Entry(My Channels: Mine)", "Entry(My Favorites: TVE)"));
     EXPECT_TRUE(presenter.GroupByCountry());
     EXPECT_EQ(presenter.SelectedChannel(), nullptr);
     EXPECT_FALSE(presenter.PlayingTypedLink());
@@ -166,10 +166,29 @@ TEST_F(ChannelPresenterTest, ChangingTheLanguageDropsTheSearchAndStoresTheCode) 
     presenter_->Search("One");
     view_.TakeCalls();
     presenter_->ChangeLanguage("en");
-    EXPECT_THAT(view_.TakeCalls(), ElementsAre("ClearChannelGroups", "Retranslate", "SetLanguage(en)",
-                                               "ClearChannelGroups", "AddGroup(A (1))", "Entry(A (1): One)"));
+    EXPECT_THAT(view_.TakeCalls(),
+                ElementsAre("ClearChannelGroups", "SetRightToLeft(false)", "Retranslate", "SetLanguage(en)",
+                            "ClearChannelGroups", "AddGroup(A (1))", "Entry(A (1): One)"));
     presenter_->ChangeLanguage("xx");
     EXPECT_EQ(directory_->settings->Language(), "xx");
+}
+
+TEST_F(ChannelPresenterTest, ARightToLeftLanguageTurnsTheWindowAndAnotherTurnsItBack) {
+    Load(CountryXml("A", {"One|1"}), "");
+    for (const auto& [code, direction] :
+         std::vector<std::pair<std::string, std::string>>{{"ar", "SetRightToLeft(true)"},
+                                                          {"de", "SetRightToLeft(false)"},
+                                                          {"he", "SetRightToLeft(true)"},
+                                                          {"fa_IR", "SetRightToLeft(true)"},
+                                                          {"en", "SetRightToLeft(false)"}}) {
+        SCOPED_TRACE(code);
+        presenter_->ChangeLanguage(code);
+        std::vector<std::string> calls = view_.TakeCalls();
+        ASSERT_GE(calls.size(), 3u);
+        // Before the texts are set again, so that the window lays them out once, in the new direction.
+        EXPECT_EQ(calls[1], direction);
+        EXPECT_EQ(calls[2], "Retranslate");
+    }
 }
 
 // The catalogues the build places beside the tests are the ones in use while this lives.
@@ -191,8 +210,8 @@ TEST_F(ChannelPresenterTest, ALanguageChangeTranslatesTheCountryAndCategoryNames
 
     presenter_->ChangeLanguage("de");
     EXPECT_THAT(view_.TakeCalls(),
-                ElementsAre("ClearChannelGroups", "Retranslate", "SetLanguage(de)", "ClearChannelGroups",
-                            "AddGroup(Atlantis (0))", "AddGroup(Deutschland (2))",
+                ElementsAre("ClearChannelGroups", "SetRightToLeft(false)", "Retranslate", "SetLanguage(de)",
+                            "ClearChannelGroups", "AddGroup(Atlantis (0))", "AddGroup(Deutschland (2))",
                             "Entry(Deutschland (2): ARD)", "Entry(Deutschland (2): ZDF)",
                             "AddGroup(Island (1))", "Entry(Island (1): RUV)"));
     presenter_->ToggleGrouping();
@@ -208,9 +227,10 @@ TEST_F(ChannelPresenterTest, ALanguageChangeTranslatesTheCountryAndCategoryNames
                 ElementsAre("SetGroupByCaption(true)", "ClearChannelGroups", "AddGroup(Atlantis (0))",
                             "AddGroup(Deutschland (2))", "Entry(Deutschland (2): ARD)",
                             "Entry(Deutschland (2): ZDF)", "AddGroup(Island (1))", "Entry(Island (1): RUV)",
-                            "ClearChannelGroups", "Retranslate", "SetLanguage(en)", "ClearChannelGroups",
-                            "AddGroup(Atlantis (0))", "AddGroup(Germany (2))", "Entry(Germany (2): ARD)",
-                            "Entry(Germany (2): ZDF)", "AddGroup(Iceland (1))", "Entry(Iceland (1): RUV)"));
+                            "ClearChannelGroups", "SetRightToLeft(false)", "Retranslate", "SetLanguage(en)",
+                            "ClearChannelGroups", "AddGroup(Atlantis (0))", "AddGroup(Germany (2))",
+                            "Entry(Germany (2): ARD)", "Entry(Germany (2): ZDF)", "AddGroup(Iceland (1))",
+                            "Entry(Iceland (1): RUV)"));
 }
 
 TEST_F(ChannelPresenterTest, FavouritesAreCopiesAndADuplicateLinkInAnyCaseIsRefused) {

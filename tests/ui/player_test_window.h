@@ -255,6 +255,7 @@ public:
     TChannelGroup AddSearchGroup(const std::string&) override { return nullptr; }
     std::string GetMediaSource() override { return mediaSource_->text().toStdString(); }
     void SetLanguage(const std::string&) override {}
+    void SetRightToLeft(bool) override {}
     void SetGroupByCaption(bool) override {}
     void SetMediaSource(const std::string& text) override {
         mediaSource_->setText(QString::fromStdString(text));
