@@ -39,6 +39,7 @@ public:
     void SetMediaSource(const std::string&) override {}
     void ShowCannotPlay() override {}
     void ShowSelectableInformation(const std::string&) override {}
+    void SetRightToLeft(bool) override {}
 
     long groups = 0;
     long entries = 0;
