@@ -293,6 +293,22 @@ QItemSelectionModel::SelectionFlags ChannelBar::selectionCommand(const QModelInd
 }
 
 void ChannelBar::keyPressEvent(QKeyEvent* event) {
+    if (event->modifiers() == Qt::NoModifier && MoveByGroupKey(event->key())) {
+        event->accept();
+        return;
+    }
+    // A space while a caption is being typed belongs to it, as in "united st".
+    if (event->key() == Qt::Key_Space && lastTyped_.isValid() &&
+        lastTyped_.elapsed() < QApplication::keyboardInputInterval()) {
+        lastTyped_.start();
+        keyboardSearch(QStringLiteral(" "));
+        event->accept();
+        return;
+    }
+    if (!event->text().isEmpty() && event->text().at(0).isPrint() && !event->text().at(0).isSpace() &&
+        (event->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier)) == Qt::NoModifier) {
+        lastTyped_.start();
+    }
     switch (event->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
@@ -307,6 +323,41 @@ void ChannelBar::keyPressEvent(QKeyEvent* event) {
         break;
     }
     QTreeView::keyPressEvent(event);
+}
+
+bool ChannelBar::MoveByGroupKey(int key) {
+    const QModelIndex current = currentIndex();
+    const QModelIndex header = model_->IsEntryIndex(current) ? current.parent() : current;
+    switch (key) {
+    case Qt::Key_Home:
+    case Qt::Key_End: {
+        // The first or last group the user can see; entries of an open last group are not the end.
+        const int count = model_->rowCount();
+        const int step = key == Qt::Key_Home ? 1 : -1;
+        for (int row = key == Qt::Key_Home ? 0 : count - 1; row >= 0 && row < count; row += step) {
+            if (!isRowHidden(row, QModelIndex())) {
+                setCurrentIndex(model_->index(row, 0));
+                scrollTo(currentIndex());
+                break;
+            }
+        }
+        return true;
+    }
+    case Qt::Key_Left:
+        if (header.isValid()) {
+            setExpanded(header, false);
+            setCurrentIndex(header);
+            scrollTo(header);
+        }
+        return true;
+    case Qt::Key_Right:
+        if (header.isValid()) {
+            setExpanded(header, true);
+        }
+        return true;
+    default:
+        return false;
+    }
 }
 
 void ChannelBar::mousePressEvent(QMouseEvent* event) {

@@ -4,6 +4,7 @@
 #include "ui/ImageLists.h"
 
 #include <QColor>
+#include <QElapsedTimer>
 #include <QPersistentModelIndex>
 #include <QPoint>
 #include <QTreeView>
@@ -156,6 +157,8 @@ protected:
 private:
     void setModel(QAbstractItemModel* model) override;
     void Activate(const QModelIndex& index);
+    // Home and End go to the first and last group, Left and Right close and open the current one.
+    bool MoveByGroupKey(int key);
     void ApplyGroupStates(int first, int last);
     void SetHovered(const QModelIndex& index);
     void StartEntryDrag(const QModelIndex& index);
@@ -167,6 +170,7 @@ private:
     QPersistentModelIndex hovered_;
     QPersistentModelIndex dragCandidate_;
     QPoint dragStart_;
+    QElapsedTimer lastTyped_;
 };
 
 } // namespace vistrel
