@@ -53,8 +53,20 @@ ChannelBar::ChannelBar(QWidget* parent)
             [this](const QModelIndex& parent, int first, int last) {
                 if (!parent.isValid()) {
                     ApplyGroupStates(first, last);
+                    ForgetCaptionWidths();
                 }
             });
+    connect(model_, &QAbstractItemModel::rowsRemoved, this, [this](const QModelIndex& parent) {
+        if (!parent.isValid()) {
+            ForgetCaptionWidths();
+        }
+    });
+    connect(model_, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex& topLeft) {
+        if (model_->IsGroupIndex(topLeft)) {
+            ForgetCaptionWidths();
+        }
+    });
+    connect(model_, &QAbstractItemModel::modelReset, this, &ChannelBar::ForgetCaptionWidths);
 }
 
 ChannelBar::~ChannelBar() = default;
@@ -73,14 +85,40 @@ QSize ChannelBar::sizeHint() const {
         textWidth = std::max(textWidth, metrics.horizontalAdvance(GroupCaption(GroupAt(position))));
     }
     textWidth = std::min(textWidth, widest);
-    const int width = ChannelBarDelegate::HeaderRowWidth(textWidth, true) + 2 * frameWidth() +
-                      verticalScrollBar()->sizeHint().width();
-    return QSize(width, QTreeView::sizeHint().height());
+    return QSize(RowWidthForText(textWidth), QTreeView::sizeHint().height());
 }
 
-// Narrower, the captions would lose their counts.
 QSize ChannelBar::minimumSizeHint() const {
-    return QSize(sizeHint().width(), QTreeView::minimumSizeHint().height());
+    // A few letters of a name, the ellipsis and a count.
+    constexpr int kShortestCaptionLength = 8;
+    return QSize(RowWidthForText(kShortestCaptionLength * fontMetrics().averageCharWidth()),
+                 QTreeView::minimumSizeHint().height());
+}
+
+int ChannelBar::WholeCaptionsWidth() const {
+    if (widestCaption_ < 0) {
+        QFont headerFont = font();
+        headerFont.setBold(true);
+        const QFontMetrics metrics(headerFont);
+        widestCaption_ = 0;
+        for (int position = 0; position < GroupCount(); ++position) {
+            const ChannelBarGroup group = GroupAt(position);
+            widestCaption_ =
+                std::max(widestCaption_,
+                         metrics.horizontalAdvance(ChannelBarModel::ShownCaption(GroupCaption(group))));
+        }
+    }
+    return RowWidthForText(widestCaption_);
+}
+
+int ChannelBar::RowWidthForText(int textWidth) const {
+    return ChannelBarDelegate::HeaderRowWidth(textWidth, true) + 2 * frameWidth() +
+           verticalScrollBar()->sizeHint().width();
+}
+
+void ChannelBar::ForgetCaptionWidths() {
+    widestCaption_ = -1;
+    emit GroupCaptionsChanged();
 }
 
 ChannelBarGroup ChannelBar::AddGroup(const QString& caption, int image, bool expanded, void* tag) {
