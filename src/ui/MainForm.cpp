@@ -303,6 +303,10 @@ void TMainForm::ApplyFirstSize() {
         width = std::min(width, screen->availableGeometry().width());
         height = std::min(height, screen->availableGeometry().height());
     }
+    // The window keeps the least width it had before the panel could be narrowed below its first
+    // width: room for that panel and the player's least width.
+    cxSplitter1->setMinimumWidth(panelWidth + cxSplitter1->handleWidth() +
+                                 gbPlayer->minimumSizeHint().width());
     resize(width, height);
     cxSplitter1->setSizes({panelWidth, width - panelWidth - cxSplitter1->handleWidth()});
 
