@@ -5,6 +5,7 @@
 #include "ui/ChannelBar.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -155,8 +156,61 @@ void BM_SearchReplacesSearchWithLayout(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * results);
 }
 
+// Finding a group from the keyboard among 1,000 groups: a typed caption that only the last group
+// starts with, searched from the first (the longest way round), then End and Home as keys.
+void BM_FindGroupAmongThousand(benchmark::State& state) {
+    Application();
+    // Every search starts afresh instead of extending the previous one.
+    QApplication::setKeyboardInputInterval(0);
+    ChannelBar bar;
+    bar.resize(185, 400);
+    AddFixedGroups(bar);
+    constexpr int kThousand = 1000;
+    const std::vector<FakeChannel>& channels = Channels(kThousand);
+    for (int g = 0; g < kThousand; ++g) {
+        const ChannelBarGroup group =
+            bar.AddGroup(QStringLiteral("Country %1 (1)").arg(g, 4, 10, QLatin1Char('0')),
+                         ChannelBar::kNoImage, g % 100 == 0);
+        bar.AddEntry(group, channels[static_cast<size_t>(g)].name, ChannelBarImage::Monitor,
+                     &channels[static_cast<size_t>(g)]);
+    }
+    bar.Publish();
+    bar.doItemsLayout();
+    const QModelIndex first = bar.GroupIndex(bar.GroupAt(0));
+    const QString last = QStringLiteral("country 0999");
+    QKeyEvent end(QEvent::KeyPress, Qt::Key_End, Qt::NoModifier);
+    QKeyEvent home(QEvent::KeyPress, Qt::Key_Home, Qt::NoModifier);
+    for (auto _ : state) {
+        bar.setCurrentIndex(first);
+        bar.keyboardSearch(last);
+        QApplication::sendEvent(&bar, &end);
+        QApplication::sendEvent(&bar, &home);
+        benchmark::DoNotOptimize(bar.currentIndex().row());
+    }
+}
+
+// The width the panel needs for the widest of 1,000 captions, measured anew after a fill.
+void BM_WholeCaptionsWidthAmongThousand(benchmark::State& state) {
+    Application();
+    ChannelBar bar;
+    AddFixedGroups(bar);
+    for (int g = 0; g < 1000; ++g) {
+        bar.AddGroup(QStringLiteral("Country %1 (samsung) (%2)").arg(g).arg(g * 7));
+    }
+    bar.Publish();
+    const ChannelBarGroup group = bar.GroupAt(2);
+    int flip = 0;
+    for (auto _ : state) {
+        // A caption change makes the bar measure again.
+        bar.SetGroupCaption(group, QStringLiteral("Country 0 (%1)").arg(++flip));
+        benchmark::DoNotOptimize(bar.WholeCaptionsWidth());
+    }
+}
+
 } // namespace
 
+BENCHMARK(BM_FindGroupAmongThousand)->Unit(benchmark::kMicrosecond)->Repetitions(5);
+BENCHMARK(BM_WholeCaptionsWidthAmongThousand)->Unit(benchmark::kMicrosecond)->Repetitions(5);
 BENCHMARK(BM_Baseline_CopyCaptions)->Arg(10000)->Arg(200000)->Unit(benchmark::kMillisecond)->Repetitions(5);
 BENCHMARK(BM_FillByCountry)->Arg(10000)->Arg(200000)->Unit(benchmark::kMillisecond)->Repetitions(5);
 BENCHMARK(BM_FillByCountryWithLayout)->Arg(10000)->Arg(200000)->Unit(benchmark::kMillisecond)->Repetitions(5);

@@ -5,6 +5,10 @@
 #include "core/XmlWriter.h"
 #include "platform/AtomicFile.h"
 
+#include <charconv>
+#include <optional>
+#include <string>
+
 namespace vistrel {
 
 namespace {
@@ -20,6 +24,16 @@ void AppendPropertyLine(std::string& out, const std::string& name, std::string_v
     out += '>';
     out += kLineEnd;
 }
+// An optional minus sign and decimal digits, nothing else, within the range of int.
+std::optional<int> ParseInteger(const std::string& text) {
+    int value = 0;
+    const char* end = text.data() + text.size();
+    auto [stop, error] = std::from_chars(text.data(), end, value);
+    if (text.empty() || error != std::errc() || stop != end) {
+        return std::nullopt;
+    }
+    return value;
+}
 } // namespace
 
 std::string FormatObjectFile(const TPersistent& object) {
@@ -32,6 +46,11 @@ std::string FormatObjectFile(const TPersistent& object) {
             bool value = property.GetBoolean(object);
             if (value != property.BooleanDefault) {
                 AppendPropertyLine(body, property.Name, value ? "True" : "False");
+            }
+        } else if (property.Type == TPropertyType::Integer) {
+            int value = property.GetInteger(object);
+            if (value != property.IntegerDefault) {
+                AppendPropertyLine(body, property.Name, std::to_string(value));
             }
         } else {
             std::string value = property.GetText(object);
@@ -79,6 +98,16 @@ bool ReadObjectDocument(const pugi::xml_document& document, TPersistent& object)
             } else {
                 return false;
             }
+        } else if (property.Type == TPropertyType::Integer) {
+            if (!element) {
+                property.SetInteger(object, property.IntegerDefault);
+                continue;
+            }
+            std::optional<int> value = ParseInteger(ElementText(element));
+            if (!value) {
+                return false;
+            }
+            property.SetInteger(object, *value);
         } else if (element) {
             property.SetText(object, ElementText(element));
         }

@@ -35,6 +35,9 @@ const std::vector<TPublishedProperty>& TSettings::PublishedProperties() const {
         BooleanProperty("SearchBoxVisible", true, &TSettings::SearchBoxVisible,
                         &TSettings::SetSearchBoxVisible),
         TextProperty("Language", &TSettings::Language, &TSettings::SetLanguage),
+        // Last, with a declared default, so that files without it read and are written as before.
+        IntegerProperty("ChannelPanelWidth", 0, &TSettings::ChannelPanelWidth,
+                        &TSettings::SetChannelPanelWidth),
     };
     return properties;
 }
@@ -55,6 +58,7 @@ void TSettings::SetDefaults() {
     favoriteChannelsVisible_ = true;
     searchBoxVisible_ = true;
     language_ = "en";
+    channelPanelWidth_ = 0;
 }
 
 void TSettings::LoadObject(TPersistent& object) const {

@@ -23,12 +23,16 @@ public:
     void SetSearchBoxVisible(bool value) { searchBoxVisible_ = value; }
     const std::string& Language() const { return language_; }
     void SetLanguage(std::string value) { language_ = std::move(value); }
+    // The width the user dragged the main window's channel panel to; 0, the declared default, while
+    // the panel follows its captions.
+    int ChannelPanelWidth() const { return channelPanelWidth_; }
+    void SetChannelPanelWidth(int value) { channelPanelWidth_ = value; }
 
     // The per-user data folder "<application data>/Vistrel/", created with every missing parent
     // first (the outcome is not tested). "/Vistrel/" when there is no application-data folder.
     std::string DataFolder() const;
 
-    // The three visibility settings True, Language "en".
+    // The three visibility settings True, Language "en", no panel width of the user's.
     void SetDefaults();
 
     // Reads the object's properties from "<DataFolder><ClassName>.xml"; every error ends the reading
@@ -46,6 +50,7 @@ private:
     bool favoriteChannelsVisible_ = true;
     std::string language_;
     bool searchBoxVisible_ = true;
+    int channelPanelWidth_ = 0;
 };
 
 // The program's settings, created on the first call (defaults, then the file).

@@ -53,8 +53,20 @@ ChannelBar::ChannelBar(QWidget* parent)
             [this](const QModelIndex& parent, int first, int last) {
                 if (!parent.isValid()) {
                     ApplyGroupStates(first, last);
+                    ForgetCaptionWidths();
                 }
             });
+    connect(model_, &QAbstractItemModel::rowsRemoved, this, [this](const QModelIndex& parent) {
+        if (!parent.isValid()) {
+            ForgetCaptionWidths();
+        }
+    });
+    connect(model_, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex& topLeft) {
+        if (model_->IsGroupIndex(topLeft)) {
+            ForgetCaptionWidths();
+        }
+    });
+    connect(model_, &QAbstractItemModel::modelReset, this, &ChannelBar::ForgetCaptionWidths);
 }
 
 ChannelBar::~ChannelBar() = default;
@@ -73,11 +85,42 @@ QSize ChannelBar::sizeHint() const {
         textWidth = std::max(textWidth, metrics.horizontalAdvance(GroupCaption(GroupAt(position))));
     }
     textWidth = std::min(textWidth, widest);
+    return QSize(RowWidthForText(textWidth), QTreeView::sizeHint().height());
+}
+
+QSize ChannelBar::minimumSizeHint() const {
+    // A few letters of a name, the ellipsis and a count.
+    constexpr int kShortestCaptionLength = 8;
+    return QSize(RowWidthForText(kShortestCaptionLength * fontMetrics().averageCharWidth()),
+                 QTreeView::minimumSizeHint().height());
+}
+
+int ChannelBar::WholeCaptionsWidth() const {
+    if (widestCaption_ < 0) {
+        QFont headerFont = font();
+        headerFont.setBold(true);
+        const QFontMetrics metrics(headerFont);
+        widestCaption_ = 0;
+        for (int position = 0; position < GroupCount(); ++position) {
+            const ChannelBarGroup group = GroupAt(position);
+            widestCaption_ =
+                std::max(widestCaption_,
+                         metrics.horizontalAdvance(ChannelBarModel::ShownCaption(GroupCaption(group))));
+        }
+    }
+    return RowWidthForText(widestCaption_);
+}
+
+int ChannelBar::RowWidthForText(int textWidth) const {
     // The skin's group frame around the bar can take a pixel more than its size hint admits.
     constexpr int kFrameAllowance = 2;
-    const int width = ChannelBarDelegate::HeaderRowWidth(textWidth, true) + 2 * frameWidth() +
-                      verticalScrollBar()->sizeHint().width() + kFrameAllowance;
-    return QSize(width, QTreeView::sizeHint().height());
+    return ChannelBarDelegate::HeaderRowWidth(textWidth, true) + 2 * frameWidth() +
+           verticalScrollBar()->sizeHint().width() + kFrameAllowance;
+}
+
+void ChannelBar::ForgetCaptionWidths() {
+    widestCaption_ = -1;
+    emit GroupCaptionsChanged();
 }
 
 ChannelBarGroup ChannelBar::AddGroup(const QString& caption, int image, bool expanded, void* tag) {
@@ -290,6 +333,22 @@ QItemSelectionModel::SelectionFlags ChannelBar::selectionCommand(const QModelInd
 }
 
 void ChannelBar::keyPressEvent(QKeyEvent* event) {
+    if (event->modifiers() == Qt::NoModifier && MoveByGroupKey(event->key())) {
+        event->accept();
+        return;
+    }
+    // A space while a caption is being typed belongs to it, as in "united st".
+    if (event->key() == Qt::Key_Space && lastTyped_.isValid() &&
+        lastTyped_.elapsed() < QApplication::keyboardInputInterval()) {
+        lastTyped_.start();
+        keyboardSearch(QStringLiteral(" "));
+        event->accept();
+        return;
+    }
+    if (!event->text().isEmpty() && event->text().at(0).isPrint() && !event->text().at(0).isSpace() &&
+        (event->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier)) == Qt::NoModifier) {
+        lastTyped_.start();
+    }
     switch (event->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
@@ -304,6 +363,41 @@ void ChannelBar::keyPressEvent(QKeyEvent* event) {
         break;
     }
     QTreeView::keyPressEvent(event);
+}
+
+bool ChannelBar::MoveByGroupKey(int key) {
+    const QModelIndex current = currentIndex();
+    const QModelIndex header = model_->IsEntryIndex(current) ? current.parent() : current;
+    switch (key) {
+    case Qt::Key_Home:
+    case Qt::Key_End: {
+        // The first or last group the user can see; entries of an open last group are not the end.
+        const int count = model_->rowCount();
+        const int step = key == Qt::Key_Home ? 1 : -1;
+        for (int row = key == Qt::Key_Home ? 0 : count - 1; row >= 0 && row < count; row += step) {
+            if (!isRowHidden(row, QModelIndex())) {
+                setCurrentIndex(model_->index(row, 0));
+                scrollTo(currentIndex());
+                break;
+            }
+        }
+        return true;
+    }
+    case Qt::Key_Left:
+        if (header.isValid()) {
+            setExpanded(header, false);
+            setCurrentIndex(header);
+            scrollTo(header);
+        }
+        return true;
+    case Qt::Key_Right:
+        if (header.isValid()) {
+            setExpanded(header, true);
+        }
+        return true;
+    default:
+        return false;
+    }
 }
 
 void ChannelBar::mousePressEvent(QMouseEvent* event) {

@@ -4,6 +4,7 @@
 #include "ui/ImageLists.h"
 
 #include <QColor>
+#include <QElapsedTimer>
 #include <QPersistentModelIndex>
 #include <QPoint>
 #include <QTreeView>
@@ -124,6 +125,10 @@ public:
     // Wide enough that a group caption of ordinary length with its count, such as
     // "United States (14)", shows whole in the bar's font, beside a scroll bar.
     QSize sizeHint() const override;
+    // Narrower, captions are shortened in the middle of their names, keeping their counts.
+    QSize minimumSizeHint() const override;
+    // The width at which the widest group caption shows whole beside a scroll bar.
+    int WholeCaptionsWidth() const;
 
     QModelIndex indexAt(const QPoint& point) const override;
     void selectAll() override;
@@ -135,6 +140,8 @@ signals:
     // A context menu was asked for at a point of the viewport (mouse or keyboard). The bar opens no
     // menu itself: the receiver looks at HitTest() and decides.
     void ContextMenuRequested(const QPoint& viewportPosition, const QPoint& globalPosition);
+    // Groups were added or removed, or a caption changed: WholeCaptionsWidth() may differ.
+    void GroupCaptionsChanged();
 
 protected:
     void drawRow(QPainter* painter, const QStyleOptionViewItem& option,
@@ -155,7 +162,11 @@ protected:
 private:
     void setModel(QAbstractItemModel* model) override;
     void Activate(const QModelIndex& index);
+    // Home and End go to the first and last group, Left and Right close and open the current one.
+    bool MoveByGroupKey(int key);
     void ApplyGroupStates(int first, int last);
+    int RowWidthForText(int textWidth) const;
+    void ForgetCaptionWidths();
     void SetHovered(const QModelIndex& index);
     void StartEntryDrag(const QModelIndex& index);
 
@@ -166,6 +177,9 @@ private:
     QPersistentModelIndex hovered_;
     QPersistentModelIndex dragCandidate_;
     QPoint dragStart_;
+    QElapsedTimer lastTyped_;
+    // The widest group caption's text width, -1 until measured again.
+    mutable int widestCaption_ = -1;
 };
 
 } // namespace vistrel

@@ -1,5 +1,6 @@
 #include "ui/ChannelBarDelegate.h"
 
+#include "ui/CaptionElision.h"
 #include "ui/ChannelBarModel.h"
 
 #include <QIcon>
@@ -174,8 +175,8 @@ void ChannelBarDelegate::PaintHeader(QPainter* painter, const QStyleOptionViewIt
     painter->setFont(font);
     painter->setPen(textColor);
     const QRect textRect = Mirrored(option.direction, row, HeaderTextRect(row, withImage));
-    const QString text = QFontMetrics(font).elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight,
-                                                       textRect.width());
+    const QString text =
+        ElideGroupCaption(index.data(Qt::DisplayRole).toString(), QFontMetrics(font), textRect.width());
     painter->drawText(textRect, LeadingAlignment(option.direction), text);
 
     if (option.state.testFlag(QStyle::State_HasFocus)) {

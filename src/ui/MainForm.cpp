@@ -9,6 +9,7 @@
 #include "ui/AddCategoryDialog.h"
 #include "ui/AddChannelDialog.h"
 #include "ui/ChannelBar.h"
+#include "ui/ChannelPanelSizer.h"
 #include "ui/ContentSize.h"
 #include "ui/DownloadUpdateView.h"
 #include "ui/ImageLists.h"
@@ -32,6 +33,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QShowEvent>
+#include <QSpacerItem>
 #include <QSplitter>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -39,6 +41,11 @@
 #include <algorithm>
 
 namespace vistrel {
+
+namespace {
+constexpr int kDesignedPanelWidth = 185;
+constexpr int kDesignedPlayerWidth = 471;
+} // namespace
 
 TMainForm::TMainForm(IPlayerFactory& playerFactory, QWidget* parent)
     : QMainWindow(parent), playerFactory_(playerFactory), toolbarImages_(CreateToolbarImages()) {
@@ -223,6 +230,9 @@ void TMainForm::CreatePanels() {
     ChannelsBar->setAccessibleName(N_("Channels"));
     barLayout->addWidget(ChannelsBar);
     panelLayout->addWidget(cxGroupBox1, 1);
+    // The designed width is the least the user can narrow the panel to.
+    panelLayout->addSpacerItem(
+        new QSpacerItem(kDesignedPanelWidth, 0, QSizePolicy::Fixed, QSizePolicy::Fixed));
 
     groupMyChannels = ChannelsBar->AddGroup(QString(), ChannelBarImage::Person);
     groupMyFavorites = ChannelsBar->AddGroup(QString(), ChannelBarImage::Heart);
@@ -285,12 +295,11 @@ void TMainForm::ApplyFirstSize() {
     // The designed sizes suit a small font; a larger font or a longer translation widens the left
     // panel and the window, so that no text is cut and the whole tool bar shows.
     const QSize designed(660, 518);
-    constexpr int kDesignedPanelWidth = 185;
-    constexpr int kDesignedPlayerWidth = 471;
     // The bar's wish follows the captions of the first fill, which its layout has not seen yet.
     ChannelsBar->updateGeometry();
     RefreshLayouts(*this);
-    const int panelWidth = std::max(kDesignedPanelWidth, Panel1->sizeHint().width());
+    const int panelWidth = std::max(
+        {kDesignedPanelWidth, Panel1->sizeHint().width(), PanelWidthFor(ChannelsBar->sizeHint().width())});
     const int splitterWidth = panelWidth + cxSplitter1->handleWidth() + kDesignedPlayerWidth;
     int width = std::max({designed.width(), barMainToolbar->CaptionedWidth(), splitterWidth});
     int height = std::max(designed.height(), minimumSizeHint().height());
@@ -299,8 +308,27 @@ void TMainForm::ApplyFirstSize() {
         width = std::min(width, screen->availableGeometry().width());
         height = std::min(height, screen->availableGeometry().height());
     }
+    // The window keeps the least width it had before the panel could be narrowed below its first
+    // width: room for that panel and the player's least width.
+    cxSplitter1->setMinimumWidth(panelWidth + cxSplitter1->handleWidth() +
+                                 gbPlayer->minimumSizeHint().width());
     resize(width, height);
     SetPaneWidths(panelWidth, width - panelWidth - cxSplitter1->handleWidth());
+
+    // From here on the panel follows the window and its captions, or keeps the width the user gave it.
+    panelSizer_ = new ChannelPanelSizer(*cxSplitter1, *Panel1,
+                                        [this] { return PanelWidthFor(ChannelsBar->WholeCaptionsWidth()); });
+    connect(ChannelsBar, &ChannelBar::GroupCaptionsChanged, panelSizer_, &ChannelPanelSizer::CaptionsChanged);
+    connect(panelSizer_, &ChannelPanelSizer::UserWidthChanged, this,
+            [](int panelWidth) { GetSettings().SetChannelPanelWidth(panelWidth); });
+    panelSizer_->Start(panelWidth, width - panelWidth - cxSplitter1->handleWidth(),
+                       GetSettings().ChannelPanelWidth());
+}
+
+int TMainForm::PanelWidthFor(int barWidth) const {
+    const QMargins box = cxGroupBox1->contentsMargins() + cxGroupBox1->layout()->contentsMargins() +
+                         Panel1->layout()->contentsMargins();
+    return barWidth + box.left() + box.right();
 }
 
 void TMainForm::SetPaneWidths(int panelWidth, int playerWidth) {

@@ -22,6 +22,7 @@ class QWidget;
 namespace vistrel {
 
 class ChannelBar;
+class ChannelPanelSizer;
 class IPlayerFactory;
 class TChannelPresenter;
 class TUpdatePresenter;
@@ -100,6 +101,8 @@ private:
     void CreatePlayerBox(QWidget* parent);
     void FillLanguages();
     void ApplyFirstSize();
+    // The width of the left panel whose channel bar is the given width.
+    int PanelWidthFor(int barWidth) const;
     void CreatePlayer();
     void ApplyViewSettings();
     void SetFixedGroupCaptions();
@@ -130,6 +133,7 @@ private:
     std::unique_ptr<TUpdatePresenter> UpdatePresenter;
     // The groups handed to the presenter during one fill; their addresses stay put in a deque.
     std::deque<ChannelBarGroup> filledGroups_;
+    ChannelPanelSizer* panelSizer_ = nullptr;
     bool shown_ = false;
     bool groupedByCountry_ = true;
     std::string watchedChannel_;

@@ -23,23 +23,25 @@ struct SettingsValues {
     bool favoriteChannelsVisible = true;
     bool searchBoxVisible = true;
     std::string language = "en";
+    int channelPanelWidth = 0;
 
     static SettingsValues Of(const TSettings& settings) {
         return {settings.CustomChannelsVisible(), settings.FavoriteChannelsVisible(),
-                settings.SearchBoxVisible(), settings.Language()};
+                settings.SearchBoxVisible(), settings.Language(), settings.ChannelPanelWidth()};
     }
     void ApplyTo(TSettings& settings) const {
         settings.SetCustomChannelsVisible(customChannelsVisible);
         settings.SetFavoriteChannelsVisible(favoriteChannelsVisible);
         settings.SetSearchBoxVisible(searchBoxVisible);
         settings.SetLanguage(language);
+        settings.SetChannelPanelWidth(channelPanelWidth);
     }
     bool operator==(const SettingsValues&) const = default;
 };
 
 void PrintTo(const SettingsValues& values, std::ostream* out) {
     *out << "{" << values.customChannelsVisible << ", " << values.favoriteChannelsVisible << ", "
-         << values.searchBoxVisible << ", \"" << values.language << "\"}";
+         << values.searchBoxVisible << ", \"" << values.language << "\", " << values.channelPanelWidth << "}";
 }
 
 std::string Utf16LeWithByteOrderMark(std::u16string_view text) {
@@ -75,6 +77,10 @@ TEST(SettingsFile, IsWrittenInTheReadableLayout) {
          "  <FavoriteChannelsVisible>False</FavoriteChannelsVisible>\r\n"
          "  <SearchBoxVisible>False</SearchBoxVisible>\r\n  <Language>fr</Language>\r\n</TSettings>\r\n"},
         {"nothing to write", {true, true, true, ""}, "<TSettings></TSettings>\r\n"},
+        {"a panel width the user dragged, last",
+         {true, true, true, "en", 262},
+         "<TSettings>\r\n  <Language>en</Language>\r\n  <ChannelPanelWidth>262</ChannelPanelWidth>\r\n"
+         "</TSettings>\r\n"},
         {"escaped text",
          {true, false, true, "a&b<\"c\">'"},
          "<TSettings>\r\n  <FavoriteChannelsVisible>False</FavoriteChannelsVisible>\r\n"
@@ -132,6 +138,13 @@ TEST(SettingsFile, IsReadWithTheTolerantRules) {
         {"entities and character references",
          "<TSettings><Language>a&amp;&#98;&#x63;</Language></TSettings>",
          {true, true, true, "a&bc"}},
+        {"a panel width",
+         "<TSettings><Language>de</Language><channelpanelwidth>300</channelpanelwidth></TSettings>",
+         {true, true, true, "de", 300}},
+        {"a panel width that is no whole number stops the reading there",
+         "<TSettings><SearchBoxVisible>False</SearchBoxVisible><Language>de</Language>"
+         "<ChannelPanelWidth>300px</ChannelPanelWidth></TSettings>",
+         {true, true, false, "de", 0}},
         {"not well-formed", "<TSettings><SearchBoxVisible>False</SearchBoxVisible><Language>de</Lang",
          defaults},
         {"UTF-16 with byte-order mark",

@@ -440,3 +440,81 @@ TEST_F(ChannelBarTest, NothingIsEverDroppedOnTheBar) {
     EXPECT_EQ(bar_.GroupCount(), 4);
     EXPECT_EQ(bar_.model()->rowCount(), 4);
 }
+
+TEST_F(ChannelBarTest, HomeEndLeftAndRightMoveBetweenGroupsAndFoldThem) {
+    // The bar gets the focus as a person gives it, with a click on a header (which opens it).
+    bar_.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&bar_));
+    Click(bar_.GroupIndex(favorites_));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bar_.hasFocus(); }, 5000));
+    ASSERT_TRUE(bar_.IsGroupExpanded(favorites_));
+    bar_.SetGroupExpanded(tom_, true);
+
+    Key(Qt::Key_End);
+    EXPECT_EQ(bar_.currentIndex(), bar_.GroupIndex(tom_)) << "the last group, not its last entry";
+    Key(Qt::Key_Home);
+    EXPECT_EQ(bar_.currentIndex(), bar_.GroupIndex(mine_));
+    Key(Qt::Key_Right);
+    EXPECT_TRUE(bar_.IsGroupExpanded(mine_));
+    Key(Qt::Key_Right);
+    EXPECT_TRUE(bar_.IsGroupExpanded(mine_)) << "Right opens, it never closes";
+    Key(Qt::Key_Left);
+    EXPECT_FALSE(bar_.IsGroupExpanded(mine_));
+    Key(Qt::Key_Left);
+    EXPECT_FALSE(bar_.IsGroupExpanded(mine_));
+
+    // Left on an entry closes its group and goes to the group's header.
+    bar_.setCurrentIndex(bar_.EntryIndex(france_, 1));
+    Key(Qt::Key_Left);
+    EXPECT_FALSE(bar_.IsGroupExpanded(france_));
+    EXPECT_EQ(bar_.currentIndex(), bar_.GroupIndex(france_));
+
+    // A hidden first group is passed over.
+    bar_.SetGroupVisible(mine_, false);
+    Key(Qt::Key_Home);
+    EXPECT_EQ(bar_.currentIndex(), bar_.GroupIndex(favorites_));
+}
+
+TEST(ChannelBarKeyboardSearch, TypedLettersJumpToTheNextGroupOrEntryOfAnOpenGroup) {
+    // A directory's worth of groups, most of them alike at the start.
+    ChannelBar bar;
+    std::vector<FakeChannel> channels{{"Tagesschau"}, {"NPO 1"}, {"NPO 2"}};
+    constexpr int kGroups = 1000;
+    std::vector<ChannelBarGroup> groups;
+    for (int number = 0; number < kGroups; ++number) {
+        groups.push_back(bar.AddGroup(QStringLiteral("Group %1 (1)").arg(number, 4, 10, QLatin1Char('0'))));
+    }
+    const ChannelBarGroup dutch = bar.AddGroup("Netherlands (pluto) (2)");
+    const ChannelBarGroup samsung = bar.AddGroup("Netherlands (samsung) (1)", ChannelBar::kNoImage, true);
+    const ChannelBarGroup zulu = bar.AddGroup("Zulu && Co (1)");
+    bar.AddEntry(dutch, "NPO 1", ChannelBarImage::Monitor, &channels[1]);
+    bar.AddEntry(dutch, "NPO 2", ChannelBarImage::Monitor, &channels[2]);
+    bar.AddEntry(samsung, "Tagesschau", ChannelBarImage::Monitor, &channels[0]);
+    bar.resize(240, 420);
+    bar.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&bar));
+    bar.Publish();
+    bar.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&bar));
+    MouseClick(*bar.viewport(), bar.visualRect(bar.GroupIndex(groups[0])).center());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bar.hasFocus(); }, 5000));
+
+    struct Step {
+        const char* typed;
+        QModelIndex expected;
+    };
+    // Each step waits until the typed prefix is forgotten, as a person pausing between words.
+    const Step steps[] = {
+        {"net", bar.GroupIndex(dutch)},
+        {"net", bar.GroupIndex(samsung)},  // the next one that starts with it
+        {"t", bar.EntryIndex(samsung, 0)}, // an entry of the open group
+        {"z", bar.GroupIndex(zulu)},       // shown with one "&", found with it
+        {"group 0999", bar.GroupIndex(groups[999])},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.typed);
+        QTest::qWait(QApplication::keyboardInputInterval() + 50);
+        test::KeyClicks(bar, QString::fromLatin1(step.typed));
+        EXPECT_EQ(bar.currentIndex(), step.expected) << bar.currentIndex().data().toString().toStdString();
+    }
+}
