@@ -1,5 +1,6 @@
 #include "ui/ContentSize.h"
 
+#include <QLabel>
 #include <QLayout>
 #include <QVariant>
 #include <QWidget>
@@ -33,6 +34,11 @@ void RefreshLayouts(QWidget& window) {
     for (QWidget* control : window.findChildren<QWidget*>()) {
         if (control->property(kDesignedSizeProperty).isValid()) {
             ApplyDesignedSize(*control);
+        }
+        // A text in a script the font lacks is measured in a fallback font, which can be lower
+        // than the label's own font: a label keeps its own font's line height at least.
+        if (auto* label = qobject_cast<QLabel*>(control); label != nullptr && !label->wordWrap()) {
+            label->setMinimumHeight(std::max(label->minimumHeight(), label->fontMetrics().height()));
         }
     }
     // A layout keeps what it measured until told otherwise, and nested layouts are not told.

@@ -391,13 +391,11 @@ TEST(NarrowToolBarTest, ALongerLanguageChosenLaterKeepsEveryItemOnTheBar) {
     TMainToolBar& toolbar = *window.barMainToolbar;
     const int englishWidth = window.width();
 
-    // The label's accelerator leads to the language box; arrow keys go through the languages.
+    // The label's accelerator leads to the language box.
     QTest::keyClick(window.windowHandle(), Qt::Key_L, Qt::AltModifier);
     ASSERT_EQ(QApplication::focusWidget(), window.cmbLanguage);
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Home);
-    for (int step = 0; step < window.cmbLanguage->count() && CurrentLanguage() != "de"; ++step) {
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
-    }
+    // Typing the start of a language's name chooses it, as in any list.
+    QTest::keyClicks(QApplication::focusWidget(), "Germ");
     ASSERT_EQ(CurrentLanguage(), "de");
     ASSERT_EQ(window.actAddChannel->text().toStdString(), "Sender &hinzufügen");
     EXPECT_EQ(window.width(), englishWidth);
