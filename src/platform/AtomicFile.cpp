@@ -2,11 +2,11 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <ctime>
 #include <fcntl.h>
 #include <filesystem>
 #include <string>
 #include <sys/stat.h>
-#include <ctime>
 #include <unistd.h>
 #include <vector>
 
@@ -86,7 +86,8 @@ bool WriteFileAtomically(const std::string& path, std::string_view bytes) {
 
 int RemoveLeftoverTemporaryFiles(const std::string& path, std::chrono::seconds minimumAge) {
     std::filesystem::path target(path);
-    std::filesystem::path folder = target.parent_path().empty() ? std::filesystem::path(".") : target.parent_path();
+    std::filesystem::path folder =
+        target.parent_path().empty() ? std::filesystem::path(".") : target.parent_path();
     const std::string prefix = TemporaryPrefix(target);
     const time_t now = ::time(nullptr);
     int removed = 0;
@@ -94,7 +95,8 @@ int RemoveLeftoverTemporaryFiles(const std::string& path, std::chrono::seconds m
     std::filesystem::directory_iterator entries(folder, error);
     for (; !error && entries != std::filesystem::directory_iterator(); entries.increment(error)) {
         std::string name = entries->path().filename().string();
-        if (name.size() != prefix.size() + kRandomPart.size() || name.compare(0, prefix.size(), prefix) != 0 ||
+        if (name.size() != prefix.size() + kRandomPart.size() ||
+            name.compare(0, prefix.size(), prefix) != 0 ||
             !IsRandomPart(std::string_view(name).substr(prefix.size()))) {
             continue;
         }

@@ -135,7 +135,8 @@ TEST(FailedWrites, TemporaryFilesOfKilledWritesAreRemovedAtTheNextStart) {
     std::string dataFolder = folders.DataFolder();
     TChannelManager manager(folders.ProgramFolder(), [dataFolder] { return dataFolder; });
     for (const Leftover& leftover : leftovers) {
-        EXPECT_EQ(std::filesystem::exists(folders.DataFile(leftover.name)), !leftover.removed) << leftover.name;
+        EXPECT_EQ(std::filesystem::exists(folders.DataFile(leftover.name)), !leftover.removed)
+            << leftover.name;
     }
 
     // The settings clean their own file's leftovers when they read it.
