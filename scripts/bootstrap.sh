@@ -12,6 +12,7 @@ packages=(
   ccache libglib2.0-dev xdotool openbox x11-utils desktop-file-utils appstream
   libxcb1-dev
   dbus-daemon at-spi2-core python3-gi imagemagick
+  clang libclang-rt-14-dev
 )
 
 missing=()
