@@ -1,0 +1,130 @@
+// Soak: the player window plays local streams served on 127.0.0.1 and switches to the next
+// channel every few seconds for a long time, through the real channel presenter and player, as a
+// person clicking entries would. Reports the resident memory, the thread count and the open files
+// once the first stream plays and at the end, and whether they grew:
+//   soak [seconds, default 600] [seconds between switches, default 2]
+// Needs a display (run it under xvfb-run).
+#include "ui/MpvPlayerFactory.h"
+#include "ui/MpvPlayerWidget.h"
+#include "ui/player_test_window.h"
+
+#include <QApplication>
+#include <chrono>
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+using namespace vistrel;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+const char* const kStreams[] = {"red-blue.ts", "hls/index.m3u8"};
+
+long StatusValue(const std::string& field) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind(field + ":", 0) == 0) {
+            return std::stol(line.substr(field.size() + 1));
+        }
+    }
+    return -1;
+}
+
+long OpenFiles() {
+    long count = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        ++count;
+    }
+    return count;
+}
+
+struct Sample {
+    long rssKilobytes;
+    long threads;
+    long openFiles;
+};
+
+Sample Take() {
+    return {StatusValue("VmRSS"), StatusValue("Threads"), OpenFiles()};
+}
+
+void Print(const char* when, const Sample& sample) {
+    std::printf("%s: rss %.1f MiB, threads %ld, open files %ld\n", when,
+                static_cast<double>(sample.rssKilobytes) / 1024, sample.threads, sample.openFiles);
+    std::fflush(stdout);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QApplication application(argc, argv);
+    // mpv needs the C number format once Qt has set the user's locale.
+    std::setlocale(LC_NUMERIC, "C");
+    const long seconds = argc > 1 ? std::strtol(argv[1], nullptr, 10) : 600;
+    const long interval = argc > 2 ? std::strtol(argv[2], nullptr, 10) : 2;
+
+    test::TempDir home;
+    test::ScopedEnv dataHome("XDG_DATA_HOME", home.Path().string());
+    test::LocalHttpServer server;
+    test::ServeStreamFolder(server);
+    TMpvPlayerFactory factory;
+    auto window = std::make_unique<test::TPlayerTestWindow>(factory);
+    const int channels = static_cast<int>(std::size(kStreams));
+    for (const char* stream : kStreams) {
+        window->AddChannel(stream, server.Url(std::string("/") + stream));
+    }
+    window->show();
+    if (!QTest::qWaitForWindowExposed(window.get())) {
+        std::fprintf(stderr, "the window was never shown: is there a display?\n");
+        return 2;
+    }
+    auto& player = *static_cast<TMpvPlayerWidget*>(window->Player());
+    window->ClickChannel(0);
+    if (!test::WaitFor([&] { return player.FramesDrawn() > 0; }, std::chrono::seconds(60))) {
+        std::fprintf(stderr, "the first stream did not play\n");
+        return 2;
+    }
+    Print("first picture", Take());
+    // One round through every channel first: the first play of each kind of stream loads its
+    // decoders and buffers once for the whole run, which is no growth.
+    for (int warm = 1; warm <= channels; ++warm) {
+        QTest::qWait(static_cast<int>(interval * 1000));
+        window->ClickChannel(warm % channels);
+    }
+    QTest::qWait(static_cast<int>(interval * 1000));
+    const Sample start = Take();
+    Print("start", start);
+
+    const Clock::time_point end = Clock::now() + std::chrono::seconds(seconds);
+    long switches = 0;
+    int row = 0;
+    while (Clock::now() < end) {
+        // Switching is what is soaked; the time between switches is the point, not a wait for
+        // something.
+        QTest::qWait(static_cast<int>(interval * 1000));
+        row = (row + 1) % channels;
+        window->ClickChannel(row);
+        ++switches;
+        if (switches % 30 == 0) {
+            Print(("after " + std::to_string(switches) + " switches").c_str(), Take());
+        }
+    }
+    // Pictures of the last stream, so that the end is measured while playing, as the start.
+    const auto framesBefore = player.FramesDrawn();
+    test::WaitFor([&] { return player.FramesDrawn() > framesBefore; }, std::chrono::seconds(60));
+    const Sample last = Take();
+    Print("end", last);
+    const double growthMiB = static_cast<double>(last.rssKilobytes - start.rssKilobytes) / 1024;
+    std::printf("%ld switches in %ld s; rss growth %.1f MiB, threads %+ld, open files %+ld\n", switches,
+                seconds, growthMiB, last.threads - start.threads, last.openFiles - start.openFiles);
+    const bool steady = growthMiB < 10 && last.threads <= start.threads && last.openFiles <= start.openFiles;
+    std::printf("%s\n", steady ? "steady" : "GROWING");
+    window.reset();
+    return steady ? 0 : 1;
+}
