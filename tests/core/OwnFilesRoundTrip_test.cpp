@@ -8,6 +8,8 @@
 #include "core/Settings.h"
 #include "core/XmlReader.h"
 
+#include "CoreTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -52,7 +54,7 @@ const TextCase kTexts[] = {
     {"a carriage return alone", "\r", "<name>&#13;</name>"},
 };
 
-class OwnChannelsFile : public ::testing::TestWithParam<TextCase> {};
+class OwnFile : public ::testing::TestWithParam<TextCase> {};
 
 std::vector<std::pair<std::string, std::string>> Channels(const TChannelList& list) {
     std::vector<std::pair<std::string, std::string>> channels;
@@ -62,7 +64,7 @@ std::vector<std::pair<std::string, std::string>> Channels(const TChannelList& li
     return channels;
 }
 
-TEST_P(OwnChannelsFile, ReadsBackTheTextsItWasWrittenWith) {
+TEST_P(OwnFile, ChannelsReadBackTheTextsTheyWereWrittenWith) {
     const TextCase& textCase = GetParam();
     TChannelList written("custom");
     written.Add(textCase.text, textCase.text);
@@ -81,11 +83,9 @@ TEST_P(OwnChannelsFile, ReadsBackTheTextsItWasWrittenWith) {
     EXPECT_EQ(Channels(scanned), Channels(written));
 }
 
-TEST_P(OwnChannelsFile, SettingsReadBackTheLanguageTheyWereWrittenWith) {
+TEST_P(OwnFile, SettingsReadBackTheLanguageTheyWereWrittenWith) {
     const TextCase& textCase = GetParam();
-    if (textCase.text.empty()) {
-        GTEST_SKIP() << "an empty text is not written";
-    }
+    test::CoreFolders folders;
     TSettings written;
     written.SetLanguage(textCase.text);
     const std::string bytes = FormatObjectFile(written);
@@ -97,7 +97,8 @@ TEST_P(OwnChannelsFile, SettingsReadBackTheLanguageTheyWereWrittenWith) {
     ASSERT_TRUE(ParseXmlBytes(std::move(copy), length, document));
     TSettings read;
     ASSERT_TRUE(ReadObjectDocument(document, read));
-    EXPECT_EQ(read.Language(), textCase.text);
+    // An empty language is not written at all, so the next run starts in English.
+    EXPECT_EQ(read.Language(), textCase.text.empty() ? "en" : textCase.text);
 }
 
 std::string LabelOf(const ::testing::TestParamInfo<TextCase>& info) {
@@ -109,7 +110,7 @@ std::string LabelOf(const ::testing::TestParamInfo<TextCase>& info) {
     return label;
 }
 
-INSTANTIATE_TEST_SUITE_P(Texts, OwnChannelsFile, ::testing::ValuesIn(kTexts), LabelOf);
+INSTANTIATE_TEST_SUITE_P(Texts, OwnFile, ::testing::ValuesIn(kTexts), LabelOf);
 
 } // namespace
 } // namespace vistrel
