@@ -115,9 +115,9 @@ int main(int argc, char** argv) {
             Print(("after " + std::to_string(switches) + " switches").c_str(), Take());
         }
     }
-    // Pictures of the last stream, so that the end is measured while playing, as the start.
-    const auto framesBefore = player.FramesDrawn();
-    test::WaitFor([&] { return player.FramesDrawn() > framesBefore; }, std::chrono::seconds(60));
+    // Measured at the same point after a switch as the start, while the last stream plays: the
+    // player's threads and files come and go with each stream.
+    QTest::qWait(static_cast<int>(interval * 1000));
     const Sample last = Take();
     Print("end", last);
     const double growthMiB = static_cast<double>(last.rssKilobytes - start.rssKilobytes) / 1024;
