@@ -3,7 +3,8 @@
 // person clicking entries would. Reports the resident memory, the thread count and the open files
 // once the first stream plays and at the end, and whether they grew:
 //   soak [seconds, default 600] [seconds between switches, default 2]
-// Needs a display (run it under xvfb-run).
+// Needs a display (run it under xvfb-run). The streams are served by a child process, so that the
+// figures are the program's alone: the test server keeps a record of every request it answers.
 #include "ui/MpvPlayerFactory.h"
 #include "ui/MpvPlayerWidget.h"
 #include "ui/player_test_window.h"
@@ -13,9 +14,11 @@
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <unistd.h>
 
 using namespace vistrel;
 
@@ -60,9 +63,53 @@ void Print(const char* when, const Sample& sample) {
     std::fflush(stdout);
 }
 
+// Starts the server of the streams in a child process, made before this process has any thread;
+// the port it listens on. The child ends when this process closes its end of the pipe, or dies.
+std::uint16_t ServeStreamsFromChild() {
+    int toChild[2];
+    int fromChild[2];
+    if (::pipe(toChild) != 0 || ::pipe(fromChild) != 0) {
+        return 0;
+    }
+    pid_t child = ::fork();
+    if (child < 0) {
+        return 0;
+    }
+    if (child == 0) {
+        ::close(toChild[1]);
+        ::close(fromChild[0]);
+        {
+            test::LocalHttpServer server;
+            test::ServeStreamFolder(server);
+            std::uint16_t port = server.Port();
+            if (::write(fromChild[1], &port, sizeof port) == sizeof port) {
+                char ignored;
+                while (::read(toChild[0], &ignored, 1) > 0) {
+                }
+            }
+        }
+        std::_Exit(0);
+    }
+    ::close(toChild[0]);
+    ::close(fromChild[1]);
+    std::uint16_t port = 0;
+    if (::read(fromChild[0], &port, sizeof port) != sizeof port) {
+        port = 0;
+    }
+    ::close(fromChild[0]);
+    // toChild[1] stays open, without being passed on, for as long as this process lives.
+    ::fcntl(toChild[1], F_SETFD, FD_CLOEXEC);
+    return port;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+    const std::uint16_t port = ServeStreamsFromChild();
+    if (port == 0) {
+        std::fprintf(stderr, "the stream server could not be started\n");
+        return 2;
+    }
     QApplication application(argc, argv);
     // mpv needs the C number format once Qt has set the user's locale.
     std::setlocale(LC_NUMERIC, "C");
@@ -71,13 +118,11 @@ int main(int argc, char** argv) {
 
     test::TempDir home;
     test::ScopedEnv dataHome("XDG_DATA_HOME", home.Path().string());
-    test::LocalHttpServer server;
-    test::ServeStreamFolder(server);
     TMpvPlayerFactory factory;
     auto window = std::make_unique<test::TPlayerTestWindow>(factory);
     const int channels = static_cast<int>(std::size(kStreams));
     for (const char* stream : kStreams) {
-        window->AddChannel(stream, server.Url(std::string("/") + stream));
+        window->AddChannel(stream, "http://127.0.0.1:" + std::to_string(port) + "/" + stream);
     }
     window->show();
     if (!QTest::qWaitForWindowExposed(window.get())) {
