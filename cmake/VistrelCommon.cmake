@@ -6,7 +6,14 @@ target_compile_definitions(vistrel_common INTERFACE
   VISTREL_VERSION="${PROJECT_VERSION}"
   VISTREL_MAKER_HOST="${VISTREL_MAKER_HOST}")
 
-if(VISTREL_SANITIZE STREQUAL "address")
+if(VISTREL_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang" OR NOT VISTREL_SANITIZE STREQUAL "")
+    message(FATAL_ERROR "VISTREL_FUZZ needs clang and brings its own sanitizers (leave VISTREL_SANITIZE empty)")
+  endif()
+  # Coverage for the fuzzer in every library; the fuzzer's own main is linked into the targets only.
+  target_compile_options(vistrel_common INTERFACE -fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  target_link_options(vistrel_common INTERFACE -fsanitize=address,undefined)
+elseif(VISTREL_SANITIZE STREQUAL "address")
   target_compile_options(vistrel_common INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   target_link_options(vistrel_common INTERFACE -fsanitize=address,undefined)
 elseif(VISTREL_SANITIZE STREQUAL "thread")

@@ -13,6 +13,7 @@ packages=(
   libxcb1-dev
   dbus-daemon at-spi2-core python3-gi imagemagick
   fonts-noto-cjk fonts-noto-core
+  clang libclang-rt-14-dev
 )
 
 missing=()

@@ -77,3 +77,21 @@ echo "== Background-work tests under ThreadSanitizer =="
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVISTREL_SANITIZE=thread -DVISTREL_BUILD_UI=OFF
 cmake --build build-tsan
 run_ctest build-tsan -L 'threads|services'
+
+echo "== Fuzz targets, 15 seconds each =="
+# Built with clang in a folder of their own; a crash, leak or hang of any target fails the run.
+bash scripts/fuzz.sh all
+fuzz_log=$(mktemp)
+for source in tests/fuzz/*_fuzz.cpp; do
+  target=$(basename "$source" _fuzz.cpp)
+  echo "-- $target"
+  if bash scripts/fuzz.sh "$target" 15 > "$fuzz_log" 2>&1; then
+    grep -E '^stat::(number_of_executed_units|average_exec_per_sec)' "$fuzz_log" || true
+  else
+    tail -n 80 "$fuzz_log"
+    rm -f "$fuzz_log"
+    echo "The fuzz target $target found a fault; the input is in fuzz/findings."
+    exit 1
+  fi
+done
+rm -f "$fuzz_log"

@@ -5,6 +5,7 @@
 #include "core/FileAccessLog.h"
 #include "core/ListIndex.h"
 #include "core/Settings.h"
+#include "platform/AtomicFile.h"
 #include "platform/FileCopy.h"
 #include "platform/Folders.h"
 #include "platform/LocalTime.h"
@@ -61,11 +62,14 @@ TChannelManager::TChannelManager(std::string programFolder, DataFolderSource dat
     SortCountries(countries_);
 
     std::string customPath = CustomChannelsPath();
+    // What a write killed half-way left behind; a whole file is always in place of the old one.
+    platform::RemoveLeftoverTemporaryFiles(customPath);
     ReportFileAccess(FileAccess::Read, customPath);
     keepCustomChannelsFile_ =
         !ReadChannelsFile(customPath, customChannels_) && platform::IsRegularFile(customPath);
 
     std::string favoritesPath = FavoritesPath();
+    platform::RemoveLeftoverTemporaryFiles(favoritesPath);
     ReportFileAccess(FileAccess::Read, favoritesPath);
     keepFavoritesFile_ =
         !ReadChannelsFile(favoritesPath, favorites_) && platform::IsRegularFile(favoritesPath);

@@ -373,11 +373,16 @@ bool Scanner::Element() {
             if (!Markup(top)) {
                 return false;
             }
-        } else if (next == '?' || !StartTag()) {
-            return false;
-        } else if (stack_[depth_ - 1].role == Role::Channel) {
-            // A channel was just opened (a self-closed one is already closed again).
-            QuickChannel();
+        } else {
+            size_t depthBefore = depth_;
+            if (next == '?' || !StartTag()) {
+                return false;
+            }
+            // Only a channel just opened is read in one go: after a self-closed element (a
+            // channel's own child among them) the channel is part read already.
+            if (depth_ > depthBefore && stack_[depth_ - 1].role == Role::Channel) {
+                QuickChannel();
+            }
         }
     }
     return true;

@@ -2,6 +2,7 @@
 
 #include "core/FileAccessLog.h"
 #include "core/ObjectStorage.h"
+#include "platform/AtomicFile.h"
 #include "platform/Folders.h"
 
 #include <memory>
@@ -63,6 +64,7 @@ void TSettings::SetDefaults() {
 
 void TSettings::LoadObject(TPersistent& object) const {
     std::string path = ObjectFilePath(*this, object);
+    platform::RemoveLeftoverTemporaryFiles(path);
     ReportFileAccess(FileAccess::Read, path);
     LoadObjectFile(path, object);
 }

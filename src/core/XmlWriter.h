@@ -5,8 +5,9 @@
 
 namespace vistrel {
 
-// Appends element text with & < > ' and " written as the five predefined entities; every other
-// byte is copied unchanged.
+// Appends element text with & < > ' and " written as the five predefined entities, carriage
+// return and tab as references, and a text of white space alone wholly as references, so that it
+// reads back exactly; every other byte is copied unchanged.
 void AppendEscapedText(std::string& out, std::string_view text);
 
 // Appends <name>text</name>, or <name/> when the text is empty.

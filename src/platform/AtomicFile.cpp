@@ -2,8 +2,10 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <ctime>
 #include <fcntl.h>
 #include <filesystem>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -25,6 +27,27 @@ bool WriteAll(int descriptor, std::string_view bytes) {
     return true;
 }
 
+// The temporary file's name for a target file: ".<name>.XXXXXX", the X replaced by mkstemp.
+constexpr std::string_view kRandomPart = "XXXXXX";
+
+std::string TemporaryPrefix(const std::filesystem::path& target) {
+    return "." + target.filename().string() + ".";
+}
+
+// mkstemp fills the X with letters and digits only.
+bool IsRandomPart(std::string_view text) {
+    if (text.size() != kRandomPart.size()) {
+        return false;
+    }
+    for (char c : text) {
+        bool letterOrDigit = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+        if (!letterOrDigit) {
+            return false;
+        }
+    }
+    return true;
+}
+
 void SyncFolder(const std::string& folder) {
     int descriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (descriptor >= 0) {
@@ -37,7 +60,8 @@ void SyncFolder(const std::string& folder) {
 bool WriteFileAtomically(const std::string& path, std::string_view bytes) {
     std::filesystem::path target(path);
     std::string folder = target.parent_path().empty() ? std::string(".") : target.parent_path().string();
-    std::string pattern = (std::filesystem::path(folder) / ("." + target.filename().string() + ".XXXXXX")).string();
+    std::string pattern =
+        (std::filesystem::path(folder) / (TemporaryPrefix(target) + std::string(kRandomPart))).string();
     std::vector<char> temporary(pattern.begin(), pattern.end());
     temporary.push_back('\0');
 
@@ -58,6 +82,36 @@ bool WriteFileAtomically(const std::string& path, std::string_view bytes) {
     }
     SyncFolder(folder);
     return true;
+}
+
+int RemoveLeftoverTemporaryFiles(const std::string& path, std::chrono::seconds minimumAge) {
+    std::filesystem::path target(path);
+    std::filesystem::path folder =
+        target.parent_path().empty() ? std::filesystem::path(".") : target.parent_path();
+    const std::string prefix = TemporaryPrefix(target);
+    const time_t now = ::time(nullptr);
+    int removed = 0;
+    std::error_code error;
+    std::filesystem::directory_iterator entries(folder, error);
+    for (; !error && entries != std::filesystem::directory_iterator(); entries.increment(error)) {
+        std::string name = entries->path().filename().string();
+        if (name.size() != prefix.size() + kRandomPart.size() ||
+            name.compare(0, prefix.size(), prefix) != 0 ||
+            !IsRandomPart(std::string_view(name).substr(prefix.size()))) {
+            continue;
+        }
+        struct stat status {};
+        std::string entryPath = entries->path().string();
+        // Not through a link: only a file this program made itself.
+        if (::lstat(entryPath.c_str(), &status) != 0 || !S_ISREG(status.st_mode) ||
+            now - status.st_mtime < static_cast<time_t>(minimumAge.count())) {
+            continue;
+        }
+        if (::unlink(entryPath.c_str()) == 0) {
+            ++removed;
+        }
+    }
+    return removed;
 }
 
 } // namespace vistrel::platform

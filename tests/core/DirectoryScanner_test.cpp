@@ -251,6 +251,10 @@ const Document kPlainDocuments[] = {
      "</link></channel><channel><name>N7</name></channel><channel><link>L8</link><name>N8</name></channel>"
      "<channel><name>N9</name><link></link></channel></c><item><name>I</name><link>J</link></item></r>",
      Expect::Done},
+    {"a repeated name after another element: the first one wins",
+     "<Channels><channel><name>a</name><x/><name>b</name><link>c</link></channel></Channels>", Expect::Done},
+    {"an empty first name before a full one: the empty one wins",
+     "<Sender><channel><name/><name>b</name><link></link></channel></Sender>", Expect::Done},
     {"an empty root", kStart + "<Channels></Channels>\n", Expect::Done},
     {"a self-closed root", "<Channels/>", Expect::Done},
 };

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 
 namespace vistrel {
@@ -92,6 +93,60 @@ TEST(FailedWrites, ASettingsFileThatCannotBeReplacedKeepsTheOldOne) {
     EXPECT_EQ(FolderEntries(settings.DataFolder()), (std::vector<std::string>{"TSettings.xml"}));
     EXPECT_TRUE(settings.SaveObject(settings));
     EXPECT_NE(ReadFileBytes(path), "old settings");
+}
+
+// Puts a file in the folder, last written `age` ago.
+void PutAgedFile(const std::filesystem::path& path, std::chrono::seconds age) {
+    WriteFileBytes(path, "half a file");
+    std::filesystem::last_write_time(path, std::filesystem::file_time_type::clock::now() - age);
+}
+
+TEST(FailedWrites, TemporaryFilesOfKilledWritesAreRemovedAtTheNextStart) {
+    CoreFolders folders;
+    const auto old = std::chrono::minutes(5);
+    const auto fresh = std::chrono::seconds(1);
+    struct Leftover {
+        const char* name;
+        std::chrono::seconds age;
+        bool removed;
+    };
+    const Leftover leftovers[] = {
+        {".custom.xml.a1B2c3", old, true},
+        {".favorites.xml.ZZZZZZ", old, true},
+        // A write that may still be under way in another process.
+        {".custom.xml.Fresh1", fresh, false},
+        // Not of the program's own pattern.
+        {".custom.xml.abc", old, false},
+        {".custom.xml.abcdefg", old, false},
+        {".custom.xml.ab-c_d", old, false},
+        {"custom.xml.a1B2c3", old, false},
+        {".other.xml.a1B2c3", old, false},
+        {".custom.xml.unreadable-1", old, false},
+        {"notes.txt", old, false},
+    };
+    for (const Leftover& leftover : leftovers) {
+        PutAgedFile(folders.DataFile(leftover.name), leftover.age);
+    }
+    // A folder of the pattern is no temporary file of the program.
+    std::filesystem::create_directory(folders.DataFile(".favorites.xml.folder"));
+    std::filesystem::last_write_time(folders.DataFile(".favorites.xml.folder"),
+                                     std::filesystem::file_time_type::clock::now() - old);
+
+    std::string dataFolder = folders.DataFolder();
+    TChannelManager manager(folders.ProgramFolder(), [dataFolder] { return dataFolder; });
+    for (const Leftover& leftover : leftovers) {
+        EXPECT_EQ(std::filesystem::exists(folders.DataFile(leftover.name)), !leftover.removed)
+            << leftover.name;
+    }
+
+    // The settings clean their own file's leftovers when they read it.
+    const std::string settingsFolder = TSettings().DataFolder();
+    PutAgedFile(settingsFolder + ".TSettings.xml.000000", old);
+    PutAgedFile(settingsFolder + ".TSettings.xml.Fresh2", fresh);
+    TSettings settings;
+    EXPECT_FALSE(std::filesystem::exists(settingsFolder + ".TSettings.xml.000000"));
+    EXPECT_TRUE(std::filesystem::exists(settingsFolder + ".TSettings.xml.Fresh2"));
+    EXPECT_TRUE(std::filesystem::is_directory(folders.DataFile(".favorites.xml.folder")));
 }
 
 } // namespace
