@@ -14,6 +14,7 @@ packages=(
   dbus-daemon at-spi2-core python3-gi imagemagick
   fonts-noto-cjk fonts-noto-core
   clang libclang-rt-14-dev
+  qt6-translations-l10n
 )
 
 missing=()

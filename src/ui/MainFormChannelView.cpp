@@ -10,6 +10,7 @@
 #include "ui/PlayerCannotPlayBox.h"
 #include "ui/PlayerWidget.h"
 #include "ui/SelectableMessageBox.h"
+#include "ui/ToolkitTexts.h"
 #include "ui/WindowTranslator.h"
 
 #include <QAction>
@@ -74,6 +75,7 @@ void TMainForm::AddFavoriteLink(const std::string& caption, TChannel& channel) {
 }
 
 void TMainForm::Retranslate() {
+    UseToolkitLanguage(CurrentLanguage());
     RetranslateWindow(this);
     SetFixedGroupCaptions();
     // Texts the window set itself are built again in the new language.
