@@ -3,6 +3,7 @@
 #include "support/TempDir.h"
 #include "support/TestFiles.h"
 
+#include <algorithm>
 #include <csignal>
 #include <cstdint>
 #include <filesystem>
@@ -56,6 +57,16 @@ private:
     rlimit old_{};
     void (*oldHandler_)(int) = nullptr;
 };
+
+// The names in a folder, sorted.
+inline std::vector<std::string> FolderEntries(const std::filesystem::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
 
 // The bytes of an .ico file with one 32-bit entry per size, each image a stub of `imageSize` bytes.
 inline std::string MakeIconBytes(const std::vector<int>& sizes, std::uint32_t imageSize = 8) {

@@ -33,6 +33,7 @@ namespace {
 
 using test::ChannelSteps;
 using test::CoreFolders;
+using test::FolderEntries;
 using test::ReadFileBytes;
 using test::WrittenFile;
 
@@ -107,15 +108,6 @@ int AgeFilesAndCountTemporaries(const std::filesystem::path& folder) {
         temporaries += IsTemporaryName(entry.path().filename().string()) ? 1 : 0;
     }
     return temporaries;
-}
-
-std::vector<std::string> FolderEntries(const std::filesystem::path& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-        names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 // The step at or after `from` whose file the bytes are exactly; none when they are no step's file.

@@ -3,6 +3,7 @@
 // the tree reading gives.
 
 #include "../../tools/DirectoryGenerator.h"
+#include "../fuzz/ListContents.h"
 #include "core/DirectoryFiles.h"
 #include "core/DirectoryScanner.h"
 
@@ -18,22 +19,8 @@
 #include <vector>
 
 namespace vistrel {
-namespace {
 
-using test::FixturePath;
-using test::ReadFileBytes;
-using namespace std::string_literals;
-
-// Everything a read leaves in one list, comparable as a whole.
-struct ListContent {
-    std::string name;
-    bool hasIcon = false;
-    std::string iconData;
-    std::vector<std::pair<std::string, std::string>> channels;
-
-    bool operator==(const ListContent&) const = default;
-};
-
+namespace fuzz {
 void PrintTo(const ListContent& list, std::ostream* out) {
     *out << "{\"" << list.name << "\" icon=" << list.hasIcon << "/" << list.iconData.size() << " [";
     for (const auto& [name, link] : list.channels) {
@@ -41,31 +28,17 @@ void PrintTo(const ListContent& list, std::ostream* out) {
     }
     *out << "]}";
 }
+} // namespace fuzz
 
-ListContent ContentOf(const TChannelList& list) {
-    ListContent content;
-    content.name = list.Name();
-    for (int i = 0; i < list.Count(); ++i) {
-        content.channels.emplace_back(list.Items(i).Name(), list.Items(i).Link());
-    }
-    return content;
-}
+namespace {
 
-ListContent ContentOf(const TCountry& country) {
-    ListContent content = ContentOf(static_cast<const TChannelList&>(country));
-    content.hasIcon = country.HasIcon();
-    content.iconData = country.IconData();
-    return content;
-}
+using test::FixturePath;
+using test::ReadFileBytes;
+using namespace std::string_literals;
 
-template <typename List>
-std::vector<ListContent> ContentsOf(const std::vector<std::unique_ptr<List>>& lists) {
-    std::vector<ListContent> contents;
-    for (const auto& list : lists) {
-        contents.push_back(ContentOf(*list));
-    }
-    return contents;
-}
+using fuzz::ContentOf;
+using fuzz::ContentsOf;
+using fuzz::ListContent;
 
 enum class FileKind { Countries, Categories, Channels };
 const FileKind kAllKinds[] = {FileKind::Countries, FileKind::Categories, FileKind::Channels};

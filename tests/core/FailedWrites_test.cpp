@@ -12,18 +12,10 @@ namespace vistrel {
 namespace {
 
 using test::CoreFolders;
+using test::FolderEntries;
 using test::FileSizeLimit;
 using test::ReadFileBytes;
 using test::WriteFileBytes;
-
-std::vector<std::string> FolderEntries(const std::filesystem::path& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-        names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 TEST(FailedWrites, AFullDiskLeavesTheOldFileWholeAndTheChangeInMemory) {
     CoreFolders folders;

@@ -17,6 +17,7 @@ namespace {
 
 using test::CoreFolders;
 using test::FileSizeLimit;
+using test::FolderEntries;
 using test::ReadFileBytes;
 using test::WriteFileBytes;
 
@@ -56,15 +57,6 @@ std::vector<std::string> CopyBytes(const std::map<std::string, std::string>& cop
     }
     std::sort(bytes.begin(), bytes.end());
     return bytes;
-}
-
-std::vector<std::string> FolderEntries(const std::string& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-        names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 // Each file that reads as an empty list is kept aside, byte for byte, before its first rewrite,
