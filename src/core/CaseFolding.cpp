@@ -1,4 +1,5 @@
 #include "core/CaseFolding.h"
+#include "core/TextCompare.h"
 
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
@@ -15,13 +16,7 @@ std::string FoldCase(std::string_view text) {
     }
     // Links are nearly always ASCII, whose folding is plain lower case; spare them ICU's round trip.
     if (ascii) {
-        std::string folded(text);
-        for (char& character : folded) {
-            if (character >= 'A' && character <= 'Z') {
-                character = static_cast<char>(character - 'A' + 'a');
-            }
-        }
-        return folded;
+        return AsciiLowered(text);
     }
     icu::UnicodeString unicode =
         icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));

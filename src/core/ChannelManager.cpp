@@ -1,4 +1,5 @@
 #include "core/ChannelManager.h"
+#include "core/TextCompare.h"
 
 #include "core/CaseFolding.h"
 #include "core/DirectoryFiles.h"
@@ -36,11 +37,7 @@ bool EqualsAsciiLowerCase(std::string_view text, std::string_view folded) {
         return false;
     }
     for (size_t i = 0; i < text.size(); ++i) {
-        char character = text[i];
-        if (character >= 'A' && character <= 'Z') {
-            character = static_cast<char>(character - 'A' + 'a');
-        }
-        if (character != folded[i]) {
+        if (AsciiLower(text[i]) != folded[i]) {
             return false;
         }
     }

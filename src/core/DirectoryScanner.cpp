@@ -1,4 +1,5 @@
 #include "core/DirectoryScanner.h"
+#include "core/TextCompare.h"
 
 #include "core/Base64.h"
 #include "core/XmlReader.h"
@@ -116,11 +117,7 @@ template <size_t N> bool IsNameNoCase(std::string_view name, const char (&expect
         return false;
     }
     for (size_t i = 0; i + 1 < N; ++i) {
-        char c = name[i];
-        if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c - 'A' + 'a');
-        }
-        if (c != expected[i]) {
+        if (AsciiLower(name[i]) != expected[i]) {
             return false;
         }
     }

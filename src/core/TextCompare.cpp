@@ -12,6 +12,18 @@ constexpr unsigned char FoldAscii(unsigned char character) {
 }
 } // namespace
 
+std::string AsciiLowered(std::string_view text) {
+    std::string lowered(text);
+    for (char& character : lowered) {
+        character = AsciiLower(character);
+    }
+    return lowered;
+}
+
+bool StartsWithAsciiNoCase(std::string_view text, std::string_view prefix) {
+    return text.size() >= prefix.size() && EqualsAsciiNoCase(text.substr(0, prefix.size()), prefix);
+}
+
 bool EqualsAsciiNoCase(std::string_view left, std::string_view right) {
     if (left.size() != right.size()) {
         return false;

@@ -67,13 +67,7 @@ std::string DeclaredEncoding(std::string_view bytes) {
     if (end == std::string_view::npos) {
         return {};
     }
-    std::string value(declaration.substr(at, end - at));
-    for (char& character : value) {
-        if (character >= 'A' && character <= 'Z') {
-            character = static_cast<char>(character - 'A' + 'a');
-        }
-    }
-    return value;
+    return AsciiLowered(declaration.substr(at, end - at));
 }
 
 Encoding DetectEncoding(std::string_view bytes) {

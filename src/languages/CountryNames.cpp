@@ -1,4 +1,5 @@
 #include "languages/CountryNames.h"
+#include "core/TextCompare.h"
 
 #include <unicode/udata.h>
 #include <unicode/uloc.h>
@@ -22,10 +23,8 @@ std::string Folded(std::string_view name) {
             i += 2;
         } else if (character == '&') {
             folded.append("and");
-        } else if (character >= 'A' && character <= 'Z') {
-            folded.push_back(static_cast<char>(character - 'A' + 'a'));
         } else {
-            folded.push_back(character);
+            folded.push_back(AsciiLower(character));
         }
     }
     return folded;

@@ -1,4 +1,5 @@
 #include "languages/GTLanguageList.h"
+#include "core/TextCompare.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -21,19 +22,10 @@ constexpr TFixedLanguage kFixedLanguages[] = {
     {N_("Russian"), "ru"}, {N_("Swedish"), "sv"},
 };
 
-char LowerAscii(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool StartsWithIgnoringCase(std::string_view text, std::string_view prefix) {
-    return text.size() >= prefix.size() &&
-           std::equal(prefix.begin(), prefix.end(), text.begin(),
-                      [](char a, char b) { return LowerAscii(a) == LowerAscii(b); });
-}
 
 bool EndsWithIgnoringCase(std::string_view text, std::string_view suffix) {
     return text.size() >= suffix.size() &&
-           StartsWithIgnoringCase(text.substr(text.size() - suffix.size()), suffix);
+           StartsWithAsciiNoCase(text.substr(text.size() - suffix.size()), suffix);
 }
 
 } // namespace
@@ -84,12 +76,12 @@ void TGTLanguageList::AddCatalogues() {
             continue;
         }
         const std::string name = it->path().filename().string();
-        if (name.size() < baseName_.size() + kExtension.size() || !StartsWithIgnoringCase(name, baseName_) ||
+        if (name.size() < baseName_.size() + kExtension.size() || !StartsWithAsciiNoCase(name, baseName_) ||
             !EndsWithIgnoringCase(name, kExtension)) {
             continue;
         }
         std::string code = name.substr(baseName_.size(), name.size() - baseName_.size() - kExtension.size());
-        std::transform(code.begin(), code.end(), code.begin(), LowerAscii);
+        std::transform(code.begin(), code.end(), code.begin(), AsciiLower);
         if (std::find(found.begin(), found.end(), code) == found.end()) {
             found.push_back(std::move(code));
         }

@@ -1,4 +1,5 @@
 #include "languages/GTLanguagesEx.h"
+#include "core/TextCompare.h"
 
 #include <unicode/locid.h>
 #include <unicode/unistr.h>
@@ -9,15 +10,6 @@ namespace vistrel {
 
 namespace {
 
-std::string ToLowerAscii(std::string_view text) {
-    std::string lower(text);
-    for (char& c : lower) {
-        if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c - 'A' + 'a');
-        }
-    }
-    return lower;
-}
 
 } // namespace
 
@@ -49,15 +41,15 @@ void TLanguagesEx::BuildCodeTable() {
         const int id = static_cast<int>(i) + 1;
         const TSystemLocale& locale = locales_[i];
         // The first locale enumerated keeps a code that several give.
-        codes_.emplace(ToLowerAscii(locale.Language), id);
+        codes_.emplace(AsciiLowered(locale.Language), id);
         if (!locale.Country.empty()) {
-            codes_.emplace(ToLowerAscii(locale.Language + "_" + locale.Country), id);
+            codes_.emplace(AsciiLowered(locale.Language + "_" + locale.Country), id);
         }
     }
 }
 
 int TLanguagesEx::LocaleIdOf(std::string_view code) const {
-    auto found = codes_.find(ToLowerAscii(code));
+    auto found = codes_.find(AsciiLowered(code));
     return found == codes_.end() ? 0 : found->second;
 }
 

@@ -1,4 +1,5 @@
 #include "languages/PluralRule.h"
+#include "core/TextCompare.h"
 
 #include <cctype>
 #include <string>
@@ -301,18 +302,6 @@ std::string_view Trim(std::string_view text) {
     return text;
 }
 
-bool StartsWithIgnoringCase(std::string_view text, std::string_view prefix) {
-    if (text.size() < prefix.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < prefix.size(); ++i) {
-        if (std::tolower(static_cast<unsigned char>(text[i])) !=
-            std::tolower(static_cast<unsigned char>(prefix[i]))) {
-            return false;
-        }
-    }
-    return true;
-}
 
 // The value after "name=" up to the next ';' (or the end), searched in "a=1; b=2;" form.
 std::optional<std::string_view> Field(std::string_view value, std::string_view name) {
@@ -320,7 +309,7 @@ std::optional<std::string_view> Field(std::string_view value, std::string_view n
     while (at < value.size()) {
         std::size_t end = value.find(';', at);
         std::string_view part = Trim(value.substr(at, end == std::string_view::npos ? end : end - at));
-        if (StartsWithIgnoringCase(part, name)) {
+        if (StartsWithAsciiNoCase(part, name)) {
             std::string_view rest = Trim(part.substr(name.size()));
             if (!rest.empty() && rest.front() == '=') {
                 return Trim(rest.substr(1));
@@ -375,7 +364,7 @@ TPluralRule TPluralRule::FromHeader(std::string_view header) {
         std::size_t end = rest.find('\n');
         std::string_view line = rest.substr(0, end);
         rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
-        if (StartsWithIgnoringCase(line, kName)) {
+        if (StartsWithAsciiNoCase(line, kName)) {
             if (std::optional<TPluralRule> rule = Parse(line.substr(kName.size()))) {
                 return std::move(*rule);
             }

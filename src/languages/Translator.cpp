@@ -1,4 +1,5 @@
 #include "languages/Translator.h"
+#include "core/TextCompare.h"
 
 #include <filesystem>
 #include <system_error>
@@ -8,18 +9,6 @@ namespace vistrel {
 
 namespace {
 
-bool EqualIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        auto lower = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c; };
-        if (lower(static_cast<unsigned char>(a[i])) != lower(static_cast<unsigned char>(b[i]))) {
-            return false;
-        }
-    }
-    return true;
-}
 
 // A code comes from the settings file and may be anything; it must not lead out of the folder.
 bool IsSafeCode(std::string_view code) {
@@ -193,7 +182,7 @@ std::string TTranslator::FindCatalogueFile(const std::string& code) const {
         // so a catalogue is also found under a name that differs only in case.
         for (fs::directory_iterator it(folder_, fs::directory_options::skip_permission_denied, error), end;
              !error && it != end; it.increment(error)) {
-            if (EqualIgnoringCase(it->path().filename().string(), name) && it->is_regular_file(error)) {
+            if (EqualsAsciiNoCase(it->path().filename().string(), name) && it->is_regular_file(error)) {
                 return fs::absolute(it->path(), error).string();
             }
         }

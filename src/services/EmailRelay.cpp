@@ -1,4 +1,5 @@
 #include "services/EmailRelay.h"
+#include "core/TextCompare.h"
 
 #include "platform/Exception.h"
 #include "services/DnsLookup.h"
@@ -15,15 +16,6 @@ struct TDomainGroup {
     std::vector<std::string> Addresses;
 };
 
-std::string LowerAscii(std::string text) {
-    for (char& c : text) {
-        if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c - 'A' + 'a');
-        }
-    }
-    return text;
-}
-
 void CheckAddress(const TEmailAddress& address) {
     if (!address.IsValid()) {
         // Name the part at fault: the address, or the whole entry when its display name is.
@@ -36,7 +28,7 @@ void CheckAddress(const TEmailAddress& address) {
 std::vector<TDomainGroup> GroupByDomain(const std::vector<TEmailAddress>& recipients) {
     std::vector<TDomainGroup> groups;
     for (const TEmailAddress& recipient : recipients) {
-        std::string key = LowerAscii(recipient.Domain());
+        std::string key = AsciiLowered(recipient.Domain());
         auto group =
             std::find_if(groups.begin(), groups.end(), [&](const TDomainGroup& g) { return g.Key == key; });
         if (group == groups.end()) {

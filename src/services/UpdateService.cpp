@@ -1,4 +1,5 @@
 #include "services/UpdateService.h"
+#include "core/TextCompare.h"
 
 #include "platform/FileOps.h"
 #include "platform/Folders.h"
@@ -24,15 +25,6 @@ const char* const ManifestAddress = VISTREL_UPDATE_MANIFEST_URL;
 const char* const TemporaryPrefix = "itv";
 const char* const MismatchMessage = "The downloaded file does not match the update manifest.";
 
-char LowerAscii(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool EqualsIgnoringCase(std::string_view left, std::string_view right) {
-    return left.size() == right.size() &&
-           std::equal(left.begin(), left.end(), right.begin(),
-                      [](char a, char b) { return LowerAscii(a) == LowerAscii(b); });
-}
 
 std::string Trimmed(std::string_view text) {
     const std::string_view blanks = " \t\r\n";
@@ -47,7 +39,7 @@ std::string Trimmed(std::string_view text) {
 // The text of the root's first child element of that name in any letter case; empty when missing.
 std::string ChildText(const pugi::xml_node& root, std::string_view name) {
     for (const pugi::xml_node& child : root.children()) {
-        if (child.type() == pugi::node_element && EqualsIgnoringCase(child.name(), name)) {
+        if (child.type() == pugi::node_element && EqualsAsciiNoCase(child.name(), name)) {
             return Trimmed(child.text().get());
         }
     }
@@ -151,7 +143,7 @@ void TUpdateService::ParseManifest(const std::string& text) {
 
 bool TUpdateService::IsNewVersion(const std::string& version) const {
     // Any other text counts as new, a lower version too: the maker decides what is offered.
-    return !options_.OwnVersion.empty() && !EqualsIgnoringCase(options_.OwnVersion, version);
+    return !options_.OwnVersion.empty() && !EqualsAsciiNoCase(options_.OwnVersion, version);
 }
 
 void TUpdateService::DownloadUpdate(TUpdateProgressEvent onProgress) {
@@ -209,7 +201,7 @@ void TUpdateService::VerifyDownload(const std::string& fileName) const {
         expected = sha256_;
     }
     std::optional<std::string> actual = Sha256FileHex(fileName);
-    if (expected.empty() || !actual || !EqualsIgnoringCase(*actual, expected)) {
+    if (expected.empty() || !actual || !EqualsAsciiNoCase(*actual, expected)) {
         throw EUpdateException(MismatchMessage);
     }
 }

@@ -1,4 +1,5 @@
 #include "system/CommandLine.h"
+#include "core/TextCompare.h"
 
 #include "system/CaseInsensitive.h"
 
@@ -7,10 +8,6 @@
 namespace vistrel {
 
 namespace {
-
-char AsciiLower(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c;
-}
 
 // Position of the first occurrence of an ASCII needle, letter case ignored.
 std::size_t FindAsciiIgnoringCase(std::string_view text, std::string_view needle) {
