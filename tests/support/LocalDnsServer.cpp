@@ -1,9 +1,7 @@
 #include "support/LocalDnsServer.h"
 
 #include <arpa/inet.h>
-#include <fcntl.h>
 #include <netinet/in.h>
-#include <poll.h>
 #include <stdexcept>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -44,34 +42,12 @@ void PutName(std::string& out, const std::string& name) {
 }
 } // namespace
 
-LocalDnsServer::LocalDnsServer() {
-    socket_ = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    int pipeEnds[2];
-    if (socket_ < 0 || ::bind(socket_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        ::getsockname(socket_, reinterpret_cast<sockaddr*>(&address), &length) != 0 ||
-        ::pipe2(pipeEnds, O_CLOEXEC) != 0) {
-        if (socket_ >= 0) {
-            ::close(socket_);
-        }
-        throw std::runtime_error("cannot start the local DNS server");
-    }
-    wakeRead_ = pipeEnds[0];
-    wakeWrite_ = pipeEnds[1];
-    port_ = ntohs(address.sin_port);
-    thread_ = std::thread([this] { Serve(); });
+LocalDnsServer::LocalDnsServer() : server_(LoopbackServer::Kind::Datagram, "test DNS server") {
+    server_.Start([this] { Serve(); });
 }
 
 LocalDnsServer::~LocalDnsServer() {
-    char stop = 0;
-    (void)!::write(wakeWrite_, &stop, 1);
-    thread_.join();
-    ::close(socket_);
-    ::close(wakeRead_);
-    ::close(wakeWrite_);
+    server_.Stop();
 }
 
 void LocalDnsServer::AddMailExchanger(const std::string& domain, unsigned short preference,
@@ -101,25 +77,18 @@ std::vector<LocalDnsServer::Query> LocalDnsServer::Queries() const {
 }
 
 void LocalDnsServer::Serve() {
-    for (;;) {
-        pollfd waits[2] = {{socket_, POLLIN, 0}, {wakeRead_, POLLIN, 0}};
-        if (::poll(waits, 2, -1) < 0) {
-            continue;
-        }
-        if (waits[1].revents != 0) {
-            return;
-        }
+    while (server_.Wait(server_.Socket())) {
         char buffer[1500];
         sockaddr_in client{};
         socklen_t length = sizeof client;
         ssize_t size =
-            ::recvfrom(socket_, buffer, sizeof buffer, 0, reinterpret_cast<sockaddr*>(&client), &length);
+            ::recvfrom(server_.Socket(), buffer, sizeof buffer, 0, reinterpret_cast<sockaddr*>(&client), &length);
         if (size <= 0) {
             continue;
         }
         std::string reply = Answer(std::string(buffer, static_cast<size_t>(size)));
         if (!reply.empty()) {
-            ::sendto(socket_, reply.data(), reply.size(), 0, reinterpret_cast<sockaddr*>(&client), length);
+            ::sendto(server_.Socket(), reply.data(), reply.size(), 0, reinterpret_cast<sockaddr*>(&client), length);
         }
     }
 }

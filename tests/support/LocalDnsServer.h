@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/LoopbackServer.h"
+
 #include <map>
 #include <mutex>
 #include <string>
@@ -26,7 +28,7 @@ public:
     LocalDnsServer(const LocalDnsServer&) = delete;
     LocalDnsServer& operator=(const LocalDnsServer&) = delete;
 
-    unsigned short Port() const { return port_; }
+    unsigned short Port() const { return server_.Port(); }
 
     void AddMailExchanger(const std::string& domain, unsigned short preference, const std::string& host);
     void AddAddress(const std::string& host, const std::string& ipv4);
@@ -46,11 +48,6 @@ private:
     void Serve();
     std::string Answer(const std::string& request);
 
-    int socket_ = -1;
-    int wakeRead_ = -1;
-    int wakeWrite_ = -1;
-    unsigned short port_ = 0;
-
     mutable std::mutex mutex_;
     std::map<std::string, std::vector<Exchanger>> exchangers_;
     std::map<std::string, std::vector<std::string>> addresses_;
@@ -58,7 +55,8 @@ private:
     bool silent_ = false;
     std::vector<Query> queries_;
 
-    std::thread thread_;
+    // Last, so that its thread starts when the rest is ready.
+    LoopbackServer server_;
 };
 
 } // namespace vistrel::test

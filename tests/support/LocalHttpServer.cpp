@@ -1,12 +1,7 @@
 #include "support/LocalHttpServer.h"
 
 #include <algorithm>
-#include <arpa/inet.h>
 #include <cerrno>
-#include <netinet/in.h>
-#include <poll.h>
-#include <stdexcept>
-#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -101,36 +96,16 @@ std::string HttpRequest::Header(const std::string& name) const {
     return {};
 }
 
-LocalHttpServer::LocalHttpServer() {
-    listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    wake_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    if (listener_ < 0 || wake_ < 0) {
-        throw std::runtime_error("cannot create the test server's sockets");
-    }
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = 0;
-    socklen_t length = sizeof address;
-    if (::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        ::listen(listener_, 64) != 0 ||
-        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-        ::close(listener_);
-        ::close(wake_);
-        throw std::runtime_error("cannot listen on 127.0.0.1");
-    }
-    port_ = ntohs(address.sin_port);
-    acceptThread_ = std::thread(&LocalHttpServer::AcceptLoop, this);
+LocalHttpServer::LocalHttpServer() : server_(LoopbackServer::Kind::Stream, "test HTTP server") {
+    server_.Start([this] { AcceptLoop(); });
 }
 
 LocalHttpServer::~LocalHttpServer() {
     Stop();
-    ::close(listener_);
-    ::close(wake_);
 }
 
 std::string LocalHttpServer::Url(const std::string& target) const {
-    return "http://127.0.0.1:" + std::to_string(port_) + target;
+    return "http://127.0.0.1:" + std::to_string(Port()) + target;
 }
 
 void LocalHttpServer::Serve(const std::string& target, HttpResponse response) {
@@ -163,12 +138,7 @@ void LocalHttpServer::Stop() {
         }
         stopped_ = true;
     }
-    std::uint64_t one = 1;
-    ssize_t written = ::write(wake_, &one, sizeof one);
-    (void)written;
-    if (acceptThread_.joinable()) {
-        acceptThread_.join();
-    }
+    server_.Stop();
     std::vector<std::thread> connections;
     {
         std::lock_guard lock(mutex_);
@@ -180,18 +150,8 @@ void LocalHttpServer::Stop() {
 }
 
 void LocalHttpServer::AcceptLoop() {
-    for (;;) {
-        pollfd waits[2] = {{listener_, POLLIN, 0}, {wake_, POLLIN, 0}};
-        if (::poll(waits, 2, -1) < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return;
-        }
-        if (waits[1].revents != 0) {
-            return;
-        }
-        int client = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+    while (server_.Wait(server_.Socket())) {
+        int client = ::accept4(server_.Socket(), nullptr, nullptr, SOCK_CLOEXEC);
         if (client < 0) {
             continue;
         }
@@ -204,22 +164,10 @@ void LocalHttpServer::AcceptLoop() {
     }
 }
 
-bool LocalHttpServer::Pause(std::chrono::milliseconds delay) const {
-    pollfd wait = {wake_, POLLIN, 0};
-    return ::poll(&wait, 1, static_cast<int>(delay.count())) == 0;
-}
-
 bool LocalHttpServer::SendAll(int client, const std::string& bytes) const {
     size_t sent = 0;
     while (sent < bytes.size()) {
-        pollfd waits[2] = {{client, POLLOUT, 0}, {wake_, POLLIN, 0}};
-        if (::poll(waits, 2, -1) < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return false;
-        }
-        if (waits[1].revents != 0) {
+        if (!server_.Wait(client, true)) {
             return false;
         }
         ssize_t count = ::send(client, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
@@ -238,11 +186,7 @@ void LocalHttpServer::HandleConnection(int client) {
     std::string head;
     char buffer[4096];
     while (head.find("\r\n\r\n") == std::string::npos && head.size() < 65536) {
-        pollfd waits[2] = {{client, POLLIN, 0}, {wake_, POLLIN, 0}};
-        if (::poll(waits, 2, -1) < 0 && errno != EINTR) {
-            break;
-        }
-        if (waits[1].revents != 0) {
+        if (!server_.Wait(client)) {
             ::close(client);
             return;
         }
@@ -294,7 +238,7 @@ void LocalHttpServer::HandleConnection(int client) {
         std::string body = response.Body.substr(0, response.BodyBytesSent.value_or(response.Body.size()));
         size_t piece = response.ChunkSize > 0 ? response.ChunkSize : std::max<size_t>(body.size(), 1);
         for (size_t offset = 0; open && offset < body.size(); offset += piece) {
-            if (offset > 0 && !Pause(response.ChunkDelay)) {
+            if (offset > 0 && !server_.Pause(static_cast<int>(response.ChunkDelay.count()))) {
                 open = false;
                 break;
             }
@@ -303,16 +247,10 @@ void LocalHttpServer::HandleConnection(int client) {
     }
     if (open && response.HoldOpen) {
         // Wait for the client to leave (readable with nothing to read) or the server to stop.
-        for (;;) {
-            pollfd waits[2] = {{client, POLLIN, 0}, {wake_, POLLIN, 0}};
-            if ((::poll(waits, 2, -1) < 0 && errno != EINTR) || waits[1].revents != 0) {
+        while (server_.Wait(client)) {
+            ssize_t count = ::recv(client, buffer, sizeof buffer, MSG_DONTWAIT);
+            if (count == 0 || (count < 0 && errno != EAGAIN && errno != EINTR)) {
                 break;
-            }
-            if (waits[0].revents != 0) {
-                ssize_t count = ::recv(client, buffer, sizeof buffer, MSG_DONTWAIT);
-                if (count == 0 || (count < 0 && errno != EAGAIN && errno != EINTR)) {
-                    break;
-                }
             }
         }
     }

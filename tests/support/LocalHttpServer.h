@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/LoopbackServer.h"
+
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -53,7 +55,7 @@ public:
     LocalHttpServer(const LocalHttpServer&) = delete;
     LocalHttpServer& operator=(const LocalHttpServer&) = delete;
 
-    std::uint16_t Port() const { return port_; }
+    std::uint16_t Port() const { return server_.Port(); }
     // "http://127.0.0.1:<port>" followed by the target, which starts with '/'.
     std::string Url(const std::string& target) const;
 
@@ -69,20 +71,15 @@ public:
 private:
     void AcceptLoop();
     void HandleConnection(int client);
-    // Waits up to the delay; false when the server is stopping.
-    bool Pause(std::chrono::milliseconds delay) const;
     bool SendAll(int client, const std::string& bytes) const;
-
-    int listener_ = -1;
-    int wake_ = -1;
-    std::uint16_t port_ = 0;
-    std::thread acceptThread_;
 
     mutable std::mutex mutex_;
     bool stopped_ = false;
     std::map<std::string, Handler> handlers_;
     std::vector<HttpRequest> requests_;
     std::vector<std::thread> connections_;
+    // Last, so that it is built when the rest is ready and its thread is gone before the rest goes.
+    LoopbackServer server_;
 };
 
 } // namespace vistrel::test

@@ -1,9 +1,7 @@
 #include "support/LocalSmtpServer.h"
 
 #include <arpa/inet.h>
-#include <fcntl.h>
 #include <netinet/in.h>
-#include <poll.h>
 #include <stdexcept>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -49,7 +47,7 @@ void SendAll(int client, const std::string& text) {
 // Reads lines from a connection until it closes or the server stops.
 class LineReader {
 public:
-    LineReader(int client, int wake) : client_(client), wake_(wake) {}
+    LineReader(int client, const LoopbackServer& server) : client_(client), server_(server) {}
 
     bool Next(std::string& line) {
         for (;;) {
@@ -58,8 +56,7 @@ public:
                 buffer_.erase(0, end + 2);
                 return true;
             }
-            pollfd waits[2] = {{client_, POLLIN, 0}, {wake_, POLLIN, 0}};
-            if (::poll(waits, 2, -1) < 0 || waits[1].revents != 0) {
+            if (!server_.Wait(client_)) {
                 return false;
             }
             char chunk[4096];
@@ -73,40 +70,17 @@ public:
 
 private:
     int client_;
-    int wake_;
+    const LoopbackServer& server_;
     std::string buffer_;
 };
 } // namespace
 
-LocalSmtpServer::LocalSmtpServer() {
-    listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    int pipeEnds[2];
-    if (listener_ < 0 || ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        ::listen(listener_, 8) != 0 ||
-        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0 ||
-        ::pipe2(pipeEnds, O_CLOEXEC) != 0) {
-        if (listener_ >= 0) {
-            ::close(listener_);
-        }
-        throw std::runtime_error("cannot start the local SMTP server");
-    }
-    wakeRead_ = pipeEnds[0];
-    wakeWrite_ = pipeEnds[1];
-    port_ = ntohs(address.sin_port);
-    thread_ = std::thread([this] { Serve(); });
+LocalSmtpServer::LocalSmtpServer() : server_(LoopbackServer::Kind::Stream, "test SMTP server") {
+    server_.Start([this] { Serve(); });
 }
 
 LocalSmtpServer::~LocalSmtpServer() {
-    char stop = 0;
-    (void)!::write(wakeWrite_, &stop, 1);
-    thread_.join();
-    ::close(listener_);
-    ::close(wakeRead_);
-    ::close(wakeWrite_);
+    server_.Stop();
 }
 
 void LocalSmtpServer::Refuse(Step step, const std::string& reply) {
@@ -135,15 +109,8 @@ int LocalSmtpServer::Connections() const {
 }
 
 void LocalSmtpServer::Serve() {
-    for (;;) {
-        pollfd waits[2] = {{listener_, POLLIN, 0}, {wakeRead_, POLLIN, 0}};
-        if (::poll(waits, 2, -1) < 0) {
-            continue;
-        }
-        if (waits[1].revents != 0) {
-            return;
-        }
-        int client = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+    while (server_.Wait(server_.Socket())) {
+        int client = ::accept4(server_.Socket(), nullptr, nullptr, SOCK_CLOEXEC);
         if (client < 0) {
             continue;
         }
@@ -170,7 +137,7 @@ bool LocalSmtpServer::Reply(int client, Step step, const std::string& accepted) 
 }
 
 void LocalSmtpServer::Converse(int client) {
-    LineReader reader(client, wakeRead_);
+    LineReader reader(client, server_);
     bool open = Reply(client, Step::Greeting, "220 localhost ESMTP test server");
     Message message;
     std::string line;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/LoopbackServer.h"
+
 #include <map>
 #include <mutex>
 #include <string>
@@ -27,7 +29,7 @@ public:
     LocalSmtpServer(const LocalSmtpServer&) = delete;
     LocalSmtpServer& operator=(const LocalSmtpServer&) = delete;
 
-    unsigned short Port() const { return port_; }
+    unsigned short Port() const { return server_.Port(); }
 
     // reply is the whole reply, code included; lines separated by CR LF.
     void Refuse(Step step, const std::string& reply);
@@ -44,11 +46,6 @@ private:
     void Converse(int client);
     bool Reply(int client, Step step, const std::string& accepted);
 
-    int listener_ = -1;
-    int wakeRead_ = -1;
-    int wakeWrite_ = -1;
-    unsigned short port_ = 0;
-
     mutable std::mutex mutex_;
     std::map<Step, std::string> refusals_;
     bool startTls_ = false;
@@ -56,7 +53,8 @@ private:
     std::vector<std::string> commands_;
     int connections_ = 0;
 
-    std::thread thread_;
+    // Last, so that its thread starts when the rest is ready.
+    LoopbackServer server_;
 };
 
 } // namespace vistrel::test
