@@ -2,6 +2,7 @@
 
 #include "support/TempDir.h"
 #include "support/TestFiles.h"
+#include "support/WaitUntil.h"
 
 #include <chrono>
 #include <filesystem>
@@ -14,14 +15,7 @@ namespace vistrel {
 namespace {
 
 bool WaitForFile(const std::filesystem::path& path) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!std::filesystem::exists(path)) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return true;
+    return test::WaitUntil([&] { return std::filesystem::exists(path); }, std::chrono::seconds(20));
 }
 
 // A program that writes its argument count, its session, its standard input and each argument in

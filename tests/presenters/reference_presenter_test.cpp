@@ -10,6 +10,8 @@
 #include "threads/PCText.h"
 #include "threads/Synchronizer.h"
 #include "threads/ThreadsModule.h"
+#include "support/WaitUntil.h"
+#include "support/RecordingExceptionHandler.h"
 
 #include <gtest/gtest.h>
 
@@ -31,17 +33,6 @@ using namespace std::chrono_literals;
 constexpr auto WaitBound = 20s;
 const std::string Host = VISTREL_MAKER_HOST;
 
-// Waits without handling the main thread's events; false when the bound passed first.
-bool WaitUntil(const std::function<bool()>& condition) {
-    const auto deadline = std::chrono::steady_clock::now() + WaitBound;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            return false;
-        }
-        std::this_thread::sleep_for(1ms);
-    }
-    return true;
-}
 
 // Records what the presenter does to the dialog, in order.
 class FakeReferenceView : public IReferenceView {
@@ -65,8 +56,6 @@ using test::SentMessage;
 class ReferencePresenterTest : public testing::Test {
 protected:
     void SetUp() override {
-        previousHandler_ = SetApplicationExceptionHandler(
-            [this](const std::exception& error) { unhandled_.push_back(error.what()); });
         StartThreadsModule(loop_);
         StartSynchronizer(loop_);
     }
@@ -74,8 +63,7 @@ protected:
         presenter_.reset();
         StopSynchronizer();
         StopThreadsModule();
-        SetApplicationExceptionHandler(previousHandler_);
-        EXPECT_TRUE(unhandled_.empty()) << unhandled_.front();
+        EXPECT_EQ(unhandled_.Shown(), std::vector<std::string>{});
     }
 
     TReferencePresenter& Presenter(TReferencePresenter::TSender sender) {
@@ -90,8 +78,7 @@ protected:
     std::unique_ptr<TReferencePresenter> presenter_;
 
 private:
-    TApplicationExceptionHandler previousHandler_;
-    std::vector<std::string> unhandled_;
+    test::RecordingExceptionHandler unhandled_;
 };
 
 TEST_F(ReferencePresenterTest, ABlankAddressIsNamedAndNothingIsSent) {
@@ -217,7 +204,7 @@ TEST_F(ReferencePresenterTest, ClosingWhileTheOutcomeIsOnItsWayDropsIt) {
         ASSERT_TRUE(sender.WaitForSends(1));
         // The completion, or the waiting error report, is posted to the main thread, which does not
         // handle it yet.
-        ASSERT_TRUE(WaitUntil([&] { return loop_.PendingCount() > 0; }));
+        ASSERT_TRUE(test::WaitUntil([&] { return loop_.PendingCount() > 0; }, WaitBound));
         presenter_.reset();
         loop_.RunUntil([&] { return loop_.PendingCount() == 0; }, WaitBound);
         EXPECT_EQ(view_.calls, std::vector<std::string>{"disable"});

@@ -4,6 +4,7 @@
 #include "support/LocalHttpServer.h"
 #include "support/TempDir.h"
 #include "support/TestFiles.h"
+#include "support/WaitUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -93,11 +94,8 @@ TEST(UpdateServiceInstallProcess, StartsTheNewProgramAndEndsTheOldProcess) {
     EXPECT_EQ(fs::status(program).permissions(), fs::perms(0755));
     EXPECT_EQ(test::ReadFileBytes(program.string() + ".old"), "#!/bin/sh\nexit 3\n");
 
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!fs::exists(started) && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    ASSERT_TRUE(fs::exists(started)) << "the new program did not run";
+    ASSERT_TRUE(test::WaitUntil([&] { return fs::exists(started); }, std::chrono::seconds(30)))
+        << "the new program did not run";
     EXPECT_EQ(test::ReadFileBytes(started), program.string() + " 0\n");
 }
 

@@ -4,6 +4,7 @@
 #include "support/ChildProcess.h"
 #include "support/TempDir.h"
 #include "support/TestFiles.h"
+#include "support/WaitUntil.h"
 
 #include <chrono>
 #include <filesystem>
@@ -222,11 +223,7 @@ void WriteRecordingProgram(const std::filesystem::path& program, const std::file
 }
 
 bool WaitForFile(const std::filesystem::path& path) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!std::filesystem::exists(path) && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return std::filesystem::exists(path);
+    return test::WaitUntil([&] { return std::filesystem::exists(path); }, std::chrono::seconds(20));
 }
 
 // The XDG folders of a desktop of its own, empty until a test writes into them.

@@ -4,6 +4,8 @@
 #include "threads/MainThreadLoop.h"
 #include "threads/PCThreads.h"
 #include "threads/ThreadsModule.h"
+#include "support/WaitUntil.h"
+#include "support/RecordingExceptionHandler.h"
 
 #include <gtest/gtest.h>
 
@@ -25,45 +27,24 @@ inline constexpr std::chrono::seconds WaitBound{20};
 class ThreadsTest : public testing::Test {
 protected:
     void SetUp() override {
-        previousHandler_ = SetApplicationExceptionHandler([this](const std::exception& error) {
-            std::lock_guard lock(shownMutex_);
-            shown_.push_back(error.what());
-            shownOnMainThread_ = shownOnMainThread_ && std::this_thread::get_id() == mainThread_;
-        });
         StartThreadsModule(loop);
     }
 
     void TearDown() override {
         StopThreadsModule();
-        SetApplicationExceptionHandler(previousHandler_);
     }
 
     // Handles main-thread events until Condition holds; false when the bound passed first.
     bool RunUntil(const std::function<bool()>& Condition) { return loop.RunUntil(Condition, WaitBound); }
 
-    std::vector<std::string> Shown() {
-        std::lock_guard lock(shownMutex_);
-        return shown_;
-    }
-
-    void ClearShown() {
-        std::lock_guard lock(shownMutex_);
-        shown_.clear();
-    }
-
-    bool ShownOnMainThread() {
-        std::lock_guard lock(shownMutex_);
-        return shownOnMainThread_;
-    }
+    std::vector<std::string> Shown() { return errors_.Shown(); }
+    void ClearShown() { errors_.Clear(); }
+    bool ShownOnMainThread() { return errors_.AllOnMainThread(); }
 
     TMainThreadLoop loop;
 
 private:
-    TApplicationExceptionHandler previousHandler_;
-    std::mutex shownMutex_;
-    std::vector<std::string> shown_;
-    bool shownOnMainThread_ = true;
-    std::thread::id mainThread_ = std::this_thread::get_id();
+    RecordingExceptionHandler errors_;
 };
 
 // A gate that work waits at without any alertable point, until the test opens it.
@@ -88,16 +69,9 @@ private:
     bool open_ = false;
 };
 
-// Waits, off the main loop, until Condition holds; false when the bound passed first.
-inline bool WaitUntil(const std::function<bool()>& Condition, std::chrono::milliseconds Bound = WaitBound) {
-    const auto deadline = std::chrono::steady_clock::now() + Bound;
-    while (!Condition()) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
+// The threads tests wait for their conditions with the same bound.
+inline bool WaitUntil(const std::function<bool()>& condition) {
+    return WaitUntil(condition, WaitBound);
 }
 
 } // namespace vistrel::test

@@ -8,6 +8,7 @@
 #include "threads/PCTimer.h"
 #include "threads/ThreadsModule.h"
 #include "ui/QtMainThreadQueue.h"
+#include "support/RecordingExceptionHandler.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -31,16 +32,9 @@ constexpr auto Bound = 20s;
 
 class QtMainThreadQueueTest : public testing::Test {
 protected:
-    void SetUp() override {
-        previous_ = SetApplicationExceptionHandler([this](const std::exception& E) {
-            std::lock_guard lock(mutex_);
-            shown_.push_back(E.what());
-        });
-    }
     void TearDown() override {
         // Nothing of one test may reach the next.
         QCoreApplication::removePostedEvents(nullptr);
-        SetApplicationExceptionHandler(previous_);
     }
 
     bool RunUntil(const std::function<bool()>& Condition) {
@@ -54,17 +48,12 @@ protected:
         return true;
     }
 
-    std::vector<std::string> Shown() {
-        std::lock_guard lock(mutex_);
-        return shown_;
-    }
+    std::vector<std::string> Shown() { return errors_.Shown(); }
 
     TQtMainThreadQueue queue;
 
 private:
-    TApplicationExceptionHandler previous_;
-    std::mutex mutex_;
-    std::vector<std::string> shown_;
+    test::RecordingExceptionHandler errors_;
 };
 
 TEST_F(QtMainThreadQueueTest, CallsFromOtherThreadsRunOnTheMainThreadInOrder) {

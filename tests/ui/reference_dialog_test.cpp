@@ -8,6 +8,7 @@
 #include "threads/Synchronizer.h"
 #include "threads/ThreadsModule.h"
 #include "ui/QtMainThreadQueue.h"
+#include "support/RecordingExceptionHandler.h"
 
 #include <QApplication>
 #include <QGroupBox>
@@ -64,8 +65,6 @@ private:
 class ReferenceDialogTest : public testing::Test {
 protected:
     void SetUp() override {
-        previousHandler_ = SetApplicationExceptionHandler(
-            [this](const std::exception& error) { unhandled_.push_back(error.what()); });
         StartThreadsModule(queue_);
         StartSynchronizer(queue_);
         dialog_ = std::make_unique<TfrmReference>(nullptr, sender_.Sender());
@@ -78,8 +77,7 @@ protected:
         dialog_.reset();
         StopSynchronizer();
         StopThreadsModule();
-        SetApplicationExceptionHandler(previousHandler_);
-        EXPECT_TRUE(unhandled_.empty()) << unhandled_.front();
+        EXPECT_EQ(unhandled_.Shown(), std::vector<std::string>{});
     }
 
     // Clicks into the field and types the text over what it held.
@@ -103,8 +101,7 @@ protected:
     std::unique_ptr<TfrmReference> dialog_;
 
 private:
-    TApplicationExceptionHandler previousHandler_;
-    std::vector<std::string> unhandled_;
+    test::RecordingExceptionHandler unhandled_;
 };
 
 // The designed sizes are the least; each label stands left of its field on the same row, with its
