@@ -1,5 +1,19 @@
 #pragma once
 
+// The background-work library. Words used throughout its headers:
+// - PC: marks the library's own names (TPCThreadPool, IPCParams, EPCThread, PCActionList.h); the
+//   letter before it still says class, interface or exception.
+// - host thread: a thread the library knows (TPCHostThread): a pool thread, the main thread, or a
+//   thread it adopted; it has a queue of asynchronous calls.
+// - APC, asynchronous call: a call queued to one host thread that runs when that thread next
+//   enters an alertable wait (AlertableWait, AlertableSleep); used to stop a pool thread, to wake
+//   a thread that waits for a result, and to report a failure to a waiting caller.
+// - pending call handler (IPCAPCHandler): what an asynchronous call leaves for the waiting thread
+//   to run; its answer says whether the thread goes on waiting.
+// - threaded action (TPCCustomThreadedAction): work run on a pool thread with its parameters
+//   (IPCParams); its results come back to the main thread's OnAfterExecute.
+// - notifier (TNotifierThread): the one thread that carries notifications to the main thread.
+
 #include <cstdint>
 #include <memory>
 #include <mutex>
