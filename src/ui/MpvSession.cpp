@@ -86,55 +86,49 @@ void SetOption(mpv_handle* handle, const char* name, const char* value) {
 TMpvSession::TMpvSession(QObject* parent) : QObject(parent) {
     // libmpv refuses to start unless numbers are formatted the C way; Qt sets the user's locale.
     std::setlocale(LC_NUMERIC, "C");
-    handle_ = mpv_create();
-    if (handle_ == nullptr) {
+    handle_.reset(mpv_create());
+    if (!handle_) {
         throw Exception("the player library could not be created");
     }
-    try {
-        SetOption(handle_, OptionVideoOutput, "libmpv");
-        SetOption(handle_, OptionYtdl, "no");
-        SetOption(handle_, OptionHardwareDecodingInterop, "no");
-        SetOption(handle_, OptionNetworkTimeout, std::to_string(NetworkTimeoutSeconds).c_str());
-        SetOption(handle_, OptionDefaultBindings, "no");
-        SetOption(handle_, OptionVideoWindowKeyboard, "no");
-        SetOption(handle_, OptionIdle, "yes");
-        SetOption(handle_, OptionKeepOpen, "no");
-        SetOption(handle_, OptionTerminal, "no");
-        // A computer without a sound device still shows the picture.
-        SetOption(handle_, OptionAudioFallbackToNull, "yes");
-        // The sound systems of a Linux desktop, in mpv's own order. Without a sound device mpv
-        // would go on to SDL, whose start can wait on the session bus for good and stall the
-        // player with it. A build of mpv that lacks one of them keeps its own list.
-        mpv_set_option_string(handle_, OptionAudioOutput, AudioOutputs);
-        // mpv's own scripts (on-screen controller, statistics, console) have nothing to do here:
-        // the window draws its own controls. Builds without scripting lack these options.
-        for (const char* option : {OptionLoadScripts, OptionOnScreenController, OptionStatsOverlay,
-                                   OptionConsole, OptionAutoProfiles}) {
-            mpv_set_option_string(handle_, option, "no");
-        }
-        const int status = mpv_initialize(handle_);
-        if (status < 0) {
-            throw Exception(std::string("the player library could not be started: ") +
-                            mpv_error_string(status));
-        }
-    } catch (...) {
-        mpv_terminate_destroy(handle_);
-        throw;
+    SetOption(handle_.get(), OptionVideoOutput, "libmpv");
+    SetOption(handle_.get(), OptionYtdl, "no");
+    SetOption(handle_.get(), OptionHardwareDecodingInterop, "no");
+    SetOption(handle_.get(), OptionNetworkTimeout, std::to_string(NetworkTimeoutSeconds).c_str());
+    SetOption(handle_.get(), OptionDefaultBindings, "no");
+    SetOption(handle_.get(), OptionVideoWindowKeyboard, "no");
+    SetOption(handle_.get(), OptionIdle, "yes");
+    SetOption(handle_.get(), OptionKeepOpen, "no");
+    SetOption(handle_.get(), OptionTerminal, "no");
+    // A computer without a sound device still shows the picture.
+    SetOption(handle_.get(), OptionAudioFallbackToNull, "yes");
+    // The sound systems of a Linux desktop, in mpv's own order. Without a sound device mpv
+    // would go on to SDL, whose start can wait on the session bus for good and stall the
+    // player with it. A build of mpv that lacks one of them keeps its own list.
+    mpv_set_option_string(handle_.get(), OptionAudioOutput, AudioOutputs);
+    // mpv's own scripts (on-screen controller, statistics, console) have nothing to do here:
+    // the window draws its own controls. Builds without scripting lack these options.
+    for (const char* option : {OptionLoadScripts, OptionOnScreenController, OptionStatsOverlay,
+                               OptionConsole, OptionAutoProfiles}) {
+        mpv_set_option_string(handle_.get(), option, "no");
     }
-    mpv_request_log_messages(handle_, LogLevelForReasons);
-    mpv_observe_property(handle_, ObservePause, PropertyPause, MPV_FORMAT_FLAG);
-    mpv_observe_property(handle_, ObserveMute, PropertyMute, MPV_FORMAT_FLAG);
-    mpv_observe_property(handle_, ObserveVolume, PropertyVolume, MPV_FORMAT_DOUBLE);
-    mpv_observe_property(handle_, ObserveTrackList, PropertyTrackList, MPV_FORMAT_NODE);
-    mpv_observe_property(handle_, ObserveIdle, PropertyIdleActive, MPV_FORMAT_FLAG);
+    const int status = mpv_initialize(handle_.get());
+    if (status < 0) {
+        throw Exception(std::string("the player library could not be started: ") +
+                        mpv_error_string(status));
+    }
+    mpv_request_log_messages(handle_.get(), LogLevelForReasons);
+    mpv_observe_property(handle_.get(), ObservePause, PropertyPause, MPV_FORMAT_FLAG);
+    mpv_observe_property(handle_.get(), ObserveMute, PropertyMute, MPV_FORMAT_FLAG);
+    mpv_observe_property(handle_.get(), ObserveVolume, PropertyVolume, MPV_FORMAT_DOUBLE);
+    mpv_observe_property(handle_.get(), ObserveTrackList, PropertyTrackList, MPV_FORMAT_NODE);
+    mpv_observe_property(handle_.get(), ObserveIdle, PropertyIdleActive, MPV_FORMAT_FLAG);
     // mpv's threads only ask the main thread to look at the events; it reads them itself.
     mpv_set_wakeup_callback(
-        handle_, [](void* session) { static_cast<TMpvSession*>(session)->PostDrain(); }, this);
+        handle_.get(), [](void* session) { static_cast<TMpvSession*>(session)->PostDrain(); }, this);
 }
 
 TMpvSession::~TMpvSession() {
-    mpv_set_wakeup_callback(handle_, nullptr, nullptr);
-    mpv_terminate_destroy(handle_);
+    mpv_set_wakeup_callback(handle_.get(), nullptr, nullptr);
 }
 
 void TMpvSession::PostDrain() {
@@ -153,7 +147,7 @@ void TMpvSession::Load(const std::string& link) {
     messages_.clear();
     endedWith_.clear();
     const char* command[] = {CommandLoadFile, link.c_str(), LoadFileReplace, nullptr};
-    const int status = mpv_command_async(handle_, ReplyFor(ReplyLoad), command);
+    const int status = mpv_command_async(handle_.get(), ReplyFor(ReplyLoad), command);
     if (status < 0) {
         ReportFailure(QString::fromUtf8(mpv_error_string(status)));
     }
@@ -161,27 +155,27 @@ void TMpvSession::Load(const std::string& link) {
 
 void TMpvSession::Stop() {
     const char* command[] = {CommandStop, nullptr};
-    mpv_command_async(handle_, 0, command);
+    mpv_command_async(handle_.get(), 0, command);
 }
 
 void TMpvSession::SetPaused(bool paused) {
     int flag = paused ? 1 : 0;
-    mpv_set_property_async(handle_, 0, PropertyPause, MPV_FORMAT_FLAG, &flag);
+    mpv_set_property_async(handle_.get(), 0, PropertyPause, MPV_FORMAT_FLAG, &flag);
 }
 
 void TMpvSession::SetMuted(bool muted) {
     int flag = muted ? 1 : 0;
-    mpv_set_property_async(handle_, 0, PropertyMute, MPV_FORMAT_FLAG, &flag);
+    mpv_set_property_async(handle_.get(), 0, PropertyMute, MPV_FORMAT_FLAG, &flag);
 }
 
 void TMpvSession::SetVolume(int volume) {
     double value = volume;
-    mpv_set_property_async(handle_, 0, PropertyVolume, MPV_FORMAT_DOUBLE, &value);
+    mpv_set_property_async(handle_.get(), 0, PropertyVolume, MPV_FORMAT_DOUBLE, &value);
 }
 
 void TMpvSession::SelectAudioTrack(std::int64_t id) {
     std::int64_t value = id;
-    mpv_set_property_async(handle_, 0, PropertyAudioTrack, MPV_FORMAT_INT64, &value);
+    mpv_set_property_async(handle_.get(), 0, PropertyAudioTrack, MPV_FORMAT_INT64, &value);
 }
 
 void TMpvSession::CountFrame() {
@@ -201,7 +195,7 @@ void TMpvSession::DrainEvents() {
     }
     draining_ = true;
     for (;;) {
-        const mpv_event* event = mpv_wait_event(handle_, 0);
+        const mpv_event* event = mpv_wait_event(handle_.get(), 0);
         if (event->event_id == MPV_EVENT_NONE) {
             break;
         }
@@ -257,8 +251,8 @@ void TMpvSession::HandleEvent(const mpv_event& event) {
     case MPV_EVENT_FILE_LOADED:
         // Whether the stream is live is asked once it is open: the answer is gone after its end.
         if (started_) {
-            mpv_get_property_async(handle_, ReplyFor(ReplySeekable), PropertySeekable, MPV_FORMAT_FLAG);
-            mpv_get_property_async(handle_, ReplyFor(ReplyPartiallySeekable), PropertyPartiallySeekable,
+            mpv_get_property_async(handle_.get(), ReplyFor(ReplySeekable), PropertySeekable, MPV_FORMAT_FLAG);
+            mpv_get_property_async(handle_.get(), ReplyFor(ReplyPartiallySeekable), PropertyPartiallySeekable,
                                    MPV_FORMAT_FLAG);
         }
         break;

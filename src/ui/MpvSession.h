@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/MpvHandles.h"
 #include "ui/PlayerAudioTrack.h"
 
 #include <QObject>
@@ -10,8 +11,6 @@
 #include <string>
 #include <vector>
 
-struct mpv_handle;
-struct mpv_event;
 
 namespace vistrel {
 
@@ -30,7 +29,7 @@ public:
     TMpvSession(const TMpvSession&) = delete;
     TMpvSession& operator=(const TMpvSession&) = delete;
 
-    mpv_handle* Handle() const { return handle_; }
+    mpv_handle* Handle() const { return handle_.get(); }
 
     // Opens the address in place of whatever plays now.
     void Load(const std::string& link);
@@ -72,7 +71,7 @@ private:
     bool IsCurrentEntry(std::int64_t id) const;
     std::uint64_t ReplyFor(std::uint64_t kind) const;
 
-    mpv_handle* handle_ = nullptr;
+    TMpvHandle handle_;
     std::atomic<bool> drainPosted_{false};
     bool draining_ = false;
 

@@ -76,14 +76,15 @@ void TMpvVideoSurface::initializeGL() {
         {MPV_RENDER_PARAM_OPENGL_INIT_PARAMS, &glInit},
         {MPV_RENDER_PARAM_INVALID, nullptr},
     };
-    const int status = mpv_render_context_create(&render_, handle_, params);
+    mpv_render_context* render = nullptr;
+    const int status = mpv_render_context_create(&render, handle_, params);
     if (status < 0) {
-        render_ = nullptr;
         emit RenderFailed(QString::fromUtf8(mpv_error_string(status)));
         return;
     }
+    render_.reset(render);
     mpv_render_context_set_update_callback(
-        render_,
+        render_.get(),
         [](void* surface) {
             auto* self = static_cast<TMpvVideoSurface*>(surface);
             if (!self->updatePosted_.exchange(true)) {
@@ -95,11 +96,10 @@ void TMpvVideoSurface::initializeGL() {
 }
 
 void TMpvVideoSurface::FreeRenderContext() {
-    if (render_ != nullptr) {
+    if (render_) {
         // mpv releases its textures in the context they were made in.
         makeCurrent();
-        mpv_render_context_free(render_);
-        render_ = nullptr;
+        render_.reset();
         doneCurrent();
     }
 }
@@ -110,7 +110,7 @@ void TMpvVideoSurface::ProcessUpdate() {
         return;
     }
     makeCurrent();
-    const std::uint64_t flags = mpv_render_context_update(render_);
+    const std::uint64_t flags = mpv_render_context_update(render_.get());
     doneCurrent();
     if ((flags & MPV_RENDER_UPDATE_FRAME) != 0) {
         update();
@@ -139,7 +139,7 @@ void TMpvVideoSurface::paintGL() {
         return;
     }
     mpv_render_frame_info next{};
-    mpv_render_context_get_info(render_, {MPV_RENDER_PARAM_NEXT_FRAME_INFO, &next});
+    mpv_render_context_get_info(render_.get(), {MPV_RENDER_PARAM_NEXT_FRAME_INFO, &next});
     const bool fresh = (next.flags & MPV_RENDER_FRAME_INFO_PRESENT) != 0 &&
                        (next.flags & (MPV_RENDER_FRAME_INFO_REDRAW | MPV_RENDER_FRAME_INFO_REPEAT)) == 0;
 
@@ -154,7 +154,7 @@ void TMpvVideoSurface::paintGL() {
         {MPV_RENDER_PARAM_FLIP_Y, &flipY},
         {MPV_RENDER_PARAM_INVALID, nullptr},
     };
-    mpv_render_context_render(render_, params);
+    mpv_render_context_render(render_.get(), params);
     if (fresh) {
         emit FrameDrawn();
     }

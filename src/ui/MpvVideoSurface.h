@@ -1,13 +1,12 @@
 #pragma once
 
+#include "ui/MpvHandles.h"
+
 #include <QImage>
 #include <QOpenGLWindow>
 #include <QPointer>
 #include <QString>
 #include <atomic>
-
-struct mpv_handle;
-struct mpv_render_context;
 
 namespace vistrel {
 
@@ -46,7 +45,7 @@ private:
 
     mpv_handle* handle_;
     QPointer<QWidget> inputTarget_;
-    mpv_render_context* render_ = nullptr;
+    TMpvRenderContext render_;
     std::atomic<bool> updatePosted_{false};
 };
 
