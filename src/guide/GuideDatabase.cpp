@@ -10,7 +10,8 @@ namespace {
 
 constexpr int kLayoutVersion = 1;
 
-// Times are seconds since 1970 UTC. A programme's stop is 0 when the guide gave none and no later
+// Channel ids are never reused, so that an id kept from before an import finds nothing rather
+// than another channel. Times are seconds since 1970 UTC. A programme's stop is 0 when the guide gave none and no later
 // programme of its channel told it.
 constexpr const char* kSchema = R"sql(
 CREATE TABLE IF NOT EXISTS guides (
@@ -20,7 +21,7 @@ CREATE TABLE IF NOT EXISTS guides (
   channel_count INTEGER NOT NULL,
   incomplete INTEGER NOT NULL);
 CREATE TABLE IF NOT EXISTS channels (
-  id INTEGER PRIMARY KEY,
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
   guide_id INTEGER NOT NULL,
   xmltv_id TEXT NOT NULL);
 CREATE INDEX IF NOT EXISTS channels_by_guide ON channels (guide_id);

@@ -123,8 +123,8 @@ private:
     }
 
     void Store(std::int64_t channel, const TXmltvProgramme& programme) {
-        const std::int64_t end = programme.Stop != 0 ? programme.Stop : programme.Start;
-        if (end < spanStart_ || programme.Start >= spanEnd_) {
+        const bool ended = programme.Stop != 0 ? programme.Stop <= spanStart_ : programme.Start < spanStart_;
+        if (ended || programme.Start >= spanEnd_) {
             return;
         }
         insertProgramme_.Bind(1, channel)
@@ -200,7 +200,7 @@ TGuideImportResult ImportGuideFile(TGuideDatabase& database, const std::string& 
     try {
         TTransaction transaction(database);
         TGuideStatement(database.Handle(),
-                        "DELETE FROM programmes WHERE (CASE WHEN stop = 0 THEN start ELSE stop END) < ?1")
+                        "DELETE FROM programmes WHERE (stop != 0 AND stop <= ?1) OR (stop = 0 AND start < ?1)")
             .Bind(1, span.first)
             .Run();
         std::int64_t guideId = 0;
