@@ -27,6 +27,9 @@ struct TGuideUpdater::TState {
 TGuideUpdater::TGuideUpdater(std::string databasePath)
     : databasePath_(std::move(databasePath)), state_(std::make_shared<TState>()),
       action_(std::make_unique<TPCThreadedAction>()) {
+    // The outcome reaches the main thread while the pool thread is still winding down; a second
+    // thread lets the next job start at once. Jobs still run one at a time (running_).
+    action_->SetFanout(2);
     action_->SetOnExecute([this](TPCObject*, const std::shared_ptr<IPCParams>&) { Execute(); });
     action_->SetOnAfterExecute([this](TPCObject*, const std::shared_ptr<IPCNotifyParams>&) { Done(); });
 }
