@@ -84,8 +84,7 @@ struct TGuideFiles {
                          " on " + std::to_string(c) + "</title>\n    <sub-title lang=\"en\">Episode " +
                          std::to_string(t % 97) +
                          "</sub-title>\n    <desc lang=\"en\">A description of what happens in this programme, "
-                         "long enough to be like the guides people use, with a few details &amp; names "
-                         "of the people in it, and a short summary at the end.</desc>\n"
+                         "with a few details &amp; names of the people in it.</desc>\n"
                          "    <category lang=\"en\">Magazine</category>\n  </programme>\n";
                 flush(false);
             }
@@ -166,12 +165,12 @@ void Import(benchmark::State& state, bool compressed) {
 void BM_ImportPlain(benchmark::State& state) {
     Import(state, false);
 }
-BENCHMARK(BM_ImportPlain)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ImportPlain)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_ImportGzip(benchmark::State& state) {
     Import(state, true);
 }
-BENCHMARK(BM_ImportGzip)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ImportGzip)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // A reader on the database the imports left behind (the gzip import ran last).
 struct TReading {

@@ -70,7 +70,7 @@ TGuideStatement& TGuideStatement::Bind(int index, std::int64_t value) {
 }
 
 TGuideStatement& TGuideStatement::Bind(int index, std::string_view text) {
-    sqlite3_bind_text(statement_, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_text(statement_, index, text.data(), static_cast<int>(text.size()), SQLITE_STATIC);
     return *this;
 }
 
@@ -163,6 +163,10 @@ bool TGuideDatabase::TryOpen(const std::string& path, bool checkPages) {
         }
         if (layout != 0 && layout != kLayoutVersion) {
             return false;
+        }
+        if (tableCount == 0) {
+            // Programmes with descriptions fill larger pages better; only a new file takes it.
+            Execute("PRAGMA page_size=8192");
         }
         Execute("PRAGMA journal_mode=WAL");
         Execute("PRAGMA synchronous=NORMAL");

@@ -31,6 +31,7 @@ public:
     TGuideStatement& operator=(const TGuideStatement&) = delete;
 
     TGuideStatement& Bind(int index, std::int64_t value);
+    // The text is not copied: it must stay unchanged until the statement has run.
     TGuideStatement& Bind(int index, std::string_view text);
     TGuideStatement& BindNull(int index);
     // True while there is a row to read.

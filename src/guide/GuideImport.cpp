@@ -2,6 +2,7 @@
 
 #include "guide/GuideDatabase.h"
 #include "guide/GuideMatching.h"
+#include "guide/XmltvHandOver.h"
 #include "guide/XmltvReader.h"
 
 #include <sqlite3.h>
@@ -112,14 +113,18 @@ private:
     };
 
     std::int64_t ChannelRow(const std::string& xmltvId) {
-        auto found = channels_.find(xmltvId);
-        if (found != channels_.end()) {
-            return found->second;
+        // Guides list a channel's programmes one after the other.
+        if (lastChannel_ != nullptr && *lastChannel_ == xmltvId) {
+            return lastChannelRow_;
         }
-        insertChannel_.Bind(1, guideId_).Bind(2, xmltvId).Run();
-        const std::int64_t id = sqlite3_last_insert_rowid(database_.Handle());
-        channels_.emplace(xmltvId, id);
-        return id;
+        auto found = channels_.find(xmltvId);
+        if (found == channels_.end()) {
+            insertChannel_.Bind(1, guideId_).Bind(2, xmltvId).Run();
+            found = channels_.emplace(xmltvId, sqlite3_last_insert_rowid(database_.Handle())).first;
+        }
+        lastChannel_ = &found->first;
+        lastChannelRow_ = found->second;
+        return found->second;
     }
 
     void Store(std::int64_t channel, const TXmltvProgramme& programme) {
@@ -146,6 +151,9 @@ private:
     TGuideStatement insertIcon_;
     TGuideStatement insertProgramme_;
     std::unordered_map<std::string, std::int64_t> channels_;
+    // Keys of an unordered_map stay where they are while it grows.
+    const std::string* lastChannel_ = nullptr;
+    std::int64_t lastChannelRow_ = 0;
     std::unordered_set<std::int64_t> described_;
     std::unordered_map<std::int64_t, TPending> pending_;
     std::int64_t channelCount_ = 0;
@@ -198,6 +206,10 @@ TGuideImportResult ImportGuideFile(TGuideDatabase& database, const std::string& 
     const auto span = GuideKeptSpan(now);
     TGuideImportResult result;
     try {
+        // The database is a cache that is rebuilt when damaged: an import need not wait for the
+        // disk to confirm each write, and a larger page cache keeps pages from going out twice.
+        database.Execute("PRAGMA synchronous=OFF");
+        database.Execute("PRAGMA cache_size=-32768");
         TTransaction transaction(database);
         TGuideStatement(database.Handle(),
                         "DELETE FROM programmes WHERE (stop != 0 AND stop <= ?1) OR (stop = 0 AND start < ?1)")
@@ -220,7 +232,12 @@ TGuideImportResult ImportGuideFile(TGuideDatabase& database, const std::string& 
         readOptions.Language = options.Language;
         readOptions.Cancel = options.Cancel;
         readOptions.OnProgress = options.OnProgress;
-        const TXmltvReadResult read = ReadXmltvFile(path, writer, readOptions);
+        TXmltvReadResult read;
+        {
+            TXmltvHandOver handOver(writer);
+            read = ReadXmltvFile(path, handOver, readOptions);
+            handOver.Finish();
+        }
         result.Status = ImportStatus(read.Status);
         result.Error = read.Error;
         result.Programmes = writer.Finish();
