@@ -140,6 +140,10 @@ public:
         title_ = Intern("title");
         subTitle_ = Intern("sub-title");
         desc_ = Intern("desc");
+        channelAttribute_ = channel_;
+        startAttribute_ = Intern("start");
+        stopAttribute_ = Intern("stop");
+        langAttribute_ = Intern("lang");
     }
 
     // 1 at the end of the document, 0 when the parser stopped at an error, -1 when the root is not
@@ -179,6 +183,18 @@ private:
         return xmlTextReaderConstString(reader_, reinterpret_cast<const xmlChar*>(name));
     }
 
+    // Visits the element's attributes in place, without copies of their values; the reader is
+    // back on the element afterwards.
+    template <typename Visit>
+    void Attributes(Visit&& visit) {
+        while (xmlTextReaderMoveToNextAttribute(reader_) == 1) {
+            const xmlChar* value = xmlTextReaderConstValue(reader_);
+            visit(xmlTextReaderConstLocalName(reader_),
+                  value != nullptr ? std::string_view(reinterpret_cast<const char*>(value)) : std::string_view());
+        }
+        xmlTextReaderMoveToElement(reader_);
+    }
+
     std::string Attribute(const char* name) {
         std::string value;
         if (xmlChar* raw = xmlTextReaderGetAttribute(reader_, reinterpret_cast<const xmlChar*>(name))) {
@@ -200,9 +216,17 @@ private:
             } else if (name == programme_) {
                 item_ = TItem::Programme;
                 programmeValue_ = TXmltvProgramme{};
-                programmeValue_.Channel = Attribute("channel");
-                startText_ = Attribute("start");
-                stopText_ = Attribute("stop");
+                startText_.clear();
+                stopText_.clear();
+                Attributes([this](const xmlChar* attribute, std::string_view value) {
+                    if (attribute == channelAttribute_) {
+                        programmeValue_.Channel = value;
+                    } else if (attribute == startAttribute_) {
+                        startText_ = value;
+                    } else if (attribute == stopAttribute_) {
+                        stopText_ = value;
+                    }
+                });
                 titleChoice_ = subTitleChoice_ = descChoice_ = TChoice{};
             } else {
                 item_ = TItem::None;
@@ -233,7 +257,12 @@ private:
             field_ = TField::Description;
         }
         if (field_ != TField::None) {
-            fieldRank_ = LanguageRank(Attribute("lang"), options_.Language);
+            fieldRank_ = 2;
+            Attributes([this](const xmlChar* attribute, std::string_view value) {
+                if (attribute == langAttribute_) {
+                    fieldRank_ = LanguageRank(value, options_.Language);
+                }
+            });
             text_.clear();
             if (empty) {
                 EndElement(depth);
@@ -311,6 +340,10 @@ private:
     const xmlChar* title_;
     const xmlChar* subTitle_;
     const xmlChar* desc_;
+    const xmlChar* channelAttribute_;
+    const xmlChar* startAttribute_;
+    const xmlChar* stopAttribute_;
+    const xmlChar* langAttribute_;
     bool sawRoot_ = false;
 
     TItem item_ = TItem::None;

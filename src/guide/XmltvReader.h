@@ -1,5 +1,7 @@
 #pragma once
 
+#include "languages/Gettext.h"
+
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -9,9 +11,10 @@
 
 namespace vistrel {
 
-// The reader's own reasons, shown translated.
-inline constexpr const char* kNotXmltvText = "The file is not an XMLTV guide.";
-inline constexpr const char* kEndsEarlyText = "The guide ends early.";
+// The reader's own reasons, which the windows show translated (_() of the error); the parser's
+// and the system's texts have no catalogue entry and are shown as they stand.
+inline constexpr const char* kNotXmltvText = N_("The file is not an XMLTV guide.");
+inline constexpr const char* kEndsEarlyText = N_("The guide ends early.");
 
 struct TXmltvChannel {
     std::string Id;
