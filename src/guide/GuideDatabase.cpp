@@ -116,8 +116,13 @@ bool TGuideStatement::IsNull(int column) const {
 }
 
 TGuideDatabase::TGuideDatabase(const std::string& path, bool checkPages) {
-    if (TryOpen(path, checkPages)) {
-        return;
+    try {
+        if (TryOpen(path, checkPages)) {
+            return;
+        }
+    } catch (const EGuideDatabase&) {
+        Close();
+        throw;
     }
     // The database is only a cache of the guides' sources: start again from nothing.
     Close();
@@ -125,11 +130,13 @@ TGuideDatabase::TGuideDatabase(const std::string& path, bool checkPages) {
         std::remove((path + suffix).c_str());
     }
     rebuilt_ = true;
-    if (!TryOpen(path, false)) {
-        const int code = database_ != nullptr ? sqlite3_errcode(database_) : SQLITE_CANTOPEN;
-        std::string message = database_ != nullptr ? sqlite3_errmsg(database_) : sqlite3_errstr(code);
+    try {
+        if (!TryOpen(path, false)) {
+            throw EGuideDatabase("The guide database cannot be made again.", SQLITE_CORRUPT);
+        }
+    } catch (const EGuideDatabase&) {
         Close();
-        throw EGuideDatabase(message, code);
+        throw;
     }
 }
 
@@ -145,7 +152,10 @@ void TGuideDatabase::Close() {
 bool TGuideDatabase::TryOpen(const std::string& path, bool checkPages) {
     if (sqlite3_open_v2(path.c_str(), &database_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                         nullptr) != SQLITE_OK) {
-        return false;
+        const int code = database_ != nullptr ? sqlite3_errcode(database_) : SQLITE_CANTOPEN;
+        std::string message = database_ != nullptr ? sqlite3_errmsg(database_) : sqlite3_errstr(code);
+        Close();
+        throw EGuideDatabase(message, code);
     }
     // A reader waits a little for a writer's commit rather than failing.
     sqlite3_busy_timeout(database_, 2000);
@@ -170,8 +180,12 @@ bool TGuideDatabase::TryOpen(const std::string& path, bool checkPages) {
         }
         Execute("PRAGMA journal_mode=WAL");
         Execute("PRAGMA synchronous=NORMAL");
-        Execute(kSchema);
-        Execute(("PRAGMA user_version=" + std::to_string(kLayoutVersion)).c_str());
+        // A file of this layout is left alone: a reader opening while an import writes must not
+        // need the write lock.
+        if (layout == 0) {
+            Execute(kSchema);
+            Execute(("PRAGMA user_version=" + std::to_string(kLayoutVersion)).c_str());
+        }
         if (!checkPages) {
             return true;
         }
@@ -180,8 +194,12 @@ bool TGuideDatabase::TryOpen(const std::string& path, bool checkPages) {
         const bool healthy = check.Step() && check.Text(0) == "ok";
         check.Reset();
         return healthy;
-    } catch (const EGuideDatabase&) {
-        return false;
+    } catch (const EGuideDatabase& error) {
+        // Only a damaged file is made again; a busy, locked or unreadable one is an error.
+        if (error.Code() == SQLITE_CORRUPT || error.Code() == SQLITE_NOTADB) {
+            return false;
+        }
+        throw;
     }
 }
 

@@ -304,6 +304,20 @@ TEST_F(GuideStoreTest, DamagedOrForeignDatabaseIsRebuiltEmpty) {
     }
 }
 
+TEST_F(GuideStoreTest, ReaderOpensAndReadsWhileAnImportWrites) {
+    ASSERT_EQ(Import("g", kTwoChannels).Status, TGuideImportStatus::Complete);
+    TGuideDatabase writer(DatabasePath());
+    writer.Execute("BEGIN IMMEDIATE");
+    writer.Execute("DELETE FROM programmes");
+    TGuideReader reader(DatabasePath());
+    EXPECT_EQ(Titles(reader, "one.uk").size(), 3u);
+    writer.Execute("ROLLBACK");
+}
+
+TEST_F(GuideStoreTest, UnopenableFileIsAnErrorNotARebuild) {
+    EXPECT_THROW(TGuideDatabase((folder_ / "missing-folder" / "guide.sqlite").string()), EGuideDatabase);
+}
+
 TEST_F(GuideStoreTest, CacheAnswersUntilTheProgrammeChangesAndAfterClear) {
     ASSERT_EQ(Import("g", kTwoChannels).Status, TGuideImportStatus::Complete);
     TGuideReader reader(DatabasePath());
