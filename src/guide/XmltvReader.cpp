@@ -360,8 +360,13 @@ private:
     TChoice descChoice_;
 };
 
+void IgnoreMessage(void*, const char*, ...) {}
+
 TXmltvReadResult Read(TInput& input, IXmltvSink& sink, const TXmltvReadOptions& options) {
     InitializeLibxml();
+    // Some of libxml2's complaints (encoding conversion) bypass the reader's handler and would go to
+    // the terminal; the reader's own handler reports the failure they cause. Set per thread.
+    xmlSetGenericErrorFunc(nullptr, IgnoreMessage);
     input.Options = &options;
     // No entity substitution, no DTD loading or validation, no network.
     const int parserOptions = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_NOCDATA |
