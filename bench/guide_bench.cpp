@@ -135,6 +135,7 @@ void Import(benchmark::State& state, bool compressed) {
     const std::string database = (files.Folder.Path() / "guide.sqlite").string();
     std::int64_t programmes = 0;
     double peakAboveIdle = 0;
+    double checkpointMs = 0;
     for (auto _ : state) {
         state.PauseTiming();
         for (const char* suffix : {"", "-wal", "-shm"}) {
@@ -154,11 +155,19 @@ void Import(benchmark::State& state, bool compressed) {
             return;
         }
         programmes = result.Programmes;
+        // Folding the log into the file follows the import (the guide is readable before it);
+        // measured on its own.
+        state.PauseTiming();
+        const auto checkpointStart = std::chrono::steady_clock::now();
+        CheckpointGuide(connection);
+        checkpointMs = Seconds(std::chrono::steady_clock::now() - checkpointStart) * 1000;
         peakAboveIdle = static_cast<double>(StatusKilobytes("VmHWM:") - idle) / 1024.0;
+        state.ResumeTiming();
     }
     state.SetBytesProcessed(state.iterations() * files.PlainBytes);
     state.counters["programmes"] = static_cast<double>(programmes);
     state.counters["peak_MB_above_idle"] = peakAboveIdle;
+    state.counters["checkpoint_ms"] = checkpointMs;
     state.counters["file_MB"] = static_cast<double>(files.PlainBytes) / (1 << 20);
 }
 

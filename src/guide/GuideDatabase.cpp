@@ -180,6 +180,8 @@ bool TGuideDatabase::TryOpen(const std::string& path, bool checkPages) {
         }
         Execute("PRAGMA journal_mode=WAL");
         Execute("PRAGMA synchronous=NORMAL");
+        // After a large import the log is cut back to this size when it starts afresh.
+        Execute("PRAGMA journal_size_limit=16777216");
         // A file of this layout is left alone: a reader opening while an import writes must not
         // need the write lock.
         if (layout == 0) {

@@ -210,6 +210,9 @@ TGuideImportResult ImportGuideFile(TGuideDatabase& database, const std::string& 
         // disk to confirm each write, and a larger page cache keeps pages from going out twice.
         database.Execute("PRAGMA synchronous=OFF");
         database.Execute("PRAGMA cache_size=-32768");
+        // The commit makes the guide visible at once; copying it from the log into the file is
+        // left to Checkpoint, which the caller runs afterwards.
+        database.Execute("PRAGMA wal_autocheckpoint=0");
         TTransaction transaction(database);
         TGuideStatement(database.Handle(),
                         "DELETE FROM programmes WHERE (stop != 0 AND stop <= ?1) OR (stop = 0 AND start < ?1)")
@@ -261,6 +264,11 @@ TGuideImportResult ImportGuideFile(TGuideDatabase& database, const std::string& 
         return {TGuideImportStatus::Failed, error.what(), 0, 0};
     }
     return result;
+}
+
+void CheckpointGuide(TGuideDatabase& database) {
+    // Never waits for readers: the main thread must not be held up by a writer's maintenance.
+    database.Execute("PRAGMA wal_checkpoint(PASSIVE)");
 }
 
 void RemoveGuide(TGuideDatabase& database, const std::string& source) {

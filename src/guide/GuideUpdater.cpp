@@ -96,6 +96,7 @@ void TGuideUpdater::Execute() {
             });
         };
         state->Result = state->Job(TGuideJobContext{*state->Database, state->Cancel, progress});
+        CheckpointGuide(*state->Database);
     } catch (const EPCThreadTerminated&) {
         throw;
     } catch (const std::exception& error) {

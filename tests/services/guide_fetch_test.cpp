@@ -203,6 +203,14 @@ TEST_F(GuideUpdaterTest, FetchRunsInTheBackgroundWithProgressAndCancel) {
         ASSERT_TRUE(channel);
         EXPECT_EQ(reader.NowNext(*channel, kNow).Now->Title, "Background");
     }
+    // The log has been folded into the file: a copy of the file alone holds the guide.
+    std::filesystem::copy_file(database, folder_ / "copy.sqlite");
+    {
+        TGuideReader copy((folder_ / "copy.sqlite").string());
+        const auto channel = copy.FindChannel("c", "");
+        ASSERT_TRUE(channel);
+        EXPECT_EQ(copy.NowNext(*channel, kNow).Now->Title, "Background");
+    }
 
     // A transfer that never ends is cancelled from the main thread; the guide stays.
     HttpResponse endless;
