@@ -71,21 +71,23 @@ struct TGuideFiles {
         block += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<tv generator-info-name=\"bench\">\n";
         for (int c = 0; c < Channels; ++c) {
             const std::string id = "channel" + std::to_string(c) + ".example";
-            block += "  <channel id=\"" + id + "\">\n    <display-name lang=\"en\">Channel " + std::to_string(c) +
-                     " HD</display-name>\n    <display-name lang=\"de\">Kanal " + std::to_string(c) +
-                     "</display-name>\n    <icon src=\"http://logos.example/" + std::to_string(c) +
-                     ".png\"/>\n  </channel>\n";
+            block += "  <channel id=\"" + id + "\">\n    <display-name lang=\"en\">Channel " +
+                     std::to_string(c) + " HD</display-name>\n    <display-name lang=\"de\">Kanal " +
+                     std::to_string(c) + "</display-name>\n    <icon src=\"http://logos.example/" +
+                     std::to_string(c) + ".png\"/>\n  </channel>\n";
         }
         for (int c = 0; c < Channels; ++c) {
             const std::string id = "channel" + std::to_string(c) + ".example";
             for (std::int64_t t = Start; t < Start + kDays * 86400; t += kProgrammeMinutes * 60) {
-                block += "  <programme start=\"" + XmltvTime(t) + "\" stop=\"" + XmltvTime(t + kProgrammeMinutes * 60) +
-                         "\" channel=\"" + id + "\">\n    <title lang=\"en\">Programme " + std::to_string(t % 9973) +
-                         " on " + std::to_string(c) + "</title>\n    <sub-title lang=\"en\">Episode " +
-                         std::to_string(t % 97) +
-                         "</sub-title>\n    <desc lang=\"en\">A description of what happens in this programme, "
-                         "with a few details &amp; names of the people in it.</desc>\n"
-                         "    <category lang=\"en\">Magazine</category>\n  </programme>\n";
+                block +=
+                    "  <programme start=\"" + XmltvTime(t) + "\" stop=\"" +
+                    XmltvTime(t + kProgrammeMinutes * 60) + "\" channel=\"" + id +
+                    "\">\n    <title lang=\"en\">Programme " + std::to_string(t % 9973) + " on " +
+                    std::to_string(c) + "</title>\n    <sub-title lang=\"en\">Episode " +
+                    std::to_string(t % 97) +
+                    "</sub-title>\n    <desc lang=\"en\">A description of what happens in this programme, "
+                    "with a few details &amp; names of the people in it.</desc>\n"
+                    "    <category lang=\"en\">Magazine</category>\n  </programme>\n";
                 flush(false);
             }
         }
@@ -228,7 +230,8 @@ void BM_ThirtyTooltips(benchmark::State& state) {
     for (auto _ : state) {
         TGuideNowNextCache cache(reading.Reader);
         for (size_t i = 0; i < 30; ++i) {
-            benchmark::DoNotOptimize(cache.NowNext(reading.Channels[i % reading.Channels.size()], reading.Time));
+            benchmark::DoNotOptimize(
+                cache.NowNext(reading.Channels[i % reading.Channels.size()], reading.Time));
         }
     }
 }

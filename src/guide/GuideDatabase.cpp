@@ -11,8 +11,8 @@ namespace {
 constexpr int kLayoutVersion = 1;
 
 // Channel ids are never reused, so that an id kept from before an import finds nothing rather
-// than another channel. Times are seconds since 1970 UTC. A programme's stop is 0 when the guide gave none and no later
-// programme of its channel told it.
+// than another channel. Times are seconds since 1970 UTC. A programme's stop is 0 when the guide gave none
+// and no later programme of its channel told it.
 constexpr const char* kSchema = R"sql(
 CREATE TABLE IF NOT EXISTS guides (
   id INTEGER PRIMARY KEY,
@@ -150,7 +150,8 @@ void TGuideDatabase::Close() {
 }
 
 bool TGuideDatabase::TryOpen(const std::string& path, bool checkPages) {
-    if (sqlite3_open_v2(path.c_str(), &database_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+    if (sqlite3_open_v2(path.c_str(), &database_,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                         nullptr) != SQLITE_OK) {
         const int code = database_ != nullptr ? sqlite3_errcode(database_) : SQLITE_CANTOPEN;
         std::string message = database_ != nullptr ? sqlite3_errmsg(database_) : sqlite3_errstr(code);

@@ -31,7 +31,9 @@ std::int64_t LocalMidnight(std::int64_t now, int dayOffset) {
 // Rolls back unless committed, so that a failure anywhere leaves the previous guide in place.
 class TTransaction {
 public:
-    explicit TTransaction(TGuideDatabase& database) : database_(database) { database_.Execute("BEGIN IMMEDIATE"); }
+    explicit TTransaction(TGuideDatabase& database) : database_(database) {
+        database_.Execute("BEGIN IMMEDIATE");
+    }
     ~TTransaction() {
         if (!done_) {
             try {
@@ -56,11 +58,13 @@ public:
     TGuideWriter(TGuideDatabase& database, std::int64_t guideId, std::pair<std::int64_t, std::int64_t> span)
         : database_(database), guideId_(guideId), spanStart_(span.first), spanEnd_(span.second),
           insertChannel_(database.Handle(), "INSERT INTO channels (guide_id, xmltv_id) VALUES (?1, ?2)"),
-          insertName_(database.Handle(), "INSERT INTO channel_names (channel_id, name, match_key) VALUES (?1, ?2, ?3)"),
+          insertName_(database.Handle(),
+                      "INSERT INTO channel_names (channel_id, name, match_key) VALUES (?1, ?2, ?3)"),
           insertIcon_(database.Handle(), "INSERT INTO channel_icons (channel_id, src) VALUES (?1, ?2)"),
-          insertProgramme_(database.Handle(),
-                           "INSERT OR REPLACE INTO programmes (channel_id, start, stop, title, sub_title, description) "
-                           "VALUES (?1, ?2, ?3, ?4, ?5, ?6)") {}
+          insertProgramme_(
+              database.Handle(),
+              "INSERT OR REPLACE INTO programmes (channel_id, start, stop, title, sub_title, description) "
+              "VALUES (?1, ?2, ?3, ?4, ?5, ?6)") {}
 
     void Channel(TXmltvChannel&& channel) override {
         const std::int64_t id = ChannelRow(channel.Id);
@@ -200,8 +204,8 @@ std::pair<std::int64_t, std::int64_t> GuideKeptSpan(std::int64_t now) {
     return {LocalMidnight(now, -1), LocalMidnight(now, 8)};
 }
 
-TGuideImportResult ImportGuideFile(TGuideDatabase& database, const std::string& source, const std::string& path,
-                                   const TGuideImportOptions& options) {
+TGuideImportResult ImportGuideFile(TGuideDatabase& database, const std::string& source,
+                                   const std::string& path, const TGuideImportOptions& options) {
     const std::int64_t now = options.Now != 0 ? options.Now : static_cast<std::int64_t>(std::time(nullptr));
     const auto span = GuideKeptSpan(now);
     TGuideImportResult result;
@@ -214,8 +218,9 @@ TGuideImportResult ImportGuideFile(TGuideDatabase& database, const std::string& 
         // left to Checkpoint, which the caller runs afterwards.
         database.Execute("PRAGMA wal_autocheckpoint=0");
         TTransaction transaction(database);
-        TGuideStatement(database.Handle(),
-                        "DELETE FROM programmes WHERE (stop != 0 AND stop <= ?1) OR (stop = 0 AND start < ?1)")
+        TGuideStatement(
+            database.Handle(),
+            "DELETE FROM programmes WHERE (stop != 0 AND stop <= ?1) OR (stop = 0 AND start < ?1)")
             .Bind(1, span.first)
             .Run();
         std::int64_t guideId = 0;
@@ -223,8 +228,9 @@ TGuideImportResult ImportGuideFile(TGuideDatabase& database, const std::string& 
             guideId = *existing;
             DeleteGuideRows(database, guideId);
         } else {
-            TGuideStatement(database.Handle(),
-                            "INSERT INTO guides (source, last_update, channel_count, incomplete) VALUES (?1, 0, 0, 0)")
+            TGuideStatement(
+                database.Handle(),
+                "INSERT INTO guides (source, last_update, channel_count, incomplete) VALUES (?1, 0, 0, 0)")
                 .Bind(1, source)
                 .Run();
             guideId = sqlite3_last_insert_rowid(database.Handle());
@@ -246,14 +252,16 @@ TGuideImportResult ImportGuideFile(TGuideDatabase& database, const std::string& 
         result.Programmes = writer.Finish();
         result.Channels = writer.ChannelCount();
         // A file damaged before its first entry holds nothing worth replacing the guide with.
-        if (result.Status == TGuideImportStatus::Incomplete && result.Channels == 0 && result.Programmes == 0) {
+        if (result.Status == TGuideImportStatus::Incomplete && result.Channels == 0 &&
+            result.Programmes == 0) {
             result.Status = TGuideImportStatus::Failed;
         }
         if (result.Status == TGuideImportStatus::Cancelled || result.Status == TGuideImportStatus::Failed) {
             return result;
         }
-        TGuideStatement(database.Handle(),
-                        "UPDATE guides SET last_update = ?2, channel_count = ?3, incomplete = ?4 WHERE id = ?1")
+        TGuideStatement(
+            database.Handle(),
+            "UPDATE guides SET last_update = ?2, channel_count = ?3, incomplete = ?4 WHERE id = ?1")
             .Bind(1, guideId)
             .Bind(2, now)
             .Bind(3, result.Channels)

@@ -45,8 +45,8 @@ struct TGuideImportOptions {
 // span (from the start of yesterday to the end of the seventh day ahead, local time) are dropped,
 // also those of other guides that have aged out. Readers see the new guide as soon as this
 // returns; call CheckpointGuide afterwards to fold the write-ahead log back into the file.
-TGuideImportResult ImportGuideFile(TGuideDatabase& database, const std::string& source, const std::string& path,
-                                   const TGuideImportOptions& options);
+TGuideImportResult ImportGuideFile(TGuideDatabase& database, const std::string& source,
+                                   const std::string& path, const TGuideImportOptions& options);
 
 // Copies the write-ahead log into the database file, as far as no reader still needs the log;
 // the next write starts the log afresh once all of it has been copied.

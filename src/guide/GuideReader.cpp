@@ -13,9 +13,8 @@ constexpr std::int64_t kLongestProgramme = 24 * 3600;
 
 TGuideReader::TGuideReader(const std::string& path)
     : database_(path, false),
-      byId_(database_.Handle(),
-            "SELECT c.id FROM channels c JOIN guides g ON g.id = c.guide_id "
-            "WHERE c.xmltv_id = ?1 COLLATE NOCASE ORDER BY g.id, c.id LIMIT 1"),
+      byId_(database_.Handle(), "SELECT c.id FROM channels c JOIN guides g ON g.id = c.guide_id "
+                                "WHERE c.xmltv_id = ?1 COLLATE NOCASE ORDER BY g.id, c.id LIMIT 1"),
       byName_(database_.Handle(),
               "SELECT c.id FROM channel_names n JOIN channels c ON c.id = n.channel_id "
               "JOIN guides g ON g.id = c.guide_id WHERE n.match_key = ?1 ORDER BY g.id, c.id LIMIT 1"),
@@ -23,12 +22,10 @@ TGuideReader::TGuideReader(const std::string& path)
            "SELECT start, stop, title, sub_title, description FROM programmes "
            "WHERE channel_id = ?1 AND start <= ?2 AND start > ?3 AND (stop > ?2 OR stop = 0) "
            "ORDER BY start DESC LIMIT 1"),
-      next_(database_.Handle(),
-            "SELECT start, stop, title, sub_title, description FROM programmes "
-            "WHERE channel_id = ?1 AND start > ?2 ORDER BY start LIMIT 1"),
-      span_(database_.Handle(),
-            "SELECT start, stop, title, sub_title, description FROM programmes "
-            "WHERE channel_id = ?1 AND start >= ?2 AND start < ?3 ORDER BY start"),
+      next_(database_.Handle(), "SELECT start, stop, title, sub_title, description FROM programmes "
+                                "WHERE channel_id = ?1 AND start > ?2 ORDER BY start LIMIT 1"),
+      span_(database_.Handle(), "SELECT start, stop, title, sub_title, description FROM programmes "
+                                "WHERE channel_id = ?1 AND start >= ?2 AND start < ?3 ORDER BY start"),
       icons_(database_.Handle(), "SELECT src FROM channel_icons WHERE channel_id = ?1 ORDER BY rowid") {}
 
 std::optional<TGuideChannelId> TGuideReader::FindChannel(const std::optional<std::string>& tvgId,
@@ -57,7 +54,8 @@ std::optional<TGuideChannelId> TGuideReader::FindChannel(const std::optional<std
 }
 
 TGuideProgramme TGuideReader::ReadProgramme(TGuideStatement& statement) {
-    return {statement.Integer(0), statement.Integer(1), statement.Text(2), statement.Text(3), statement.Text(4)};
+    return {statement.Integer(0), statement.Integer(1), statement.Text(2), statement.Text(3),
+            statement.Text(4)};
 }
 
 TGuideNowNext TGuideReader::NowNext(TGuideChannelId channel, std::int64_t time) {
@@ -75,7 +73,8 @@ TGuideNowNext TGuideReader::NowNext(TGuideChannelId channel, std::int64_t time) 
     return result;
 }
 
-std::vector<TGuideProgramme> TGuideReader::Programmes(TGuideChannelId channel, std::int64_t from, std::int64_t to) {
+std::vector<TGuideProgramme> TGuideReader::Programmes(TGuideChannelId channel, std::int64_t from,
+                                                      std::int64_t to) {
     std::vector<TGuideProgramme> programmes;
     span_.Bind(1, channel).Bind(2, from).Bind(3, to);
     while (span_.Step()) {

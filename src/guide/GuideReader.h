@@ -20,7 +20,8 @@ public:
     // The guide channel of a playlist channel: by its tvg-id when the playlist gives one that a
     // guide knows, else by its name against the guides' display names (without regard to case,
     // spaces and punctuation). The guide added first wins where several know the channel.
-    std::optional<TGuideChannelId> FindChannel(const std::optional<std::string>& tvgId, std::string_view name);
+    std::optional<TGuideChannelId> FindChannel(const std::optional<std::string>& tvgId,
+                                               std::string_view name);
 
     // The programme on at the time and the one after it.
     TGuideNowNext NowNext(TGuideChannelId channel, std::int64_t time);

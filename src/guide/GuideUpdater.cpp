@@ -84,7 +84,8 @@ void TGuideUpdater::Execute() {
             state->Rebuilt = state->Database->Rebuilt();
         }
         auto progress = [state](std::int64_t done, std::int64_t total) {
-            const int percent = total > 0 ? static_cast<int>(std::min<std::int64_t>(100, done * 100 / total)) : 0;
+            const int percent =
+                total > 0 ? static_cast<int>(std::min<std::int64_t>(100, done * 100 / total)) : 0;
             if (percent == state->LastPercent || !state->OnProgress) {
                 return;
             }

@@ -185,12 +185,12 @@ private:
 
     // Visits the element's attributes in place, without copies of their values; the reader is
     // back on the element afterwards.
-    template <typename Visit>
-    void Attributes(Visit&& visit) {
+    template <typename Visit> void Attributes(Visit&& visit) {
         while (xmlTextReaderMoveToNextAttribute(reader_) == 1) {
             const xmlChar* value = xmlTextReaderConstValue(reader_);
             visit(xmlTextReaderConstLocalName(reader_),
-                  value != nullptr ? std::string_view(reinterpret_cast<const char*>(value)) : std::string_view());
+                  value != nullptr ? std::string_view(reinterpret_cast<const char*>(value))
+                                   : std::string_view());
         }
         xmlTextReaderMoveToElement(reader_);
     }
@@ -291,7 +291,9 @@ private:
             }
             return;
         }
-        TChoice& choice = field_ == TField::Title ? titleChoice_ : field_ == TField::SubTitle ? subTitleChoice_ : descChoice_;
+        TChoice& choice = field_ == TField::Title      ? titleChoice_
+                          : field_ == TField::SubTitle ? subTitleChoice_
+                                                       : descChoice_;
         if (fieldRank_ < choice.Rank) {
             choice.Text = std::move(text_);
             choice.Rank = fieldRank_;

@@ -68,7 +68,9 @@ struct TXmltvReadOptions {
 
 // Reads an XMLTV guide as a stream, plain or gzip-compressed, without holding the document in
 // memory. Entities are never expanded and nothing outside the file is loaded.
-TXmltvReadResult ReadXmltvFile(const std::string& path, IXmltvSink& sink, const TXmltvReadOptions& options = {});
-TXmltvReadResult ReadXmltvMemory(std::string_view bytes, IXmltvSink& sink, const TXmltvReadOptions& options = {});
+TXmltvReadResult ReadXmltvFile(const std::string& path, IXmltvSink& sink,
+                               const TXmltvReadOptions& options = {});
+TXmltvReadResult ReadXmltvMemory(std::string_view bytes, IXmltvSink& sink,
+                                 const TXmltvReadOptions& options = {});
 
 } // namespace vistrel

@@ -40,14 +40,15 @@ TGuideImportResult FetchGuide(IHttpService& http, TGuideDatabase& database, cons
             return {TGuideImportStatus::Failed, "Cannot write " + downloadPath, 0, 0};
         }
         const std::atomic<bool> never{false};
-        http.DownloadUntil(url, file,
-                           [&options](std::int64_t received, std::int64_t total) {
-                               if (options.Cancel != nullptr && options.Cancel->load()) {
-                                   throw TFetchCancelled{};
-                               }
-                               Report(options, received, total, 0);
-                           },
-                           options.Cancel != nullptr ? *options.Cancel : never);
+        http.DownloadUntil(
+            url, file,
+            [&options](std::int64_t received, std::int64_t total) {
+                if (options.Cancel != nullptr && options.Cancel->load()) {
+                    throw TFetchCancelled{};
+                }
+                Report(options, received, total, 0);
+            },
+            options.Cancel != nullptr ? *options.Cancel : never);
         file.close();
         if (!file) {
             return {TGuideImportStatus::Failed, "Cannot write " + downloadPath, 0, 0};
@@ -64,12 +65,14 @@ TGuideImportResult FetchGuide(IHttpService& http, TGuideDatabase& database, cons
         return {TGuideImportStatus::Cancelled, {}, 0, 0};
     }
     TGuideImportOptions importOptions = options;
-    importOptions.OnProgress = [&options](std::int64_t done, std::int64_t total) { Report(options, done, total, 1); };
+    importOptions.OnProgress = [&options](std::int64_t done, std::int64_t total) {
+        Report(options, done, total, 1);
+    };
     return ImportGuideFile(database, url, downloadPath, importOptions);
 }
 
-TGuideUpdater::TJob GuideFetchJob(std::shared_ptr<IHttpService> http, std::string url, std::string downloadPath,
-                                  std::string language) {
+TGuideUpdater::TJob GuideFetchJob(std::shared_ptr<IHttpService> http, std::string url,
+                                  std::string downloadPath, std::string language) {
     return [http = std::move(http), url = std::move(url), downloadPath = std::move(downloadPath),
             language = std::move(language)](const TGuideJobContext& context) {
         TGuideImportOptions options;

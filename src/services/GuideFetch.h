@@ -19,7 +19,7 @@ TGuideImportResult FetchGuide(IHttpService& http, TGuideDatabase& database, cons
                               const std::string& downloadPath, const TGuideImportOptions& options);
 
 // The same as a job of the guide updater, for guides from addresses.
-TGuideUpdater::TJob GuideFetchJob(std::shared_ptr<IHttpService> http, std::string url, std::string downloadPath,
-                                  std::string language);
+TGuideUpdater::TJob GuideFetchJob(std::shared_ptr<IHttpService> http, std::string url,
+                                  std::string downloadPath, std::string language);
 
 } // namespace vistrel

@@ -31,8 +31,8 @@ public:
 
     // The same, ending with an error soon after cancel turns true, also while no data arrives.
     // Services that cannot stop a transfer early look at cancel only when a block arrives.
-    virtual void DownloadUntil(const std::string& url, std::ostream& destination, const THttpProgressEvent& onProgress,
-                               const std::atomic<bool>& cancel) {
+    virtual void DownloadUntil(const std::string& url, std::ostream& destination,
+                               const THttpProgressEvent& onProgress, const std::atomic<bool>& cancel) {
         Download(url, destination, [&](std::int64_t received, std::int64_t total) {
             if (cancel.load()) {
                 throw std::runtime_error("Cancelled");

@@ -69,8 +69,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     const std::string compressed = Gzip(bytes);
-    const bool written = write(descriptor, compressed.data(), compressed.size()) ==
-                         static_cast<ssize_t>(compressed.size());
+    const bool written =
+        write(descriptor, compressed.data(), compressed.size()) == static_cast<ssize_t>(compressed.size());
     close(descriptor);
     if (written) {
         CheckingSink unpacked;

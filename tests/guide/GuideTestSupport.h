@@ -25,8 +25,8 @@ public:
     }
     void Programme(TXmltvProgramme&& programme) override {
         Lines.push_back("P " + programme.Channel + " " + std::to_string(programme.Start) + "-" +
-                        std::to_string(programme.Stop) + " " + programme.Title + "|" + programme.SubTitle + "|" +
-                        programme.Description);
+                        std::to_string(programme.Stop) + " " + programme.Title + "|" + programme.SubTitle +
+                        "|" + programme.Description);
     }
     std::vector<std::string> Lines;
 };

@@ -29,9 +29,11 @@ std::string Time(std::int64_t seconds) {
     return text;
 }
 
-std::string Programme(const std::string& channel, std::int64_t start, std::int64_t stop, const std::string& title) {
+std::string Programme(const std::string& channel, std::int64_t start, std::int64_t stop,
+                      const std::string& title) {
     return "<programme channel=\"" + channel + "\" start=\"" + Time(start) + "\"" +
-           (stop != 0 ? " stop=\"" + Time(stop) + "\"" : std::string()) + "><title>" + title + "</title></programme>\n";
+           (stop != 0 ? " stop=\"" + Time(stop) + "\"" : std::string()) + "><title>" + title +
+           "</title></programme>\n";
 }
 
 std::string Guide(const std::string& body) {
@@ -45,7 +47,8 @@ protected:
 
     std::string DatabasePath() const { return (folder_ / "guide.sqlite").string(); }
 
-    TGuideImportResult Import(const std::string& source, const std::string& bytes, TGuideImportOptions options = {}) {
+    TGuideImportResult Import(const std::string& source, const std::string& bytes,
+                              TGuideImportOptions options = {}) {
         const auto path = folder_ / "incoming.xml";
         test::WriteFileBytes(path, bytes);
         if (options.Now == 0) {
@@ -75,7 +78,8 @@ const std::string kTwoChannels = Guide(
     R"(<channel id="one.uk"><display-name>BBC One HD</display-name><display-name lang="en">BBC One</display-name><icon src="http://i/one.png"/></channel>
 <channel id="two.fr"><display-name>Canal+</display-name></channel>
 )" + Programme("one.uk", kNow - 3600, kNow, "Before") +
-    Programme("one.uk", kNow, kNow + 1800, "Now on") + Programme("one.uk", kNow + 1800, kNow + 3600, "Next up") +
+    Programme("one.uk", kNow, kNow + 1800, "Now on") +
+    Programme("one.uk", kNow + 1800, kNow + 3600, "Next up") +
     Programme("two.fr", kNow - 600, 0, "Open end") + Programme("two.fr", kNow + 600, 0, "Last"));
 
 TEST_F(GuideStoreTest, ImportedGuideAnswersNowAndNext) {
@@ -93,8 +97,8 @@ TEST_F(GuideStoreTest, ImportedGuideAnswersNowAndNext) {
         const char* Next;
     };
     const Case cases[] = {
-        {kNow - 1, "Before", "Now on"}, {kNow, "Now on", "Next up"},   {kNow + 1799, "Now on", "Next up"},
-        {kNow + 1800, "Next up", ""},   {kNow + 3600, "", ""},         {kNow - 7200, "", "Before"},
+        {kNow - 1, "Before", "Now on"}, {kNow, "Now on", "Next up"}, {kNow + 1799, "Now on", "Next up"},
+        {kNow + 1800, "Next up", ""},   {kNow + 3600, "", ""},       {kNow - 7200, "", "Before"},
     };
     for (const Case& c : cases) {
         const TGuideNowNext answer = reader.NowNext(*one, c.Time);
@@ -124,7 +128,8 @@ TEST_F(GuideStoreTest, ImportedGuideAnswersNowAndNext) {
 TEST_F(GuideStoreTest, OverlappingProgrammesShowTheLatestStartedOneThatStillRuns) {
     ASSERT_EQ(Import("g", Guide(Programme("c", kNow - 3600, kNow + 7200, "Long block") +
                                 Programme("c", kNow - 600, kNow + 600, "Inside") +
-                                Programme("c", kNow - 600, kNow + 900, "Same start, later in file"))).Status,
+                                Programme("c", kNow - 600, kNow + 900, "Same start, later in file")))
+                  .Status,
               TGuideImportStatus::Complete);
     TGuideReader reader(DatabasePath());
     const auto channel = reader.FindChannel("c", "");
@@ -136,11 +141,13 @@ TEST_F(GuideStoreTest, OverlappingProgrammesShowTheLatestStartedOneThatStillRuns
 TEST_F(GuideStoreTest, KeepsProgrammesFromYesterdayToSevenDaysAhead) {
     const std::int64_t today = Utc(2026, 12, 13);
     const std::int64_t day = 86400;
-    ASSERT_EQ(Import("g", Guide(Programme("c", today - day - 3600, today - day, "Ended before yesterday") +
-                                Programme("c", today - day - 600, today - day + 600, "Runs into yesterday") +
-                                Programme("c", today + 7 * day + 82800, today + 8 * day, "Last of day seven") +
-                                Programme("c", today + 8 * day, today + 8 * day + 60, "Day eight"))).Status,
-              TGuideImportStatus::Complete);
+    ASSERT_EQ(
+        Import("g", Guide(Programme("c", today - day - 3600, today - day, "Ended before yesterday") +
+                          Programme("c", today - day - 600, today - day + 600, "Runs into yesterday") +
+                          Programme("c", today + 7 * day + 82800, today + 8 * day, "Last of day seven") +
+                          Programme("c", today + 8 * day, today + 8 * day + 60, "Day eight")))
+            .Status,
+        TGuideImportStatus::Complete);
     TGuideReader reader(DatabasePath());
     EXPECT_EQ(Titles(reader, "c"), (std::vector<std::string>{"Runs into yesterday", "Last of day seven"}));
 
@@ -184,8 +191,8 @@ TEST_F(GuideStoreTest, FailedOrCancelledImportLeavesThePreviousGuide) {
 
 TEST_F(GuideStoreTest, DamagedFileReplacesTheGuideWithWhatCameBeforeTheDamage) {
     ASSERT_EQ(Import("g", kTwoChannels).Status, TGuideImportStatus::Complete);
-    std::string damaged = "<tv>" + Programme("one.uk", kNow, kNow + 60, "Fresh") + "<!--" + std::string(1500, ' ') +
-                          "--><programme start=\"";
+    std::string damaged = "<tv>" + Programme("one.uk", kNow, kNow + 60, "Fresh") + "<!--" +
+                          std::string(1500, ' ') + "--><programme start=\"";
     const TGuideImportResult result = Import("g", damaged);
     EXPECT_EQ(result.Status, TGuideImportStatus::Incomplete);
     EXPECT_FALSE(result.Error.empty());
@@ -198,7 +205,8 @@ TEST_F(GuideStoreTest, DamagedFileReplacesTheGuideWithWhatCameBeforeTheDamage) {
 
 TEST_F(GuideStoreTest, RemovingAGuideRemovesItsChannels) {
     ASSERT_EQ(Import("a", kTwoChannels).Status, TGuideImportStatus::Complete);
-    ASSERT_EQ(Import("b", Guide(Programme("three", kNow, kNow + 60, "Three"))).Status, TGuideImportStatus::Complete);
+    ASSERT_EQ(Import("b", Guide(Programme("three", kNow, kNow + 60, "Three"))).Status,
+              TGuideImportStatus::Complete);
     {
         TGuideDatabase database(DatabasePath());
         RemoveGuide(database, "a");
@@ -213,9 +221,15 @@ TEST_F(GuideStoreTest, RemovingAGuideRemovesItsChannels) {
 
 TEST(GuideMatchKeyTest, IgnoresCaseSpacesAndPunctuationButNotSymbols) {
     const std::pair<const char*, const char*> cases[] = {
-        {"BBC One HD", "bbconehd"},   {"bbc-one  hd.", "bbconehd"}, {"Das Erste (HD)", "daserstehd"},
-        {"Canal+", "canal+"},         {"ÖRF 1", "örf1"},             {"STRASSE tv", "strassetv"},
-        {"Straße TV", "strassetv"},   {"ПЕРВЫЙ канал", "первыйканал"}, {"«Россия»\u00A01", "россия1"},
+        {"BBC One HD", "bbconehd"},
+        {"bbc-one  hd.", "bbconehd"},
+        {"Das Erste (HD)", "daserstehd"},
+        {"Canal+", "canal+"},
+        {"ÖRF 1", "örf1"},
+        {"STRASSE tv", "strassetv"},
+        {"Straße TV", "strassetv"},
+        {"ПЕРВЫЙ канал", "первыйканал"},
+        {"«Россия»\u00A01", "россия1"},
         {"!!!", ""},
     };
     for (const auto& [name, key] : cases) {
@@ -226,7 +240,8 @@ TEST(GuideMatchKeyTest, IgnoresCaseSpacesAndPunctuationButNotSymbols) {
 TEST_F(GuideStoreTest, MatchingByTvgIdThenByName) {
     ASSERT_EQ(Import("first", kTwoChannels).Status, TGuideImportStatus::Complete);
     ASSERT_EQ(Import("second", Guide(R"(<channel id="one.other"><display-name>BBC ONE</display-name></channel>
-<channel id="solo"><display-name>Solo Channel</display-name></channel>)")).Status,
+<channel id="solo"><display-name>Solo Channel</display-name></channel>)"))
+                  .Status,
               TGuideImportStatus::Complete);
     TGuideReader reader(DatabasePath());
     const auto one = reader.FindChannel("one.uk", "");
@@ -240,20 +255,18 @@ TEST_F(GuideStoreTest, MatchingByTvgIdThenByName) {
         std::optional<TGuideChannelId> Expected;
     };
     const Case cases[] = {
-        {"one.uk", "Something else", one},
-        {"ONE.UK", "", one},                     // ids without regard to case
-        {"one.other", "BBC One", other},         // the id wins over the name
-        {"unknown.id", "bbc one", one},          // an unknown id falls back to the name; first guide wins
-        {std::nullopt, "B.B.C. one hd", one},    // any of the display names
-        {std::nullopt, "solo channel", solo},
-        {std::nullopt, "CANAL +", canal},
-        {std::nullopt, "Canal", std::nullopt},   // the symbol counts
-        {std::nullopt, "BBC Two", std::nullopt},
-        {std::string(), "", std::nullopt},
+        {"one.uk", "Something else", one},       {"ONE.UK", "", one}, // ids without regard to case
+        {"one.other", "BBC One", other},                              // the id wins over the name
+        {"unknown.id", "bbc one", one},       // an unknown id falls back to the name; first guide wins
+        {std::nullopt, "B.B.C. one hd", one}, // any of the display names
+        {std::nullopt, "solo channel", solo},    {std::nullopt, "CANAL +", canal},
+        {std::nullopt, "Canal", std::nullopt}, // the symbol counts
+        {std::nullopt, "BBC Two", std::nullopt}, {std::string(), "", std::nullopt},
         {std::nullopt, "  ", std::nullopt},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(reader.FindChannel(c.TvgId, c.Name), c.Expected) << c.TvgId.value_or("-") << " / " << c.Name;
+        EXPECT_EQ(reader.FindChannel(c.TvgId, c.Name), c.Expected)
+            << c.TvgId.value_or("-") << " / " << c.Name;
     }
 }
 
@@ -264,7 +277,8 @@ TEST_F(GuideStoreTest, DamagedOrForeignDatabaseIsRebuiltEmpty) {
     };
     const Case cases[] = {
         {"missing", [](const std::string& path) { std::remove(path.c_str()); }},
-        {"not a database", [](const std::string& path) { test::WriteFileBytes(path, std::string(8192, 'x')); }},
+        {"not a database",
+         [](const std::string& path) { test::WriteFileBytes(path, std::string(8192, 'x')); }},
         {"pages overwritten",
          [](const std::string& path) {
              std::string bytes = test::ReadFileBytes(path);
@@ -329,7 +343,8 @@ TEST_F(GuideStoreTest, CacheAnswersUntilTheProgrammeChangesAndAfterClear) {
     // A newer import is seen only once the answer runs out or the cache is cleared.
     ASSERT_EQ(Import("g", Guide(R"(<channel id="one.uk"><display-name>BBC One</display-name></channel>)" +
                                 Programme("one.uk", kNow, kNow + 1800, "Replaced") +
-                                Programme("one.uk", kNow + 1800, kNow + 3600, "Replaced next"))).Status,
+                                Programme("one.uk", kNow + 1800, kNow + 3600, "Replaced next")))
+                  .Status,
               TGuideImportStatus::Complete);
     const auto replaced = reader.FindChannel("one.uk", "");
     ASSERT_TRUE(replaced);

@@ -46,14 +46,15 @@ TEST(XmltvTimeTest, ReadsZonesAndShortFormsAndRefusesNonsense) {
 }
 
 std::string Doc(const std::string& body, const std::string& prolog = "") {
-    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + prolog + "<tv generator-info-name=\"t\">\n" + body +
-           "</tv>\n";
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + prolog + "<tv generator-info-name=\"t\">\n" +
+           body + "</tv>\n";
 }
 
 // The parser works ahead of the reader by up to half a kilobyte, which damage takes with it.
 const std::string kPadding = "<!--" + std::string(1500, ' ') + "-->";
 
-const std::string kChannelA = R"(<channel id="a.tv"><display-name>A One</display-name><icon src="http://logo/a.png"/></channel>)";
+const std::string kChannelA =
+    R"(<channel id="a.tv"><display-name>A One</display-name><icon src="http://logo/a.png"/></channel>)";
 
 struct ReaderCase {
     const char* Name;
@@ -76,20 +77,24 @@ std::vector<ReaderCase> ReaderCases() {
              R"(<programme start="20261213130000 +0100" stop="20261213140000 +0100" channel="a.tv"><title>Plus</title></programme>
                 <programme start="20261213063000 -0530" stop="20261213073000 -0530" channel="a.tv"><title>Minus</title></programme>
                 <programme start="20261213120000" stop="20261213130000" channel="a.tv"><title>Bare</title></programme>)"),
-         "en", TXmltvReadStatus::Complete,
-         {"C a.tv [A One] [http://logo/a.png]", "P a.tv " + noonSpan + " Plus||", "P a.tv " + noonSpan + " Minus||",
-          "P a.tv " + noonSpan + " Bare||"}},
+         "en",
+         TXmltvReadStatus::Complete,
+         {"C a.tv [A One] [http://logo/a.png]", "P a.tv " + noonSpan + " Plus||",
+          "P a.tv " + noonSpan + " Minus||", "P a.tv " + noonSpan + " Bare||"}},
         {"languages: interface, then English, then the first",
          Doc(R"(<channel id="b"><display-name lang="fr">Bé</display-name><display-name lang="de">Be DE</display-name><display-name>Bee</display-name></channel>
                 <programme start="20261213120000" stop="20261213130000" channel="b">
                   <title lang="en">News</title><title lang="de">Nachrichten</title>
                   <sub-title lang="fr">Soir</sub-title><sub-title lang="it">Sera</sub-title>
                   <desc lang="en">English</desc><desc lang="de-AT">Österreich</desc></programme>)"),
-         "de_DE", TXmltvReadStatus::Complete,
+         "de_DE",
+         TXmltvReadStatus::Complete,
          {"C b [Be DE|Bé|Bee] []", "P b " + noonSpan + " Nachrichten|Soir|Österreich"}},
         {"languages: English when the interface's is missing",
          Doc(R"(<programme start="20261213120000" stop="20261213130000" channel="b"><title lang="de">Nachrichten</title><title lang="en">News</title></programme>)"),
-         "ja", TXmltvReadStatus::Complete, {"P b " + noonSpan + " News||"}},
+         "ja",
+         TXmltvReadStatus::Complete,
+         {"P b " + noonSpan + " News||"}},
         {"missing and backward stop times, missing start or channel",
          Doc(R"(<programme start="20261213120000" channel="a"><title>Open end</title></programme>
                 <programme start="20261213120000" stop="20261213110000" channel="a"><title>Backward</title></programme>
@@ -97,34 +102,49 @@ std::vector<ReaderCase> ReaderCases() {
                 <programme stop="20261213110000" channel="a"><title>No start</title></programme>
                 <programme start="20261213120000"><title>No channel</title></programme>
                 <programme start="20261213120000" channel="a"/>)"),
-         "en", TXmltvReadStatus::Complete,
+         "en",
+         TXmltvReadStatus::Complete,
          {"P a " + Span(noon, 0) + " Open end||", "P a " + Span(noon, 0) + " Backward||",
           "P a " + Span(noon, 0) + " Junk stop||", "P a " + Span(noon, 0) + " ||"}},
         {"overlapping programmes are all handed over in file order",
          Doc(R"(<programme start="20261213120000" stop="20261213140000" channel="a"><title>Long</title></programme>
                 <programme start="20261213123000" stop="20261213130000" channel="a"><title>Inside</title></programme>)"),
-         "en", TXmltvReadStatus::Complete,
-         {"P a " + Span(noon, noon + 7200) + " Long||", "P a " + Span(noon + 1800, noon + 3600) + " Inside||"}},
+         "en",
+         TXmltvReadStatus::Complete,
+         {"P a " + Span(noon, noon + 7200) + " Long||",
+          "P a " + Span(noon + 1800, noon + 3600) + " Inside||"}},
         {"damaged tail inside a programme keeps what came before",
          "<tv>" + kChannelA +
              R"(<programme start="20261213120000" stop="20261213130000" channel="a.tv"><title>Kept</title></programme>)" +
-             kPadding + R"(<programme start="20261213130000" stop="20261213140000" channel="a.tv"><title>Lost</ti)",
-         "en", TXmltvReadStatus::Incomplete,
+             kPadding +
+             R"(<programme start="20261213130000" stop="20261213140000" channel="a.tv"><title>Lost</ti)",
+         "en",
+         TXmltvReadStatus::Incomplete,
          {"C a.tv [A One] [http://logo/a.png]", "P a.tv " + noonSpan + " Kept||"}},
         {"damaged tail: garbage after a programme",
-         "<tv>" + std::string(R"(<programme start="20261213120000" stop="20261213130000" channel="a"><title>Kept</title></programme>)") +
+         "<tv>" +
+             std::string(
+                 R"(<programme start="20261213120000" stop="20261213130000" channel="a"><title>Kept</title></programme>)") +
              kPadding + "<programme start=\"2026\" <<<\x01\x02",
-         "en", TXmltvReadStatus::Incomplete, {"P a " + noonSpan + " Kept||"}},
+         "en",
+         TXmltvReadStatus::Incomplete,
+         {"P a " + noonSpan + " Kept||"}},
         {"damaged tail: wrong end tag",
-         "<tv>" + kChannelA + kPadding + "</channel></tv>", "en", TXmltvReadStatus::Incomplete,
+         "<tv>" + kChannelA + kPadding + "</channel></tv>",
+         "en",
+         TXmltvReadStatus::Incomplete,
          {"C a.tv [A One] [http://logo/a.png]"}},
         {"predefined, numeric and CDATA texts",
          Doc(R"(<programme start="20261213120000" stop="20261213130000" channel="a"><title>Tom &amp; Jerry &lt;3 &#233;&#x4E2D;</title><desc><![CDATA[<b>bold</b>]]></desc></programme>)"),
-         "en", TXmltvReadStatus::Complete, {"P a " + noonSpan + " Tom & Jerry <3 é中||<b>bold</b>"}},
+         "en",
+         TXmltvReadStatus::Complete,
+         {"P a " + noonSpan + " Tom & Jerry <3 é中||<b>bold</b>"}},
         {"internal entities are not expanded",
          Doc(R"(<programme start="20261213120000" stop="20261213130000" channel="a"><title>Hello &x; world</title></programme>)",
              "<!DOCTYPE tv [<!ENTITY x \"EXPANDED\">]>\n"),
-         "en", TXmltvReadStatus::Complete, {"P a " + noonSpan + " Hello  world||"}},
+         "en",
+         TXmltvReadStatus::Complete,
+         {"P a " + noonSpan + " Hello  world||"}},
         {"billion laughs",
          Doc(R"(<programme start="20261213120000" stop="20261213130000" channel="a"><title>&l9;</title></programme>)",
              R"(<!DOCTYPE tv [<!ENTITY l0 "lol"><!ENTITY l1 "&l0;&l0;&l0;&l0;&l0;&l0;&l0;&l0;&l0;&l0;">
@@ -133,15 +153,22 @@ std::vector<ReaderCase> ReaderCases() {
 <!ENTITY l6 "&l5;&l5;&l5;&l5;&l5;&l5;&l5;&l5;&l5;&l5;"><!ENTITY l7 "&l6;&l6;&l6;&l6;&l6;&l6;&l6;&l6;&l6;&l6;">
 <!ENTITY l8 "&l7;&l7;&l7;&l7;&l7;&l7;&l7;&l7;&l7;&l7;"><!ENTITY l9 "&l8;&l8;&l8;&l8;&l8;&l8;&l8;&l8;&l8;&l8;">]>
 )"),
-         "en", TXmltvReadStatus::Failed, {}},
+         "en",
+         TXmltvReadStatus::Failed,
+         {}},
         {"undeclared entity damages the file there",
-         Doc(kChannelA + kPadding + R"(<programme start="20261213120000" channel="a"><title>&nbsp;</title></programme>)"), "en",
-         TXmltvReadStatus::Incomplete, {"C a.tv [A One] [http://logo/a.png]"}},
+         Doc(kChannelA + kPadding +
+             R"(<programme start="20261213120000" channel="a"><title>&nbsp;</title></programme>)"),
+         "en",
+         TXmltvReadStatus::Incomplete,
+         {"C a.tv [A One] [http://logo/a.png]"}},
         {"not a guide", "<html><body>Not found</body></html>", "en", TXmltvReadStatus::Failed, {}},
         {"empty file", "", "en", TXmltvReadStatus::Failed, {}},
         {"unknown elements and attributes are passed over",
          Doc(R"(<extra><channel id="deep"/></extra><channel id="c" foo="1"><display-name>C<b>x</b></display-name><url>http://c</url></channel>)"),
-         "en", TXmltvReadStatus::Complete, {"C c [C] []"}},
+         "en",
+         TXmltvReadStatus::Complete,
+         {"C c [C] []"}},
     };
 }
 

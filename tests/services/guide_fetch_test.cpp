@@ -48,11 +48,12 @@ const std::int64_t kNow = static_cast<std::int64_t>(std::time(nullptr));
 // A guide of one channel whose programme now on has the given title, padded to many blocks.
 std::string GuideWith(const std::string& title, int extraProgrammes = 0) {
     std::string body = "<tv><channel id=\"c\"><display-name>Channel</display-name></channel>"
-                       "<programme channel=\"c\" start=\"" + Time(kNow - 60) + "\" stop=\"" + Time(kNow + 3600) +
-                       "\"><title>" + title + "</title></programme>";
+                       "<programme channel=\"c\" start=\"" +
+                       Time(kNow - 60) + "\" stop=\"" + Time(kNow + 3600) + "\"><title>" + title +
+                       "</title></programme>";
     for (int i = 1; i <= extraProgrammes; ++i) {
-        body += "<programme channel=\"c\" start=\"" + Time(kNow + 3600 + 60 * i) + "\"><title>Later</title><desc>" +
-                std::string(200, 'd') + "</desc></programme>";
+        body += "<programme channel=\"c\" start=\"" + Time(kNow + 3600 + 60 * i) +
+                "\"><title>Later</title><desc>" + std::string(200, 'd') + "</desc></programme>";
     }
     return body + "</tv>";
 }
@@ -186,9 +187,11 @@ TEST_F(GuideUpdaterTest, FetchRunsInTheBackgroundWithProgressAndCancel) {
         outcome = result;
         rebuilt = databaseRebuilt;
     };
-    ASSERT_TRUE(updater.Start(GuideFetchJob(http, server_.Url("/a.xml.gz"), download, "en"), onProgress, onDone));
+    ASSERT_TRUE(
+        updater.Start(GuideFetchJob(http, server_.Url("/a.xml.gz"), download, "en"), onProgress, onDone));
     EXPECT_TRUE(updater.Running());
-    EXPECT_FALSE(updater.Start(GuideFetchJob(http, server_.Url("/a.xml.gz"), download, "en"), onProgress, onDone));
+    EXPECT_FALSE(
+        updater.Start(GuideFetchJob(http, server_.Url("/a.xml.gz"), download, "en"), onProgress, onDone));
     ASSERT_TRUE(RunUntil([&] { return outcome.has_value(); }));
     EXPECT_FALSE(updater.Running());
     EXPECT_EQ(outcome->Status, TGuideImportStatus::Complete) << outcome->Error;
@@ -220,7 +223,8 @@ TEST_F(GuideUpdaterTest, FetchRunsInTheBackgroundWithProgressAndCancel) {
     server_.Serve("/a.xml.gz", endless);
     outcome.reset();
     percents.clear();
-    ASSERT_TRUE(updater.Start(GuideFetchJob(http, server_.Url("/a.xml.gz"), download, "en"), onProgress, onDone));
+    ASSERT_TRUE(
+        updater.Start(GuideFetchJob(http, server_.Url("/a.xml.gz"), download, "en"), onProgress, onDone));
     ASSERT_TRUE(RunUntil([&] { return !percents.empty(); }));
     updater.Cancel();
     ASSERT_TRUE(RunUntil([&] { return outcome.has_value(); }));
