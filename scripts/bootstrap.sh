@@ -15,6 +15,7 @@ packages=(
   fonts-noto-cjk fonts-noto-core
   clang libclang-rt-14-dev
   qt6-translations-l10n
+  libxml2-dev libsqlite3-dev zlib1g-dev libxml2-utils
 )
 
 missing=()

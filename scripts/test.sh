@@ -76,7 +76,7 @@ run_ctest build-asan
 echo "== Background-work tests under ThreadSanitizer =="
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVISTREL_SANITIZE=thread -DVISTREL_BUILD_UI=OFF
 cmake --build build-tsan
-run_ctest build-tsan -L 'threads|services'
+run_ctest build-tsan -L 'threads|services|guide'
 
 echo "== Fuzz targets, 15 seconds each =="
 # Built with clang in a folder of their own; a crash, leak or hang of any target fails the run.

@@ -5,6 +5,7 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <atomic>
 #include <exception>
 #include <memory>
 #include <mutex>
@@ -53,8 +54,13 @@ struct TClientDeleter {
     void operator()(CURL* client) const { curl_easy_cleanup(client); }
 };
 
+// libcurl asks about once a second even while nothing arrives, so a cancel ends a stalled transfer.
+int CheckCancel(void* cancel, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    return static_cast<const std::atomic<bool>*>(cancel)->load() ? 1 : 0;
+}
+
 void Perform(const std::string& url, std::ostream& destination, const THttpProgressEvent* onProgress,
-             std::chrono::seconds idleTimeout) {
+             std::chrono::seconds idleTimeout, const std::atomic<bool>* cancel = nullptr) {
     InitializeCurl();
     std::unique_ptr<CURL, TClientDeleter> client(curl_easy_init());
     if (!client) {
@@ -84,6 +90,11 @@ void Perform(const std::string& url, std::ostream& destination, const THttpProgr
     curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, idleSeconds);
     curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &WriteBody);
     curl_easy_setopt(handle, CURLOPT_WRITEDATA, &transfer);
+    if (cancel != nullptr) {
+        curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, &CheckCancel);
+        curl_easy_setopt(handle, CURLOPT_XFERINFODATA, const_cast<std::atomic<bool>*>(cancel));
+        curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
+    }
 
     CURLcode result = curl_easy_perform(handle);
     if (transfer.HandlerError) {
@@ -112,6 +123,11 @@ std::string THttpService::Get(const std::string& url) {
 void THttpService::Download(const std::string& url, std::ostream& destination,
                             const THttpProgressEvent& onProgress) {
     Perform(url, destination, &onProgress, idleTimeout_);
+}
+
+void THttpService::DownloadUntil(const std::string& url, std::ostream& destination,
+                                 const THttpProgressEvent& onProgress, const std::atomic<bool>& cancel) {
+    Perform(url, destination, &onProgress, idleTimeout_, &cancel);
 }
 
 } // namespace vistrel

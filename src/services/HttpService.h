@@ -18,6 +18,8 @@ public:
     std::string Get(const std::string& url) override;
     void Download(const std::string& url, std::ostream& destination,
                   const THttpProgressEvent& onProgress) override;
+    void DownloadUntil(const std::string& url, std::ostream& destination,
+                       const THttpProgressEvent& onProgress, const std::atomic<bool>& cancel) override;
 
 private:
     std::chrono::seconds idleTimeout_;

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <ostream>
+#include <stdexcept>
 #include <string>
 
 namespace vistrel {
@@ -26,6 +28,20 @@ public:
     // whatever part of the body had arrived. onProgress may be empty.
     virtual void Download(const std::string& url, std::ostream& destination,
                           const THttpProgressEvent& onProgress) = 0;
+
+    // The same, ending with an error soon after cancel turns true, also while no data arrives.
+    // Services that cannot stop a transfer early look at cancel only when a block arrives.
+    virtual void DownloadUntil(const std::string& url, std::ostream& destination,
+                               const THttpProgressEvent& onProgress, const std::atomic<bool>& cancel) {
+        Download(url, destination, [&](std::int64_t received, std::int64_t total) {
+            if (cancel.load()) {
+                throw std::runtime_error("Cancelled");
+            }
+            if (onProgress) {
+                onProgress(received, total);
+            }
+        });
+    }
 };
 
 } // namespace vistrel
