@@ -44,7 +44,7 @@ std::string GeneratePlaylist(int entries) {
     };
     for (int i = 0; i < entries; ++i) {
         std::string number = std::to_string(i);
-        std::string name = "Channel " + number + " " + kGroups[next() % 12] + " HD";
+        std::string name = "Channel " + number + " HD";
         std::string group = kGroups[(i / 50 + next() % 3) % 12];
         if (i % 40 == 0) {
             group += ";Favourites";

@@ -52,9 +52,14 @@ bool IsDirective(std::string_view line, std::string_view upper, std::string_view
     return line.starts_with(upper) || StartsWithNoCase(line, lower);
 }
 
-bool IsNoCase(std::string_view text, std::string_view lower) {
-    // Most files write attribute names in small letters.
-    return text == lower || (text.size() == lower.size() && StartsWithNoCase(text, lower));
+template <std::size_t Size> bool IsNoCase(std::string_view text, const char (&lower)[Size]) {
+    if (text.size() != Size - 1) {
+        return false;
+    }
+    // Most files write attribute names in small letters: a comparison of known length, which the
+    // compiler does in a few instructions.
+    return std::memcmp(text.data(), lower, Size - 1) == 0 ||
+           StartsWithNoCase(text, std::string_view(lower, Size - 1));
 }
 
 // The length of the well-formed UTF-8 sequence at the start, or 0 when it is not one; `valid`
@@ -358,19 +363,32 @@ int HexValue(char c) {
     return -1;
 }
 
-// Percent escapes decoded; a % not followed by two hexadecimal digits stays as it is.
+// Percent escapes decoded. An escape of a control character stays as written, so that a header
+// cannot be made to end early or carry another; a % not followed by two hexadecimal digits stays
+// too, and bytes that do not form UTF-8 are replaced.
 std::string_view PercentDecoded(std::string_view text, std::string& scratch) {
     if (text.find('%') == std::string_view::npos) {
         return text;
     }
     scratch.clear();
+    bool beyondAscii = false;
     for (std::size_t i = 0; i < text.size(); ++i) {
         if (text[i] == '%' && i + 2 < text.size() && HexValue(text[i + 1]) >= 0 &&
             HexValue(text[i + 2]) >= 0) {
-            scratch += static_cast<char>(HexValue(text[i + 1]) * 16 + HexValue(text[i + 2]));
-            i += 2;
-        } else {
-            scratch += text[i];
+            int value = HexValue(text[i + 1]) * 16 + HexValue(text[i + 2]);
+            if (value >= 0x20 && value != 0x7F) {
+                scratch += static_cast<char>(value);
+                beyondAscii = beyondAscii || value >= 0x80;
+                i += 2;
+                continue;
+            }
+        }
+        scratch += text[i];
+    }
+    if (beyondAscii) {
+        std::size_t firstInvalid = FirstInvalidUtf8(scratch);
+        if (firstInvalid != scratch.size()) {
+            scratch = ReplaceInvalidUtf8(scratch, firstInvalid);
         }
     }
     return scratch;

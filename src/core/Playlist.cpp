@@ -154,7 +154,13 @@ void TPlaylist::AddEntry(const TPlaylistEntry& entry) {
     for (int field = 0; field < FieldCount; ++field) {
         if (!fields[field].empty()) {
             out = WriteLength(out, fields[field].size());
+            char* text = out;
             out = Copy(out, fields[field]);
+            if (field >= UserAgent) {
+                // A control character would end the request's header early or corrupt it.
+                std::replace_if(
+                    text, out, [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; }, ' ');
+            }
         }
     }
 

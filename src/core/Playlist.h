@@ -13,7 +13,8 @@
 
 namespace vistrel {
 
-// Headers that one stream of a playlist must be asked for with; empty texts are not sent.
+// Headers that one stream of a playlist must be asked for with; empty texts are not sent. A
+// playlist's headers hold no control characters (they become spaces).
 struct TStreamHeaders {
     std::string userAgent;
     std::string referrer;

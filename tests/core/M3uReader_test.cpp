@@ -109,6 +109,14 @@ TEST(M3uReader, ReadsEveryRuleOfTheFormat) {
          "",
          "[list]\nOne = http://a/1.m3u8 agent=Mozilla/5.0 X referrer=http://r/ origin=http://o\n"
          "Two = http://a/2 agent=Plain Agent 100%\nhttp://a/3 = http://a/3\n"},
+        {"| suffix escapes of control characters and bad UTF-8 kept harmless",
+         "http://a/1|User-Agent=A%0D%0AX-Injected: 1%00&Referer=http://r/%C3%A9%FF\n", "",
+         "[list]\nhttp://a/1 = http://a/1 agent=A%0D%0AX-Injected: 1%00 "
+         "referrer=http://r/\xC3\xA9\xEF\xBF\xBD\n"},
+        {"control characters in headers become spaces",
+         "#EXTVLCOPT:http-user-agent=A\x01"
+         "B\tC\x7F\nhttp://a/1|Referer=http://r/\x1Fx\n",
+         "", "[list]\nhttp://a/1 = http://a/1 agent=A B C  referrer=http://r/ x\n"},
         {"#EXTINF header attributes",
          "#EXTINF:-1 http-user-agent=\"UA1\" http-referrer=\"http://r1/\",One\nhttp://a/1\n"
          "#EXTINF:-1 user-agent=\"UA2\" referrer=\"http://r2/\",Two\nhttp://a/2\n",
