@@ -1,0 +1,238 @@
+#include "core/Playlist.h"
+
+#include "core/ListIndex.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace vistrel {
+
+namespace {
+// The order of the extras in a record and the bit that says each is present.
+enum Field { TvgId, TvgName, Logo, UserAgent, Referrer, Origin, FieldCount };
+
+constexpr std::size_t kSmallestTextBlock = 4 * 1024;
+constexpr std::size_t kLargestTextBlock = 1024 * 1024;
+
+std::size_t LengthSize(std::size_t length) {
+    std::size_t size = 1;
+    while (length >= 0x80) {
+        length >>= 7;
+        ++size;
+    }
+    return size;
+}
+
+char* WriteLength(char* out, std::size_t length) {
+    while (length >= 0x80) {
+        *out++ = static_cast<char>((length & 0x7F) | 0x80);
+        length >>= 7;
+    }
+    *out++ = static_cast<char>(length);
+    return out;
+}
+
+std::size_t ReadLength(const char*& cursor) {
+    std::size_t length = 0;
+    int shift = 0;
+    for (;;) {
+        auto byte = static_cast<unsigned char>(*cursor++);
+        length |= static_cast<std::size_t>(byte & 0x7F) << shift;
+        if ((byte & 0x80) == 0) {
+            return length;
+        }
+        shift += 7;
+    }
+}
+
+char* Copy(char* out, std::string_view text) {
+    if (!text.empty()) {
+        std::memcpy(out, text.data(), text.size());
+    }
+    return out + text.size();
+}
+
+std::string_view TrimSpaces(std::string_view text) {
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) {
+        text.remove_prefix(1);
+    }
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) {
+        text.remove_suffix(1);
+    }
+    return text;
+}
+} // namespace
+
+TPlaylist::TPlaylist(std::string name) : name_(std::move(name)) {}
+
+TPlaylist::~TPlaylist() = default;
+
+TChannelList& TPlaylist::Groups(int index) const {
+    CheckListIndex(index, groups_.size(), "playlist \"" + name_ + "\"");
+    return *groups_[static_cast<std::size_t>(index)];
+}
+
+void TPlaylist::ExpectTextSize(std::size_t bytes) {
+    // At most a sixteenth of the texts is left unused in the last block.
+    textBlockSize_ = std::clamp(bytes / 16, kSmallestTextBlock, kLargestTextBlock);
+}
+
+std::size_t TPlaylist::GroupNamed(std::string_view name) {
+    // Files list most entries of a group one after another, which spares the hash.
+    if (lastGroupIndex_ != SIZE_MAX && name == groups_[lastGroupIndex_]->Name()) {
+        return lastGroupIndex_;
+    }
+    std::size_t groupIndex = 0;
+    auto found = groupIndex_.find(name);
+    if (found != groupIndex_.end()) {
+        groupIndex = found->second;
+    } else {
+        groups_.push_back(std::make_unique<TChannelList>(std::string(name)));
+        groupStates_.emplace_back();
+        groupIndex = groups_.size() - 1;
+        groupIndex_.emplace(groups_.back()->Name(), groupIndex);
+    }
+    lastGroupIndex_ = groupIndex;
+    return groupIndex;
+}
+
+char* TPlaylist::TextRoom(std::size_t size) {
+    if (size > textRoom_) {
+        std::size_t blockSize = std::max(textBlockSize_, size);
+        textBlocks_.push_back(std::make_unique_for_overwrite<char[]>(blockSize));
+        textCursor_ = textBlocks_.back().get();
+        textRoom_ = blockSize;
+    }
+    char* room = textCursor_;
+    textCursor_ += size;
+    textRoom_ -= size;
+    return room;
+}
+
+void TPlaylist::PlaceChannel(std::size_t groupIndex, std::string_view name, std::string_view link) {
+    TChannelList& group = *groups_[groupIndex];
+    TChannel& channel = group.AddBorrowed(name, link);
+    auto address = reinterpret_cast<std::uintptr_t>(&channel);
+    GroupState& state = groupStates_[groupIndex];
+    if (state.run != SIZE_MAX && address == state.last + sizeof(TChannel)) {
+        ++runs_[state.run].count;
+    } else {
+        runs_.push_back(Run{address, 1, static_cast<std::uint32_t>(groupIndex),
+                            static_cast<std::uint32_t>(group.Count() - 1)});
+        state.run = runs_.size() - 1;
+    }
+    state.last = address;
+    state.lastEntry = entryCount_;
+}
+
+void TPlaylist::AddEntry(const TPlaylistEntry& entry) {
+    const std::string_view fields[FieldCount] = {entry.tvgId,     entry.tvgName,  entry.logo,
+                                                 entry.userAgent, entry.referrer, entry.origin};
+    // An entry named after its address keeps the text once.
+    const bool nameIsLink = entry.name == entry.link;
+    unsigned present = 0;
+    std::size_t size = (nameIsLink ? 0 : entry.name.size()) + entry.link.size() + 1;
+    for (int field = 0; field < FieldCount; ++field) {
+        if (!fields[field].empty()) {
+            present |= 1u << field;
+            size += LengthSize(fields[field].size()) + fields[field].size();
+        }
+    }
+    char* out = TextRoom(size);
+    std::string_view name;
+    if (!nameIsLink) {
+        name = std::string_view(out, entry.name.size());
+        out = Copy(out, entry.name);
+    }
+    std::string_view link(out, entry.link.size());
+    out = Copy(out, entry.link);
+    if (nameIsLink) {
+        name = link;
+    }
+    // The extras follow the link, where InfoOf finds them.
+    *out++ = static_cast<char>(present);
+    for (int field = 0; field < FieldCount; ++field) {
+        if (!fields[field].empty()) {
+            out = WriteLength(out, fields[field].size());
+            char* text = out;
+            out = Copy(out, fields[field]);
+            if (field >= UserAgent) {
+                // A control character would end the request's header early or corrupt it.
+                std::replace_if(
+                    text, out, [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; }, ' ');
+            }
+        }
+    }
+
+    ++entryCount_;
+    bool placed = false;
+    std::string_view groups = entry.groups;
+    while (!groups.empty()) {
+        std::size_t separator = groups.find(';');
+        std::string_view group = TrimSpaces(groups.substr(0, separator));
+        groups = separator == std::string_view::npos ? std::string_view() : groups.substr(separator + 1);
+        if (group.empty()) {
+            continue;
+        }
+        std::size_t groupIndex = GroupNamed(group);
+        // "News;News" puts the entry into News once.
+        if (groupStates_[groupIndex].lastEntry == entryCount_) {
+            continue;
+        }
+        PlaceChannel(groupIndex, name, link);
+        placed = true;
+    }
+    // No group, or only separators and spaces.
+    if (!placed) {
+        PlaceChannel(GroupNamed(name_), name, link);
+    }
+}
+
+void TPlaylist::Finish() {
+    std::sort(runs_.begin(), runs_.end(),
+              [](const Run& left, const Run& right) { return left.start < right.start; });
+    runs_.shrink_to_fit();
+    groupIndex_ = {};
+    groupStates_ = {};
+    lastGroupIndex_ = SIZE_MAX;
+}
+
+std::optional<TPlaylistEntryInfo> TPlaylist::InfoOf(const TChannel& channel) const {
+    auto address = reinterpret_cast<std::uintptr_t>(&channel);
+    auto after = std::upper_bound(runs_.begin(), runs_.end(), address,
+                                  [](std::uintptr_t value, const Run& run) { return value < run.start; });
+    if (after == runs_.begin()) {
+        return std::nullopt;
+    }
+    const Run& run = *(after - 1);
+    std::uintptr_t distance = address - run.start;
+    if (distance % sizeof(TChannel) != 0 || distance / sizeof(TChannel) >= run.count) {
+        return std::nullopt;
+    }
+    const TChannelList& group = *groups_[run.group];
+    std::size_t position = run.firstInGroup + distance / sizeof(TChannel);
+    if (position >= static_cast<std::size_t>(group.Count()) ||
+        &group.Items(static_cast<int>(position)) != &channel) {
+        return std::nullopt;
+    }
+    const char* cursor = channel.Link().data() + channel.Link().size();
+    auto present = static_cast<unsigned char>(*cursor++);
+    std::string_view fields[FieldCount];
+    for (int field = 0; field < FieldCount; ++field) {
+        if (present & (1u << field)) {
+            std::size_t length = ReadLength(cursor);
+            fields[field] = std::string_view(cursor, length);
+            cursor += length;
+        }
+    }
+    TPlaylistEntryInfo info;
+    info.tvgId = fields[TvgId];
+    info.tvgName = fields[TvgName];
+    info.logo = fields[Logo];
+    info.headers.userAgent = fields[UserAgent];
+    info.headers.referrer = fields[Referrer];
+    info.headers.origin = fields[Origin];
+    return info;
+}
+
+} // namespace vistrel
