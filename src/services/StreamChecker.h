@@ -1,5 +1,7 @@
 #pragma once
 
+#include "services/StreamCheck.h"
+
 #include <atomic>
 #include <chrono>
 #include <cstddef>
@@ -43,19 +45,19 @@ struct TStreamCheckOptions {
 // of a few kilobytes unless the HEAD already showed the address dead (no connection, 404, 410,
 // time-out). Redirects are followed. The handlers run on the checker's own thread; the finish
 // handler comes last, once, also after Cancel. The destructor cancels and waits for the thread.
-class TStreamChecker {
+class TStreamChecker : public IStreamCheck {
 public:
     using TVerdictEvent = std::function<void(std::size_t index, const TStreamVerdict& verdict)>;
     using TFinishedEvent = std::function<void(bool cancelled)>;
 
     TStreamChecker(std::vector<TStreamProbe> probes, TVerdictEvent onVerdict, TFinishedEvent onFinished,
                    TStreamCheckOptions options = {});
-    ~TStreamChecker();
+    ~TStreamChecker() override;
     TStreamChecker(const TStreamChecker&) = delete;
     TStreamChecker& operator=(const TStreamChecker&) = delete;
 
     // Stops as soon as the transfers under way can be dropped; no verdict follows.
-    void Cancel();
+    void Cancel() override;
 
 private:
     void Run();
