@@ -126,13 +126,25 @@ bool TChannelMarks::Clear(const std::string& link) {
     return true;
 }
 
+namespace {
+std::unique_ptr<TChannelMarks>& ProgramMarks() {
+    static std::unique_ptr<TChannelMarks> marks;
+    return marks;
+}
+} // namespace
+
 TChannelMarks& GetChannelMarks() {
-    static std::unique_ptr<TChannelMarks> marks = [] {
-        auto created = std::make_unique<TChannelMarks>(GetSettings().DataFolder() + "marks.xml");
-        created->Load();
-        return created;
-    }();
+    std::unique_ptr<TChannelMarks>& marks = ProgramMarks();
+    if (!marks) {
+        marks = std::make_unique<TChannelMarks>(GetSettings().DataFolder() + "marks.xml");
+        platform::RemoveLeftoverTemporaryFiles(marks->Path());
+        marks->Load();
+    }
     return *marks;
+}
+
+void DestroyChannelMarks() {
+    ProgramMarks().reset();
 }
 
 } // namespace vistrel

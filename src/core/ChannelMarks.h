@@ -57,5 +57,7 @@ private:
 
 // The program's marks in "<DataFolder>marks.xml", read on the first call.
 TChannelMarks& GetChannelMarks();
+// Frees them; every change was written when it was made. Safe when they were never created.
+void DestroyChannelMarks();
 
 } // namespace vistrel
