@@ -1,5 +1,6 @@
 #include "core/ChannelMarks.h"
 
+#include "core/FileAccessLog.h"
 #include "core/Settings.h"
 #include "core/XmlReader.h"
 #include "core/XmlWriter.h"
@@ -33,6 +34,7 @@ void TChannelMarks::Load() {
     if (path_.empty()) {
         return;
     }
+    ReportFileAccess(FileAccess::Read, path_);
     pugi::xml_document document;
     if (!LoadXmlFile(path_, document)) {
         return;
@@ -60,7 +62,8 @@ std::string TChannelMarks::Format() const {
     for (const auto& entry : marks_) {
         ordered.push_back(&entry);
     }
-    std::sort(ordered.begin(), ordered.end(), [](auto* left, auto* right) { return left->first < right->first; });
+    std::sort(ordered.begin(), ordered.end(),
+              [](auto* left, auto* right) { return left->first < right->first; });
 
     std::string out(kXmlFileStart);
     out += kLineEnd;
@@ -95,6 +98,7 @@ bool TChannelMarks::Save() {
     if (path_.empty() || !changed_) {
         return true;
     }
+    ReportFileAccess(FileAccess::Write, path_);
     if (!platform::WriteFileAtomically(path_, Format())) {
         return false;
     }

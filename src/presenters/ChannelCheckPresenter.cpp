@@ -22,7 +22,8 @@ std::string FillCounts(std::string text, int first, int second) {
 }
 
 std::int64_t SystemNow() {
-    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::seconds>(
+               std::chrono::system_clock::now().time_since_epoch())
         .count();
 }
 
@@ -37,8 +38,8 @@ TChannelCheckPresenter::TChannelCheckPresenter(IChannelCheckView& view, TChannel
     : TChannelCheckPresenter(view, marks, mainThread,
                              [](std::vector<TStreamProbe> probes, TStreamChecker::TVerdictEvent onVerdict,
                                 TStreamChecker::TFinishedEvent onFinished) -> std::unique_ptr<IStreamCheck> {
-                                 return std::make_unique<TStreamChecker>(std::move(probes), std::move(onVerdict),
-                                                                         std::move(onFinished));
+                                 return std::make_unique<TStreamChecker>(
+                                     std::move(probes), std::move(onVerdict), std::move(onFinished));
                              }) {}
 
 TChannelCheckPresenter::TChannelCheckPresenter(IChannelCheckView& view, TChannelMarks& marks,
@@ -107,7 +108,8 @@ void TChannelCheckPresenter::CancelCheck() {
     Finish();
 }
 
-void TChannelCheckPresenter::VerdictArrived(std::uint64_t run, std::size_t index, const TStreamVerdict& verdict) {
+void TChannelCheckPresenter::VerdictArrived(std::uint64_t run, std::size_t index,
+                                            const TStreamVerdict& verdict) {
     if (run != run_ || !check_ || index >= links_.size()) {
         return;
     }

@@ -28,7 +28,8 @@ std::string FormatWithName(const std::string& format, std::string_view name) {
 }
 
 std::int64_t SystemNow() {
-    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::seconds>(
+               std::chrono::system_clock::now().time_since_epoch())
         .count();
 }
 } // namespace
@@ -37,7 +38,8 @@ std::int64_t SystemNow() {
 // settings with the first of the user's files) before the settings are asked for here.
 TChannelPresenter::TChannelPresenter(IChannelView& view)
     : Now(&SystemNow), view_(view), manager_(GetChannelManager()), settings_(GetSettings()),
-      openInBrowser_([](const std::string& link) { return OpenInBrowser(link); }), marks_(GetChannelMarks()) {}
+      openInBrowser_([](const std::string& link) { return OpenInBrowser(link); }), marks_(GetChannelMarks()) {
+}
 
 TChannelPresenter::TChannelPresenter(IChannelView& view, TChannelManager& manager, TSettings& settings,
                                      TBrowserOpener openInBrowser)

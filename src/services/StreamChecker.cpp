@@ -187,7 +187,8 @@ void TStreamChecker::Run() {
     };
 
     while (!cancelled_) {
-        while (!cancelled_ && active.size() < static_cast<std::size_t>(options_.Parallel) && next < probes_.size()) {
+        while (!cancelled_ && active.size() < static_cast<std::size_t>(options_.Parallel) &&
+               next < probes_.size()) {
             start(next++);
         }
         if (active.empty()) {

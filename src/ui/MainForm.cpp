@@ -61,6 +61,7 @@ TMainForm::TMainForm(IPlayerFactory& playerFactory, QWidget* parent)
     CreateActions();
     CreateBars();
     CreatePanels();
+    CreateStatusBar();
 
     // The stored layout names the skin "UserSkin"; the program draws itself as "Caramel".
     setProperty("skinName", kStoredSkinName);

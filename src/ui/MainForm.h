@@ -116,6 +116,8 @@ private:
     void CreateBars();
     void CreatePanels();
     void CreatePlayerBox(QWidget* parent);
+    // The status bar's widgets, made before the window is translated.
+    void CreateStatusBar();
     void CreateChannelCheck();
     // Shows the marks as they are now, once for a burst of changes.
     void ScheduleMarksRefresh();

@@ -27,7 +27,7 @@ namespace {
 constexpr int kOutcomeMilliseconds = 15000;
 } // namespace
 
-void TMainForm::CreateChannelCheck() {
+void TMainForm::CreateStatusBar() {
     QStatusBar* bar = statusBar();
     bar->setObjectName("barStatus");
     lblCheck = new QLabel(bar);
@@ -46,11 +46,13 @@ void TMainForm::CreateChannelCheck() {
     // The bar is there only while a check runs and for a while after.
     bar->hide();
     connect(bar, &QStatusBar::messageChanged, this, [this](const QString& message) {
-        if (message.isEmpty() && !CheckPresenter->IsChecking()) {
+        if (message.isEmpty() && CheckPresenter && !CheckPresenter->IsChecking()) {
             statusBar()->hide();
         }
     });
+}
 
+void TMainForm::CreateChannelCheck() {
     checkQueue_ = new TQtMainThreadQueue(this);
     CheckPresenter = std::make_unique<TChannelCheckPresenter>(*this, ChannelPresenter->Marks(), *checkQueue_);
     connect(btnCancelCheck, &QPushButton::clicked, this, [this] { CheckPresenter->CancelCheck(); });

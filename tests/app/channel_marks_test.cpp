@@ -84,7 +84,8 @@ protected:
         QModelIndex index = Bar().EntryIndex(group, entry);
         Bar().scrollTo(index);
         const QRect row = Bar().visualRect(index);
-        const QImage picture = Bar().viewport()->grab(QRect(row.left(), row.top(), 48, row.height())).toImage();
+        const QImage picture =
+            Bar().viewport()->grab(QRect(row.left(), row.top(), 48, row.height())).toImage();
         int red = 0;
         for (int y = 0; y < picture.height(); ++y) {
             for (int x = 0; x < picture.width(); ++x) {
@@ -139,7 +140,8 @@ TEST_F(ChannelMarksTest, CheckChannelsMarksTheGroupsDeadStreamsAndTheMarksStay) 
     EXPECT_TRUE(tip.contains("Last tried: ")) << tip.toStdString();
     // Only the group's own addresses were asked for, each with HEAD first.
     for (const test::HttpRequest& request : server.Requests()) {
-        EXPECT_TRUE(request.Target == "/good.ts" || request.Target == "/dead.ts" || request.Target == "/moved.ts")
+        EXPECT_TRUE(request.Target == "/good.ts" || request.Target == "/dead.ts" ||
+                    request.Target == "/moved.ts")
             << request.Target;
     }
 

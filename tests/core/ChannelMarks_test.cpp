@@ -83,7 +83,9 @@ TEST(ChannelMarksFile, IsReadTolerantly) {
     const DamageCase cases[] = {
         {"no file", "", {}},
         {"not XML at all", "\x01\x02garbage", {}},
-        {"cut off in the middle", "<marks><mark><link>http://a/</link><reason>x</reason></mark><mark><li", {}},
+        {"cut off in the middle",
+         "<marks><mark><link>http://a/</link><reason>x</reason></mark><mark><li",
+         {}},
         {"letter case of names ignored, any root",
          "<Zeichen><MARK><Link>http://a/</Link><Reason>r</Reason><TIME>7</TIME></MARK></Zeichen>",
          {"http://a/"}},

@@ -121,9 +121,9 @@ TEST_F(ChannelCheckPresenterTest, MarksUpdateAsAnswersArriveAndTheEndSaysHowMany
     EXPECT_EQ(marks_.Find("mms://c/"), nullptr);
     EXPECT_NE(marks_.Find("http://elsewhere/"), nullptr);
     EXPECT_THAT(changed, ElementsAre("http://a/", "http://b/"));
-    EXPECT_THAT(view_.TakeCalls(),
-                ElementsAre("Progress(Checking channels: 2 of 3, 2/3)", "Progress(Checking channels: 3 of 3, 3/3)",
-                            "Finished(Channels that do not play: 1 of 3)"));
+    EXPECT_THAT(view_.TakeCalls(), ElementsAre("Progress(Checking channels: 2 of 3, 2/3)",
+                                               "Progress(Checking channels: 3 of 3, 3/3)",
+                                               "Finished(Channels that do not play: 1 of 3)"));
     EXPECT_FALSE(presenter_.IsChecking());
 }
 

@@ -349,8 +349,8 @@ TEST_F(ChannelPresenterTest, AChannelThatFailsIsMarkedUntilItPlaysAgain) {
     directory_ = std::make_unique<test::TDirectoryFixture>(
         Document(CountryXml("A", {"One|http://one", "Two|http://two"})), Document(""));
     presenter_ = std::make_unique<TChannelPresenter>(
-        view_, *directory_->manager, *directory_->settings, [](const std::string&) { return TBrowserStart::Started; },
-        marks);
+        view_, *directory_->manager, *directory_->settings,
+        [](const std::string&) { return TBrowserStart::Started; }, marks);
     presenter_->Now = [] { return std::int64_t{1765584300}; }; // 2025-12-13 00:05 UTC
     presenter_->Initialize();
     TChannel& one = CountryChannel(0, 0);

@@ -128,7 +128,8 @@ TEST(StreamChecker, TellsGoodDeadSlowAndRedirectedStreamsApart) {
     };
     std::vector<TStreamProbe> probes;
     for (const CheckCase& entry : cases) {
-        probes.push_back({entry.target.find("://") == std::string::npos ? server.Url(entry.target) : entry.target, {}});
+        probes.push_back(
+            {entry.target.find("://") == std::string::npos ? server.Url(entry.target) : entry.target, {}});
     }
 
     TVerdicts verdicts;
@@ -162,8 +163,8 @@ TEST(StreamChecker, TellsGoodDeadSlowAndRedirectedStreamsApart) {
 TEST(StreamChecker, SendsTheChannelsOwnHeaders) {
     LocalHttpServer server;
     server.Serve("/picky.ts", [](const HttpRequest& request) {
-        const bool allowed =
-            request.Header("User-Agent") == "SetTopBox/2.0" && request.Header("Referer") == "http://portal.test/";
+        const bool allowed = request.Header("User-Agent") == "SetTopBox/2.0" &&
+                             request.Header("Referer") == "http://portal.test/";
         return allowed ? Stream(8192) : Status(403);
     });
     std::vector<TStreamProbe> probes = {
