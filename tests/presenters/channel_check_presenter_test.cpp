@@ -37,11 +37,12 @@ public:
 
 // A check that the test answers by hand, as the checker's thread would.
 struct TFakeCheck : IStreamCheck {
-    void Cancel() override { ++cancels; }
+    void Cancel() override { ++*cancels; }
     std::vector<TStreamProbe> probes;
     TStreamChecker::TVerdictEvent onVerdict;
     TStreamChecker::TFinishedEvent onFinished;
-    int cancels = 0;
+    // Kept by the test: the presenter lets the check go once it is cancelled.
+    int* cancels = nullptr;
 };
 
 class ChannelCheckPresenterTest : public testing::Test {
@@ -54,6 +55,7 @@ protected:
                          check->probes = std::move(probes);
                          check->onVerdict = std::move(onVerdict);
                          check->onFinished = std::move(onFinished);
+                         check->cancels = &cancels_;
                          checks_.push_back(check.get());
                          return check;
                      }) {
@@ -87,6 +89,7 @@ protected:
     TMainThreadLoop loop_;
     std::vector<std::unique_ptr<TChannel>> channels_;
     std::vector<TFakeCheck*> checks_;
+    int cancels_ = 0;
     TChannelCheckPresenter presenter_;
 };
 
@@ -151,7 +154,7 @@ TEST_F(ChannelCheckPresenterTest, CancelStopsAtOnceAndLateAnswersChangeNothing) 
     check->onVerdict(1, {TStreamState::Fails, "late"});
     auto onVerdict = check->onVerdict;
     presenter_.CancelCheck();
-    EXPECT_EQ(check->cancels, 1);
+    EXPECT_EQ(cancels_, 1);
     EXPECT_THAT(view_.TakeCalls(), ElementsAre("Finished(Channels that do not play: 1 of 1)"));
     EXPECT_FALSE(presenter_.IsChecking());
     Deliver();
