@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStatusBar>
@@ -30,6 +31,7 @@ using test::HttpResponse;
 using test::LocalHttpServer;
 using test::MouseClick;
 using test::TProgramFixture;
+using test::WhenReady;
 
 struct TOwnChannel {
     std::string name;
@@ -163,6 +165,48 @@ TEST_F(ChannelMarksTest, CheckChannelsMarksTheGroupsDeadStreamsAndTheMarksStay) 
     for (int entry = 0; entry < 4; ++entry) {
         EXPECT_FALSE(Bar().IsEntryHidden(MyChannels(), entry)) << entry;
     }
+}
+
+// The player stands in for libmpv here: the test reports its failure and its first picture.
+TEST_F(ChannelMarksTest, AChannelThatFailsToPlayIsMarkedUntilItPlays) {
+    Start({{"Broken", "http://127.0.0.1:1/broken.ts"}, {"Fine", "http://127.0.0.1:1/fine.ts"}});
+    auto click = [this](int entry) {
+        QModelIndex index = Bar().EntryIndex(MyChannels(), entry);
+        Bar().scrollTo(index);
+        MouseClick(*Bar().viewport(), Bar().visualRect(index).center());
+    };
+    click(0);
+    ASSERT_EQ(program_->players.player->played.back(), "http://127.0.0.1:1/broken.ts");
+
+    // The warning waits for the user; the mark is there before it is answered.
+    bool markedBeforeAnswer = false;
+    auto answer = WhenReady([this, &markedBeforeAnswer] {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            auto* box = qobject_cast<QMessageBox*>(widget);
+            if (box != nullptr && box->isVisible() && box->text() == "Vistrel can not play this channel.") {
+                markedBeforeAnswer = !Bar().EntryMark(MyChannels(), 0).isEmpty();
+                test::KeyClick(*box, Qt::Key_Return);
+                return true;
+            }
+        }
+        return false;
+    });
+    emit program_->players.player->MediaError("loading failed");
+    EXPECT_TRUE(markedBeforeAnswer);
+    EXPECT_NE(Bar().EntryMark(MyChannels(), 0).toStdString().find("Does not play: loading failed"),
+              std::string::npos);
+    EXPECT_TRUE(Bar().EntryMark(MyChannels(), 1).isEmpty());
+    EXPECT_NE(test::ReadFileBytes(home_ / "Vistrel" / "marks.xml").find("<reason>loading failed</reason>"),
+              std::string::npos);
+
+    // Another channel's picture leaves it; its own clears it, in the file too.
+    click(1);
+    emit program_->players.player->FirstFrame();
+    EXPECT_FALSE(Bar().EntryMark(MyChannels(), 0).isEmpty());
+    click(0);
+    emit program_->players.player->FirstFrame();
+    EXPECT_TRUE(Bar().EntryMark(MyChannels(), 0).isEmpty());
+    EXPECT_EQ(test::ReadFileBytes(home_ / "Vistrel" / "marks.xml").find("broken"), std::string::npos);
 }
 
 TEST_F(ChannelMarksTest, OneCheckAtATimeAndCancelInTheStatusBarStopsIt) {
