@@ -330,6 +330,18 @@ void ChannelBar::drawRow(QPainter* painter, const QStyleOptionViewItem& option,
     if (model_->hasChildren(index)) {
         row.state |= QStyle::State_Children;
     }
+    // With the entries after it hidden, an entry closes its group's panel.
+    row.viewItemPosition = QStyleOptionViewItem::Invalid;
+    if (hideMarked_ && model_->IsEntryIndex(index)) {
+        const int rows = model_->rowCount(index.parent());
+        int next = index.row() + 1;
+        while (next < rows && isRowHidden(next, index.parent())) {
+            ++next;
+        }
+        if (next == rows) {
+            row.viewItemPosition = QStyleOptionViewItem::End;
+        }
+    }
     delegate_->paint(painter, row, index);
 }
 

@@ -210,7 +210,8 @@ void ChannelBarDelegate::PaintHeader(QPainter* painter, const QStyleOptionViewIt
 void ChannelBarDelegate::PaintEntry(QPainter* painter, const QStyleOptionViewItem& option,
                                     const QModelIndex& index) const {
     const QRect row = option.rect;
-    const bool last = index.data(ChannelBarModel::LastEntryRole).toBool();
+    const bool last = index.data(ChannelBarModel::LastEntryRole).toBool() ||
+                      option.viewItemPosition == QStyleOptionViewItem::End;
     const QRectF body = QRectF(row.adjusted(kSideMargin, 0, -kSideMargin, 0)).adjusted(0.5, -0.5, -0.5, -0.5);
 
     painter->setPen(Qt::NoPen);

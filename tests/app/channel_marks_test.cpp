@@ -18,6 +18,7 @@
 #include <QStatusBar>
 #include <QTest>
 
+#include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
@@ -98,6 +99,25 @@ protected:
         return red;
     }
 
+    // Whether the entry's row ends with the frame of its group's panel, as the last shown entry does.
+    bool ClosesItsGroup(ChannelBarGroup group, int entry) {
+        QModelIndex index = Bar().EntryIndex(group, entry);
+        Bar().scrollTo(index);
+        const QRect row = Bar().visualRect(index);
+        const QImage picture =
+            Bar().viewport()->grab(QRect(0, row.top(), Bar().viewport()->width(), row.height())).toImage();
+        const QColor frame = Bar().frameColor();
+        for (int y = picture.height() - 3; y < picture.height(); ++y) {
+            const QColor colour = picture.pixelColor(picture.width() / 2, y);
+            if (std::abs(colour.red() - frame.red()) + std::abs(colour.green() - frame.green()) +
+                    std::abs(colour.blue() - frame.blue()) <
+                40) {
+                return true;
+            }
+        }
+        return false;
+    }
+
     test::TempDir home_;
     std::unique_ptr<TProgramFixture> program_;
 };
@@ -153,6 +173,9 @@ TEST_F(ChannelMarksTest, CheckChannelsMarksTheGroupsDeadStreamsAndTheMarksStay) 
     for (int entry = 0; entry < 4; ++entry) {
         EXPECT_EQ(Bar().IsEntryHidden(MyChannels(), entry), marked[entry]) << entry;
     }
+    // The last entry is hidden: the one before it closes the group's panel.
+    EXPECT_FALSE(ClosesItsGroup(MyChannels(), 0));
+    EXPECT_TRUE(ClosesItsGroup(MyChannels(), 2));
     Restart();
     EXPECT_TRUE(Window().actHideUnplayableView->isChecked());
     for (int entry = 0; entry < 4; ++entry) {
