@@ -1,6 +1,7 @@
 #include "app/Modules.h"
 
 #include "core/ChannelManager.h"
+#include "core/ChannelMarks.h"
 #include "core/Settings.h"
 #include "languages/Gettext.h"
 #include "languages/LanguageStartup.h"
@@ -53,6 +54,7 @@ void TModules::ShutDown() {
     FinalizeFolderTable();
     // The directory writes nothing when it goes; the settings go last, and going writes their file.
     DestroyChannelManager();
+    DestroyChannelMarks();
     DestroySettings();
 }
 

@@ -27,12 +27,17 @@ public:
     // the panel follows its captions.
     int ChannelPanelWidth() const { return channelPanelWidth_; }
     void SetChannelPanelWidth(int value) { channelPanelWidth_ = value; }
+    // Channels marked as not playing are left out of the channel bar; False, the declared default,
+    // is not written.
+    bool HideUnplayableChannels() const { return hideUnplayableChannels_; }
+    void SetHideUnplayableChannels(bool value) { hideUnplayableChannels_ = value; }
 
     // The per-user data folder "<application data>/Vistrel/", created with every missing parent
     // first (the outcome is not tested). "/Vistrel/" when there is no application-data folder.
     std::string DataFolder() const;
 
-    // The three visibility settings True, Language "en", no panel width of the user's.
+    // The three visibility settings True, Language "en", no panel width of the user's, every
+    // channel shown.
     void SetDefaults();
 
     // Reads the object's properties from "<DataFolder><ClassName>.xml"; every error ends the reading
@@ -51,6 +56,7 @@ private:
     std::string language_;
     bool searchBoxVisible_ = true;
     int channelPanelWidth_ = 0;
+    bool hideUnplayableChannels_ = false;
 };
 
 // The program's settings, created on the first call (defaults, then the file).

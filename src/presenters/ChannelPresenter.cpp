@@ -1,13 +1,16 @@
 #include "presenters/ChannelPresenter.h"
 
 #include "core/ChannelManager.h"
+#include "core/ChannelMarks.h"
 #include "core/Settings.h"
 #include "languages/CountryNames.h"
 #include "languages/Gettext.h"
 #include "languages/TextDirection.h"
 #include "presenters/ChannelCaptions.h"
+#include "presenters/ChannelMarkText.h"
 #include "system/WebBrowser.h"
 
+#include <chrono>
 #include <string_view>
 
 namespace vistrel {
@@ -23,17 +26,31 @@ std::string FormatWithName(const std::string& format, std::string_view name) {
     }
     return text;
 }
+
+std::int64_t SystemNow() {
+    return std::chrono::duration_cast<std::chrono::seconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
 } // namespace
 
 // Members are set up in declaration order: the directory is created (reading its files, and the
 // settings with the first of the user's files) before the settings are asked for here.
 TChannelPresenter::TChannelPresenter(IChannelView& view)
-    : view_(view), manager_(GetChannelManager()), settings_(GetSettings()),
-      openInBrowser_([](const std::string& link) { return OpenInBrowser(link); }) {}
+    : Now(&SystemNow), view_(view), manager_(GetChannelManager()), settings_(GetSettings()),
+      openInBrowser_([](const std::string& link) { return OpenInBrowser(link); }), marks_(GetChannelMarks()) {
+}
 
 TChannelPresenter::TChannelPresenter(IChannelView& view, TChannelManager& manager, TSettings& settings,
                                      TBrowserOpener openInBrowser)
-    : view_(view), manager_(manager), settings_(settings), openInBrowser_(std::move(openInBrowser)) {}
+    : Now(&SystemNow), view_(view), manager_(manager), settings_(settings),
+      openInBrowser_(std::move(openInBrowser)), ownMarks_(std::make_unique<TChannelMarks>()),
+      marks_(*ownMarks_) {}
+
+TChannelPresenter::TChannelPresenter(IChannelView& view, TChannelManager& manager, TSettings& settings,
+                                     TBrowserOpener openInBrowser, TChannelMarks& marks)
+    : Now(&SystemNow), view_(view), manager_(manager), settings_(settings),
+      openInBrowser_(std::move(openInBrowser)), marks_(marks) {}
 
 TChannelPresenter::~TChannelPresenter() {
     manager_.OnChannelAdded = nullptr;
@@ -203,6 +220,7 @@ void TChannelPresenter::ChannelSelected(TChannel& channel) {
     playingTypedLink_ = false;
     selectedChannel_ = &channel;
     std::string link(channel.Link());
+    playingLink_ = link;
     view_.Play(link);
     view_.SetMediaSource(link);
 }
@@ -214,10 +232,11 @@ void TChannelPresenter::PlayLink(const std::string& text) {
     }
     playingTypedLink_ = true;
     selectedChannel_ = nullptr;
+    playingLink_ = link;
     view_.Play(link);
 }
 
-void TChannelPresenter::MediaError() {
+void TChannelPresenter::MediaError(const std::string& reason) {
     if (playingTypedLink_) {
         // What the box holds now, as the user typed it.
         const std::string link = view_.GetMediaSource();
@@ -228,8 +247,24 @@ void TChannelPresenter::MediaError() {
                 std::string("\n\n") + link);
         }
     } else {
+        // Marked before the message, which waits for the user.
+        if (selectedChannel_ != nullptr) {
+            marks_.Set(std::string(selectedChannel_->Link()), TChannelMark{reason, Now()});
+            marks_.Save();
+        }
         view_.ShowCannotPlay();
     }
+}
+
+void TChannelPresenter::PlayStarted() {
+    if (!playingLink_.empty() && marks_.Clear(playingLink_)) {
+        marks_.Save();
+    }
+}
+
+std::string TChannelPresenter::MarkText(const TChannel& channel) const {
+    const TChannelMark* mark = marks_.Find(channel.Link());
+    return mark == nullptr ? std::string() : ChannelMarkText(*mark);
 }
 
 } // namespace vistrel

@@ -3,7 +3,9 @@
 #include "presenters/ChannelView.h"
 #include "system/WebBrowser.h"
 
+#include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace vistrel {
@@ -11,6 +13,7 @@ namespace vistrel {
 class TCategory;
 class TChannel;
 class TChannelManager;
+class TChannelMarks;
 class TSettings;
 
 // The logic behind the main window: what the channel bar shows (countries or categories with
@@ -21,11 +24,14 @@ public:
     // Opens the link in the default web browser and tells what became of it.
     using TBrowserOpener = std::function<TBrowserStart(const std::string& link)>;
 
-    // Uses the program's directory (creating it, which reads the directory files), its settings
-    // and the desktop's default browser.
+    // Uses the program's directory (creating it, which reads the directory files), its settings,
+    // its marks of channels that do not play and the desktop's default browser.
     explicit TChannelPresenter(IChannelView& view);
+    // Keeps the marks in memory only.
     TChannelPresenter(IChannelView& view, TChannelManager& manager, TSettings& settings,
                       TBrowserOpener openInBrowser);
+    TChannelPresenter(IChannelView& view, TChannelManager& manager, TSettings& settings,
+                      TBrowserOpener openInBrowser, TChannelMarks& marks);
     ~TChannelPresenter();
     TChannelPresenter(const TChannelPresenter&) = delete;
     TChannelPresenter& operator=(const TChannelPresenter&) = delete;
@@ -40,13 +46,23 @@ public:
     void ChangeLanguage(const std::string& code);
     void ChannelSelected(TChannel& channel);
     void PlayLink(const std::string& text);
-    void MediaError();
+    // The player cannot play what it was given; reason is its own account, untranslated.
+    void MediaError(const std::string& reason = {});
+    // The first picture of what was given last is on the screen.
+    void PlayStarted();
     void ChannelAdded(TChannelManager& manager, TChannel& channel);
     void CategoryAdded(TChannelManager& manager, TCategory& category);
 
     bool GroupByCountry() const { return groupByCountry_; }
     const TChannel* SelectedChannel() const { return selectedChannel_; }
     bool PlayingTypedLink() const { return playingTypedLink_; }
+    // Why the channel's address did not play and when, in the interface language; empty when it
+    // has no mark.
+    std::string MarkText(const TChannel& channel) const;
+    TChannelMarks& Marks() { return marks_; }
+
+    // Seconds since 1970 for the marks' times; the system clock unless a test sets another.
+    std::function<std::int64_t()> Now;
 
 private:
     void FillChannelGroups();
@@ -60,6 +76,10 @@ private:
     TChannelManager& manager_;
     TSettings& settings_;
     TBrowserOpener openInBrowser_;
+    std::unique_ptr<TChannelMarks> ownMarks_;
+    TChannelMarks& marks_;
+    // The address given to the player last; its mark goes when it plays.
+    std::string playingLink_;
     // Cleared when the channel it names is removed, so a released channel is never touched.
     TChannel* selectedChannel_ = nullptr;
     // A channel's name as the view takes it, in one buffer used again for every entry of a fill

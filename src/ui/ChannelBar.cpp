@@ -54,6 +54,13 @@ ChannelBar::ChannelBar(QWidget* parent)
                 if (!parent.isValid()) {
                     ApplyGroupStates(first, last);
                     ForgetCaptionWidths();
+                    // New groups come with their entries.
+                    for (int position = first; hideMarked_ && position <= last; ++position) {
+                        const QModelIndex header = model_->index(position, 0);
+                        ApplyEntryMarks(header, 0, model_->rowCount(header) - 1);
+                    }
+                } else if (hideMarked_) {
+                    ApplyEntryMarks(parent, first, last);
                 }
             });
     connect(model_, &QAbstractItemModel::rowsRemoved, this, [this](const QModelIndex& parent) {
@@ -323,6 +330,18 @@ void ChannelBar::drawRow(QPainter* painter, const QStyleOptionViewItem& option,
     if (model_->hasChildren(index)) {
         row.state |= QStyle::State_Children;
     }
+    // With the entries after it hidden, an entry closes its group's panel.
+    row.viewItemPosition = QStyleOptionViewItem::Invalid;
+    if (hideMarked_ && model_->IsEntryIndex(index)) {
+        const int rows = model_->rowCount(index.parent());
+        int next = index.row() + 1;
+        while (next < rows && isRowHidden(next, index.parent())) {
+            ++next;
+        }
+        if (next == rows) {
+            row.viewItemPosition = QStyleOptionViewItem::End;
+        }
+    }
     delegate_->paint(painter, row, index);
 }
 
@@ -476,6 +495,55 @@ void ChannelBar::Activate(const QModelIndex& index) {
     SelectEntry(group, entry);
     activeGroup_ = group;
     emit EntryClicked(model_->EntryChannel(group, entry));
+}
+
+void ChannelBar::SetMarkLookup(std::function<QString(const void* channel)> lookup) {
+    model_->SetMarkLookup(std::move(lookup));
+    MarksChanged();
+}
+
+void ChannelBar::MarksChanged() {
+    if (hideMarked_) {
+        for (int position = 0; position < model_->GroupCount(); ++position) {
+            const QModelIndex header = model_->GroupIndex(model_->GroupAt(position));
+            if (header.isValid()) {
+                ApplyEntryMarks(header, 0, model_->rowCount(header) - 1);
+            }
+        }
+    }
+    viewport()->update();
+}
+
+void ChannelBar::SetHideMarked(bool hide) {
+    if (hide == hideMarked_) {
+        return;
+    }
+    hideMarked_ = hide;
+    for (int position = 0; position < model_->GroupCount(); ++position) {
+        const QModelIndex header = model_->GroupIndex(model_->GroupAt(position));
+        if (header.isValid()) {
+            ApplyEntryMarks(header, 0, model_->rowCount(header) - 1);
+        }
+    }
+    viewport()->update();
+}
+
+void ChannelBar::ApplyEntryMarks(const QModelIndex& header, int first, int last) {
+    for (int row = first; row <= last; ++row) {
+        const bool hide = hideMarked_ && !model_->EntryMark(model_->index(row, 0, header)).isEmpty();
+        if (isRowHidden(row, header) != hide) {
+            setRowHidden(row, header, hide);
+        }
+    }
+}
+
+QString ChannelBar::EntryMark(ChannelBarGroup group, int entry) {
+    return model_->EntryMark(EntryIndex(group, entry));
+}
+
+bool ChannelBar::IsEntryHidden(ChannelBarGroup group, int entry) {
+    const QModelIndex index = EntryIndex(group, entry);
+    return index.isValid() && isRowHidden(index.row(), index.parent());
 }
 
 void ChannelBar::ApplyGroupStates(int first, int last) {

@@ -9,6 +9,7 @@
 #include <QPoint>
 #include <QTreeView>
 
+#include <functional>
 #include <string_view>
 
 namespace vistrel {
@@ -71,6 +72,16 @@ public:
     // The caption as it was given, which is also how it is shown.
     QString EntryCaption(ChannelBarGroup group, int entry) const;
     bool RemoveEntry(ChannelBarGroup group, int entry);
+
+    // Marks of channels that do not play: the lookup gives the text shown with an entry's channel
+    // (empty for none); entries with a text get a small mark and can be hidden. MarksChanged
+    // shows what the lookup says now.
+    void SetMarkLookup(std::function<QString(const void* channel)> lookup);
+    void MarksChanged();
+    void SetHideMarked(bool hide);
+    bool HidesMarked() const { return hideMarked_; }
+    QString EntryMark(ChannelBarGroup group, int entry);
+    bool IsEntryHidden(ChannelBarGroup group, int entry);
 
     // The pictures of groups and entries, referred to by index.
     const ImageList& Images() const { return images_; }
@@ -169,6 +180,9 @@ private:
     void ForgetCaptionWidths();
     void SetHovered(const QModelIndex& index);
     void StartEntryDrag(const QModelIndex& index);
+    // Hides the published entries of a group from first to last that have a mark, and shows the
+    // others.
+    void ApplyEntryMarks(const QModelIndex& header, int first, int last);
 
     ImageList images_;
     ChannelBarModel* model_;
@@ -180,6 +194,7 @@ private:
     QElapsedTimer lastTyped_;
     // The widest group caption's text width, -1 until measured again.
     mutable int widestCaption_ = -1;
+    bool hideMarked_ = false;
 };
 
 } // namespace vistrel

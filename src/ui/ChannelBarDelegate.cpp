@@ -65,6 +65,26 @@ void PaintImage(QPainter* painter, const QModelIndex& index, int left, const QRe
     icon.paint(painter, Mirrored(direction, whole, target));
 }
 
+// A channel that does not play: a small red "no entry" sign over the lower corner of its image,
+// readable on light and dark skins alike.
+void PaintMark(QPainter* painter, int imageLeft, const QRect& row, Qt::LayoutDirection direction,
+               const QRect& whole) {
+    constexpr int kSize = 9;
+    const int imageTop = row.top() + (row.height() - ChannelBarDelegate::kImageSize) / 2;
+    const QRect sign = Mirrored(direction, whole,
+                                QRect(imageLeft + ChannelBarDelegate::kImageSize - kSize + 1,
+                                      imageTop + ChannelBarDelegate::kImageSize - kSize + 1, kSize, kSize));
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing, true);
+    painter->setPen(QPen(Qt::white, 1));
+    painter->setBrush(QColor(0xd3, 0x2f, 0x2f));
+    painter->drawEllipse(QRectF(sign).adjusted(0.5, 0.5, -0.5, -0.5));
+    painter->setPen(QPen(Qt::white, 1.6));
+    const QPointF center = QRectF(sign).center();
+    painter->drawLine(QPointF(center.x() - 2.2, center.y()), QPointF(center.x() + 2.2, center.y()));
+    painter->restore();
+}
+
 // Left in a left-to-right bar, right in a right-to-left one.
 int LeadingAlignment(Qt::LayoutDirection direction) {
     return static_cast<int>(QStyle::visualAlignment(direction, Qt::AlignLeft)) | Qt::AlignVCenter |
@@ -190,7 +210,8 @@ void ChannelBarDelegate::PaintHeader(QPainter* painter, const QStyleOptionViewIt
 void ChannelBarDelegate::PaintEntry(QPainter* painter, const QStyleOptionViewItem& option,
                                     const QModelIndex& index) const {
     const QRect row = option.rect;
-    const bool last = index.data(ChannelBarModel::LastEntryRole).toBool();
+    const bool last = index.data(ChannelBarModel::LastEntryRole).toBool() ||
+                      option.viewItemPosition == QStyleOptionViewItem::End;
     const QRectF body = QRectF(row.adjusted(kSideMargin, 0, -kSideMargin, 0)).adjusted(0.5, -0.5, -0.5, -0.5);
 
     painter->setPen(Qt::NoPen);
@@ -226,6 +247,9 @@ void ChannelBarDelegate::PaintEntry(QPainter* painter, const QStyleOptionViewIte
 
     const int imageLeft = content.left() + 6;
     PaintImage(painter, index, imageLeft, content, option.direction, row);
+    if (index.data(ChannelBarModel::MarkedRole).toBool()) {
+        PaintMark(painter, imageLeft, content, option.direction, row);
+    }
     const int textLeft = imageLeft + kImageSize + 6;
     const bool hover = option.state.testFlag(QStyle::State_MouseOver);
     QFont font = option.font;

@@ -287,6 +287,11 @@ bool ChannelBarModel::hasChildren(const QModelIndex& parent) const {
     return rowCount(parent) > 0;
 }
 
+QString ChannelBarModel::EntryMark(const QModelIndex& index) const {
+    const Entry* entry = EntryAt(index);
+    return entry != nullptr && markLookup_ ? markLookup_(entry->channel) : QString();
+}
+
 QVariant ChannelBarModel::data(const QModelIndex& index, int role) const {
     if (const Group* group = GroupAtRow(index)) {
         switch (role) {
@@ -317,8 +322,15 @@ QVariant ChannelBarModel::data(const QModelIndex& index, int role) const {
     case Qt::DisplayRole:
     case Qt::AccessibleTextRole:
         return EntryText(*group, *entry);
-    case Qt::ToolTipRole:
-        return EntryText(*group, *entry) + QLatin1Char('\n') + ShownCaption(group->caption);
+    case Qt::ToolTipRole: {
+        QString tip = EntryText(*group, *entry) + QLatin1Char('\n') + ShownCaption(group->caption);
+        if (const QString mark = markLookup_ ? markLookup_(entry->channel) : QString(); !mark.isEmpty()) {
+            tip += QLatin1Char('\n') + mark;
+        }
+        return tip;
+    }
+    case MarkedRole:
+        return markLookup_ && !markLookup_(entry->channel).isEmpty();
     case Qt::AccessibleDescriptionRole:
         return ShownCaption(group->caption);
     case Qt::DecorationRole:

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -30,6 +31,7 @@ public:
         ImageRole,                   // image index, -1 for none
         SpecialGroupRole,            // true for the first group, drawn highlighted
         LastEntryRole,               // true for the last entry of its group
+        MarkedRole,                  // true for an entry whose channel does not play
     };
     enum Kind { GroupKind = 0, EntryKind = 1 };
 
@@ -71,6 +73,12 @@ public:
     ChannelBarGroup GroupOf(const QModelIndex& index) const;
     bool IsGroupIndex(const QModelIndex& index) const;
     bool IsEntryIndex(const QModelIndex& index) const;
+
+    // What is known against an entry's channel (why it does not play); empty for nothing. Asked
+    // only for the entries that are drawn or pointed at.
+    using MarkLookup = std::function<QString(const void* channel)>;
+    void SetMarkLookup(MarkLookup lookup) { markLookup_ = std::move(lookup); }
+    QString EntryMark(const QModelIndex& index) const;
 
     bool HasUnpublished() const;
     void Publish();
@@ -122,6 +130,7 @@ private:
     void SchedulePublish();
 
     const ImageList& images_;
+    MarkLookup markLookup_;
     std::vector<std::unique_ptr<Group>> groups_;
     int publishedGroups_ = 0;
     quint64 nextSerial_ = 1;

@@ -1,9 +1,11 @@
 #include "ui/MainForm.h"
 
 #include "core/Channel.h"
+#include "core/ChannelMarks.h"
 #include "core/Settings.h"
 #include "languages/Gettext.h"
 #include "languages/LanguageStartup.h"
+#include "presenters/ChannelCheckPresenter.h"
 #include "presenters/ChannelPresenter.h"
 #include "presenters/UpdatePresenter.h"
 #include "ui/AddCategoryDialog.h"
@@ -59,6 +61,7 @@ TMainForm::TMainForm(IPlayerFactory& playerFactory, QWidget* parent)
     CreateActions();
     CreateBars();
     CreatePanels();
+    CreateStatusBar();
 
     // The stored layout names the skin "UserSkin"; the program draws itself as "Caramel".
     setProperty("skinName", kStoredSkinName);
@@ -70,6 +73,7 @@ TMainForm::TMainForm(IPlayerFactory& playerFactory, QWidget* parent)
 
     ChannelPresenter = std::make_unique<TChannelPresenter>(*this);
     ChannelPresenter->Initialize();
+    CreateChannelCheck();
 
     // The check runs in the background; an offer comes back through ShowDownloadDialog.
     UpdatePresenter = std::make_unique<TUpdatePresenter>(*this);
@@ -87,6 +91,10 @@ TMainForm::~TMainForm() {
     // The player goes first, then the presenters, then the window's own controls.
     delete Player;
     Player = nullptr;
+    // The marks outlive the window: nothing may reach it from them any more.
+    ChannelPresenter->Marks().OnChanged = nullptr;
+    ChannelsBar->SetMarkLookup(nullptr);
+    CheckPresenter.reset();
     ChannelPresenter.reset();
     // Waits for a check still running, at most the HTTP client's time-out.
     UpdatePresenter.reset();
@@ -122,7 +130,9 @@ void TMainForm::CreateActions() {
     actSearchChannelView = makeAction("actSearchChannelView", N_("Search Channel"), -1);
     actMyChannelsView = makeAction("actMyChannelsView", N_("My Channels"), -1);
     actFavoriteChannelsView = makeAction("actFavoriteChannelsView", N_("Favorite Channels"), -1);
-    for (QAction* check : {actSearchChannelView, actMyChannelsView, actFavoriteChannelsView}) {
+    actHideUnplayableView = makeAction("actHideUnplayableView", N_("Hide Channels That Do Not Play"), -1);
+    for (QAction* check :
+         {actSearchChannelView, actMyChannelsView, actFavoriteChannelsView, actHideUnplayableView}) {
         check->setCheckable(true);
     }
     actExit = makeAction("actExit", N_("&Exit"), -1);
@@ -137,6 +147,7 @@ void TMainForm::CreateActions() {
     connect(actSearchChannelView, &QAction::triggered, this, &TMainForm::actSearchChannelViewExecute);
     connect(actMyChannelsView, &QAction::triggered, this, &TMainForm::actMyChannelsViewExecute);
     connect(actFavoriteChannelsView, &QAction::triggered, this, &TMainForm::actFavoriteChannelsViewExecute);
+    connect(actHideUnplayableView, &QAction::triggered, this, &TMainForm::actHideUnplayableViewExecute);
     connect(actExit, &QAction::triggered, this, &QWidget::close);
     connect(actReferenceFriend, &QAction::triggered, this, &TMainForm::actReferenceFriendExecute);
 }
@@ -152,6 +163,8 @@ void TMainForm::CreateBars() {
     dxBarSubItem2->addAction(actSearchChannelView);
     dxBarSubItem2->addAction(actMyChannelsView);
     dxBarSubItem2->addAction(actFavoriteChannelsView);
+    dxBarSubItem2->addSeparator();
+    dxBarSubItem2->addAction(actHideUnplayableView);
 
     barMainToolbar = new TMainToolBar("barMainToolbar", this);
     barMainToolbar->setObjectName("barMainToolbar");
@@ -243,6 +256,11 @@ void TMainForm::CreatePanels() {
     Delete1 = menuChannel->addAction(toolbarImages_.Icon(ToolbarImage::RemoveChannel), N_("Remove Channel"));
     Delete1->setObjectName("Delete1");
 
+    menuGroup = new QMenu(this);
+    menuGroup->setObjectName("menuGroup");
+    actCheckChannels = menuGroup->addAction(N_("Check Channels"));
+    actCheckChannels->setObjectName("actCheckChannels");
+
     CreatePlayerBox(cxSplitter1);
     cxSplitter1->setStretchFactor(0, 0);
     cxSplitter1->setStretchFactor(1, 1);
@@ -260,6 +278,7 @@ void TMainForm::CreatePanels() {
     connect(ChannelsBar, &ChannelBar::EntryClicked, this, &TMainForm::ChannelLinkClick);
     connect(ChannelsBar, &ChannelBar::ContextMenuRequested, this, &TMainForm::ChannelsBarContextPopup);
     connect(Delete1, &QAction::triggered, this, &TMainForm::Delete1Click);
+    connect(actCheckChannels, &QAction::triggered, this, &TMainForm::actCheckChannelsExecute);
 }
 
 void TMainForm::CreatePlayerBox(QWidget* parent) {
@@ -394,6 +413,7 @@ void TMainForm::CreatePlayer() {
     delete playerLayout->takeAt(playerLayout->count() - 1);
     playerLayout->addWidget(Player, 1);
     connect(Player, &TPlayerWidget::MediaError, this, &TMainForm::PlayerMediaError);
+    connect(Player, &TPlayerWidget::FirstFrame, this, [this] { ChannelPresenter->PlayStarted(); });
 }
 
 void TMainForm::ApplyViewSettings() {
@@ -404,6 +424,8 @@ void TMainForm::ApplyViewSettings() {
     ChannelsBar->SetGroupVisible(groupMyChannels, settings.CustomChannelsVisible());
     actFavoriteChannelsView->setChecked(settings.FavoriteChannelsVisible());
     ChannelsBar->SetGroupVisible(groupMyFavorites, settings.FavoriteChannelsVisible());
+    actHideUnplayableView->setChecked(settings.HideUnplayableChannels());
+    ChannelsBar->SetHideMarked(settings.HideUnplayableChannels());
 }
 
 void TMainForm::actAddChannelExecute() {
@@ -444,6 +466,13 @@ void TMainForm::cmbLanguagePropertiesEditValueChanged(int index) {
 
 void TMainForm::ChannelsBarContextPopup(const QPoint& viewportPosition, const QPoint& globalPosition) {
     ChannelBarHit hit = ChannelsBar->HitTest(viewportPosition);
+    if (hit.IsGroupHeader()) {
+        menuGroup_ = hit.group;
+        // One check at a time, and only of a group that has channels.
+        actCheckChannels->setEnabled(!CheckPresenter->IsChecking() && ChannelsBar->EntryCount(hit.group) > 0);
+        menuGroup->popup(globalPosition);
+        return;
+    }
     // Only the user's own entries can be removed, so only they offer the menu.
     if (!hit.IsEntry() || (hit.group != groupMyChannels && hit.group != groupMyFavorites)) {
         return;
@@ -484,7 +513,7 @@ void TMainForm::ChannelLinkClick(const void* channel) {
 
 void TMainForm::PlayerMediaError(const QString& reason) {
     lastPlayerError_ = reason;
-    ChannelPresenter->MediaError();
+    ChannelPresenter->MediaError(reason.toStdString());
 }
 
 } // namespace vistrel

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "presenters/ChannelCheckView.h"
 #include "presenters/ChannelView.h"
 #include "presenters/UpdateView.h"
 #include "ui/ChannelBarTypes.h"
@@ -13,8 +14,10 @@
 class QAction;
 class QComboBox;
 class QGroupBox;
+class QLabel;
 class QLineEdit;
 class QMenu;
+class QProgressBar;
 class QPushButton;
 class QSplitter;
 class QWidget;
@@ -24,7 +27,9 @@ namespace vistrel {
 class ChannelBar;
 class ChannelPanelSizer;
 class IPlayerFactory;
+class TChannelCheckPresenter;
 class TChannelPresenter;
+class TQtMainThreadQueue;
 class TUpdatePresenter;
 class TPlayerWidget;
 class TSearchBox;
@@ -32,7 +37,7 @@ class TSearchBox;
 // The program's only top-level window: the channel bar with the search box on the left, the
 // player box on the right, the menu bar and the tool bar. It holds no logic: user actions go to
 // the channel presenter, which changes the window back through IChannelView.
-class TMainForm : public QMainWindow, public IChannelView, public IUpdateView {
+class TMainForm : public QMainWindow, public IChannelView, public IUpdateView, public IChannelCheckView {
     Q_OBJECT
 
 public:
@@ -64,6 +69,10 @@ public:
     void ShowDownloadDialog() override;
     void ShowUpdateNotice(const std::string& text) override;
 
+    // IChannelCheckView
+    void ShowCheckProgress(const std::string& text, int done, int total) override;
+    void ShowCheckFinished(const std::string& text) override;
+
     // The window's parts, named as the rest of the program and the tests know them.
     QAction* actAddChannel;
     QAction* actGroupBy;
@@ -72,6 +81,7 @@ public:
     QAction* actSearchChannelView;
     QAction* actMyChannelsView;
     QAction* actFavoriteChannelsView;
+    QAction* actHideUnplayableView;
     QAction* actExit;
     QAction* actReferenceFriend;
     TMainToolBar* barMainToolbar;
@@ -87,6 +97,13 @@ public:
     QLineEdit* edtMediaSource;
     QMenu* menuChannel;
     QAction* Delete1;
+    // A group header's menu.
+    QMenu* menuGroup;
+    QAction* actCheckChannels;
+    // The progress of a channel check in the status bar.
+    QLabel* lblCheck;
+    QProgressBar* pbCheck;
+    QPushButton* btnCancelCheck;
     ChannelBarGroup groupMyChannels;
     ChannelBarGroup groupMyFavorites;
     TPlayerWidget* Player = nullptr;
@@ -99,6 +116,11 @@ private:
     void CreateBars();
     void CreatePanels();
     void CreatePlayerBox(QWidget* parent);
+    // The status bar's widgets, made before the window is translated.
+    void CreateStatusBar();
+    void CreateChannelCheck();
+    // Shows the marks as they are now, once for a burst of changes.
+    void ScheduleMarksRefresh();
     void FillLanguages();
     void ApplyFirstSize();
     // The width of the left panel whose channel bar is the given width.
@@ -123,6 +145,8 @@ private:
     void cmbLanguagePropertiesEditValueChanged(int index);
     void ChannelsBarContextPopup(const QPoint& viewportPosition, const QPoint& globalPosition);
     void Delete1Click();
+    void actCheckChannelsExecute();
+    void actHideUnplayableViewExecute(bool checked);
     void edtMediaSourcePropertiesButtonClick();
     void ChannelLinkClick(const void* channel);
     void PlayerMediaError(const QString& reason);
@@ -131,6 +155,11 @@ private:
     ImageList toolbarImages_;
     std::unique_ptr<TChannelPresenter> ChannelPresenter;
     std::unique_ptr<TUpdatePresenter> UpdatePresenter;
+    TQtMainThreadQueue* checkQueue_ = nullptr;
+    std::unique_ptr<TChannelCheckPresenter> CheckPresenter;
+    // The group whose menu was opened last.
+    ChannelBarGroup menuGroup_;
+    bool marksRefreshPending_ = false;
     // The groups handed to the presenter during one fill; their addresses stay put in a deque.
     std::deque<ChannelBarGroup> filledGroups_;
     ChannelPanelSizer* panelSizer_ = nullptr;

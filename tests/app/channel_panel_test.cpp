@@ -3,6 +3,7 @@
 // the keyboard. Pictures at the first size and at 1,000 pixels go into the build tree.
 
 #include "app/ProgramFixture.h"
+#include "core/Channel.h"
 #include "core/Settings.h"
 #include "support/TestFiles.h"
 #include "support/WindowInput.h"
@@ -28,8 +29,6 @@ using test::KeyClick;
 using test::KeyClicks;
 using test::MouseClick;
 using test::TProgramFixture;
-
-struct Placeholder {};
 
 class ChannelPanelTest : public testing::Test {
 protected:
@@ -118,7 +117,8 @@ protected:
     test::TempDir home_;
     std::unique_ptr<TProgramFixture> program_;
     std::vector<QString> captions_;
-    Placeholder channel_;
+    // Every entry of the window's bar carries a channel, which the window looks at (its marks).
+    TChannel channel_{"A channel", "http://127.0.0.1:1/"};
 };
 
 TEST_F(ChannelPanelTest, GrowsWithTheWindowUpToItsWidestCaptionAndAtMostFortyPercent) {

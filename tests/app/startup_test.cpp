@@ -135,7 +135,8 @@ TEST_F(StartupTest, ReadsTheDirectoryAndSettingsOnceInOrderAndWritesTheSettingsL
     const std::vector<TAccess> expected = {
         {FileAccess::Read, "countries.xml"},  {FileAccess::Read, "TSettings.xml"},
         {FileAccess::Read, "custom.xml"},     {FileAccess::Read, "favorites.xml"},
-        {FileAccess::Read, "categories.xml"}, {FileAccess::Write, "TSettings.xml"},
+        {FileAccess::Read, "categories.xml"}, {FileAccess::Read, "marks.xml"},
+        {FileAccess::Write, "TSettings.xml"},
     };
     EXPECT_EQ(accesses_, expected);
     // A first start with every setting at its default stores only the language.

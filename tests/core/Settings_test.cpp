@@ -24,10 +24,12 @@ struct SettingsValues {
     bool searchBoxVisible = true;
     std::string language = "en";
     int channelPanelWidth = 0;
+    bool hideUnplayableChannels = false;
 
     static SettingsValues Of(const TSettings& settings) {
         return {settings.CustomChannelsVisible(), settings.FavoriteChannelsVisible(),
-                settings.SearchBoxVisible(), settings.Language(), settings.ChannelPanelWidth()};
+                settings.SearchBoxVisible(),      settings.Language(),
+                settings.ChannelPanelWidth(),     settings.HideUnplayableChannels()};
     }
     void ApplyTo(TSettings& settings) const {
         settings.SetCustomChannelsVisible(customChannelsVisible);
@@ -35,13 +37,15 @@ struct SettingsValues {
         settings.SetSearchBoxVisible(searchBoxVisible);
         settings.SetLanguage(language);
         settings.SetChannelPanelWidth(channelPanelWidth);
+        settings.SetHideUnplayableChannels(hideUnplayableChannels);
     }
     bool operator==(const SettingsValues&) const = default;
 };
 
 void PrintTo(const SettingsValues& values, std::ostream* out) {
     *out << "{" << values.customChannelsVisible << ", " << values.favoriteChannelsVisible << ", "
-         << values.searchBoxVisible << ", \"" << values.language << "\", " << values.channelPanelWidth << "}";
+         << values.searchBoxVisible << ", \"" << values.language << "\", " << values.channelPanelWidth << ", "
+         << values.hideUnplayableChannels << "}";
 }
 
 std::string Utf16LeWithByteOrderMark(std::u16string_view text) {
@@ -81,6 +85,10 @@ TEST(SettingsFile, IsWrittenInTheReadableLayout) {
          {true, true, true, "en", 262},
          "<TSettings>\r\n  <Language>en</Language>\r\n  <ChannelPanelWidth>262</ChannelPanelWidth>\r\n"
          "</TSettings>\r\n"},
+        {"channels that do not play hidden, after the panel width",
+         {true, true, true, "en", 262, true},
+         "<TSettings>\r\n  <Language>en</Language>\r\n  <ChannelPanelWidth>262</ChannelPanelWidth>\r\n"
+         "  <HideUnplayableChannels>True</HideUnplayableChannels>\r\n</TSettings>\r\n"},
         {"escaped text",
          {true, false, true, "a&b<\"c\">'"},
          "<TSettings>\r\n  <FavoriteChannelsVisible>False</FavoriteChannelsVisible>\r\n"
@@ -145,6 +153,13 @@ TEST(SettingsFile, IsReadWithTheTolerantRules) {
          "<TSettings><SearchBoxVisible>False</SearchBoxVisible><Language>de</Language>"
          "<ChannelPanelWidth>300px</ChannelPanelWidth></TSettings>",
          {true, true, false, "de", 0}},
+        {"channels that do not play hidden, in any letter case",
+         "<TSettings><hideunplayablechannels>true</hideunplayablechannels></TSettings>",
+         {true, true, true, "en", 0, true}},
+        {"a hiding setting that is neither True nor False stops the reading there",
+         "<TSettings><SearchBoxVisible>False</SearchBoxVisible>"
+         "<HideUnplayableChannels>1</HideUnplayableChannels></TSettings>",
+         {true, true, false, "en", 0, false}},
         {"not well-formed", "<TSettings><SearchBoxVisible>False</SearchBoxVisible><Language>de</Lang",
          defaults},
         {"UTF-16 with byte-order mark",

@@ -1,9 +1,11 @@
+#include "core/ChannelMarks.h"
 #include "languages/Gettext.h"
 #include "platform/Folders.h"
 #include "presenters/ChannelPresenter.h"
 #include "presenters/DirectoryFixture.h"
 #include "presenters/FakeChannelView.h"
 #include "support/ChildProcess.h"
+#include "support/TempDir.h"
 
 #include <filesystem>
 
@@ -336,6 +338,57 @@ TEST_F(ChannelPresenterTest, AMediaErrorWarnsForAChannelAndOpensATypedLinkInTheB
     presenter_->MediaError();
     EXPECT_THAT(view_.TakeCalls(), IsEmpty());
     EXPECT_THAT(browserLinks_, ElementsAre("  www.example.org/page.html "));
+}
+
+TEST_F(ChannelPresenterTest, AChannelThatFailsIsMarkedUntilItPlaysAgain) {
+    test::ScopedEnv zone("TZ", "UTC");
+    tzset();
+    test::TempDir folder;
+    const std::string path = (folder / "marks.xml").string();
+    TChannelMarks marks(path);
+    directory_ = std::make_unique<test::TDirectoryFixture>(
+        Document(CountryXml("A", {"One|http://one", "Two|http://two"})), Document(""));
+    presenter_ = std::make_unique<TChannelPresenter>(
+        view_, *directory_->manager, *directory_->settings,
+        [](const std::string&) { return TBrowserStart::Started; }, marks);
+    presenter_->Now = [] { return std::int64_t{1765584300}; }; // 2025-12-13 00:05 UTC
+    presenter_->Initialize();
+    TChannel& one = CountryChannel(0, 0);
+    TChannel& two = CountryChannel(0, 1);
+
+    presenter_->ChannelSelected(one);
+    presenter_->MediaError("loading failed");
+    ASSERT_NE(marks.Find("http://one"), nullptr);
+    EXPECT_EQ(*marks.Find("http://one"), (TChannelMark{"loading failed", 1765584300}));
+    EXPECT_EQ(presenter_->MarkText(one), "Does not play: loading failed\nLast tried: 2025-12-13 00:05");
+    EXPECT_EQ(presenter_->MarkText(two), "");
+    // Written at once, so a crash keeps it.
+    TChannelMarks reread(path);
+    reread.Load();
+    EXPECT_NE(reread.Find("http://one"), nullptr);
+
+    // Another channel that plays leaves the mark alone; the marked one playing clears it.
+    presenter_->ChannelSelected(two);
+    presenter_->PlayStarted();
+    EXPECT_NE(marks.Find("http://one"), nullptr);
+    presenter_->PlayLink(" http://one ");
+    presenter_->PlayStarted();
+    EXPECT_EQ(marks.Find("http://one"), nullptr);
+    reread.Load();
+    EXPECT_EQ(reread.Count(), 0u);
+
+    // A typed link that fails goes to the browser and marks nothing.
+    presenter_->PlayLink("http://two");
+    presenter_->MediaError("refused");
+    EXPECT_EQ(marks.Count(), 0u);
+
+    // The local time of the user's zone.
+    presenter_->ChannelSelected(two);
+    presenter_->MediaError("HTTP 404");
+    test::ScopedEnv tokyo("TZ", "Asia/Tokyo");
+    tzset();
+    EXPECT_EQ(presenter_->MarkText(two), "Does not play: HTTP 404\nLast tried: 2025-12-13 09:05");
+    presenter_.reset();
 }
 
 // Only a link that found no browser at all is shown, for the user to copy; a refused one is not.
