@@ -24,10 +24,26 @@ struct SettingsValues {
     bool searchBoxVisible = true;
     std::string language = "en";
     int channelPanelWidth = 0;
+    int volume = 100;
+    bool muted = false;
+    int windowLeft = 0;
+    int windowTop = 0;
+    int windowWidth = 0;
+    int windowHeight = 0;
+    bool windowMaximized = false;
+    bool playLastChannelAtStart = false;
+    std::string lastChannelName = "";
+    std::string lastChannelLink = "";
 
     static SettingsValues Of(const TSettings& settings) {
         return {settings.CustomChannelsVisible(), settings.FavoriteChannelsVisible(),
-                settings.SearchBoxVisible(), settings.Language(), settings.ChannelPanelWidth()};
+                settings.SearchBoxVisible(),      settings.Language(),
+                settings.ChannelPanelWidth(),     settings.Volume(),
+                settings.Muted(),                 settings.WindowLeft(),
+                settings.WindowTop(),             settings.WindowWidth(),
+                settings.WindowHeight(),          settings.WindowMaximized(),
+                settings.PlayLastChannelAtStart(), settings.LastChannelName(),
+                settings.LastChannelLink()};
     }
     void ApplyTo(TSettings& settings) const {
         settings.SetCustomChannelsVisible(customChannelsVisible);
@@ -35,13 +51,27 @@ struct SettingsValues {
         settings.SetSearchBoxVisible(searchBoxVisible);
         settings.SetLanguage(language);
         settings.SetChannelPanelWidth(channelPanelWidth);
+        settings.SetVolume(volume);
+        settings.SetMuted(muted);
+        settings.SetWindowLeft(windowLeft);
+        settings.SetWindowTop(windowTop);
+        settings.SetWindowWidth(windowWidth);
+        settings.SetWindowHeight(windowHeight);
+        settings.SetWindowMaximized(windowMaximized);
+        settings.SetPlayLastChannelAtStart(playLastChannelAtStart);
+        settings.SetLastChannelName(lastChannelName);
+        settings.SetLastChannelLink(lastChannelLink);
     }
     bool operator==(const SettingsValues&) const = default;
 };
 
 void PrintTo(const SettingsValues& values, std::ostream* out) {
     *out << "{" << values.customChannelsVisible << ", " << values.favoriteChannelsVisible << ", "
-         << values.searchBoxVisible << ", \"" << values.language << "\", " << values.channelPanelWidth << "}";
+         << values.searchBoxVisible << ", \"" << values.language << "\", " << values.channelPanelWidth << ", "
+         << values.volume << ", " << values.muted << ", " << values.windowLeft << ", " << values.windowTop
+         << ", " << values.windowWidth << ", " << values.windowHeight << ", " << values.windowMaximized
+         << ", " << values.playLastChannelAtStart << ", \"" << values.lastChannelName << "\", \""
+         << values.lastChannelLink << "\"}";
 }
 
 std::string Utf16LeWithByteOrderMark(std::u16string_view text) {
@@ -81,6 +111,18 @@ TEST(SettingsFile, IsWrittenInTheReadableLayout) {
          {true, true, true, "en", 262},
          "<TSettings>\r\n  <Language>en</Language>\r\n  <ChannelPanelWidth>262</ChannelPanelWidth>\r\n"
          "</TSettings>\r\n"},
+        {"the remembered state, after the older properties and in declaration order",
+         {true, true, false, "de", 262, 35, true, -8, 40, 900, 700, true, true, "Arte & 3sat", "http://tv/a?b&c"},
+         "<TSettings>\r\n  <SearchBoxVisible>False</SearchBoxVisible>\r\n  <Language>de</Language>\r\n"
+         "  <ChannelPanelWidth>262</ChannelPanelWidth>\r\n  <Volume>35</Volume>\r\n  <Muted>True</Muted>\r\n"
+         "  <WindowLeft>-8</WindowLeft>\r\n  <WindowTop>40</WindowTop>\r\n  <WindowWidth>900</WindowWidth>\r\n"
+         "  <WindowHeight>700</WindowHeight>\r\n  <WindowMaximized>True</WindowMaximized>\r\n"
+         "  <PlayLastChannelAtStart>True</PlayLastChannelAtStart>\r\n"
+         "  <LastChannelName>Arte &amp; 3sat</LastChannelName>\r\n"
+         "  <LastChannelLink>http://tv/a?b&amp;c</LastChannelLink>\r\n</TSettings>\r\n"},
+        {"silence is remembered: a volume of 0 differs from the declared 100",
+         {true, true, true, "en", 0, 0},
+         "<TSettings>\r\n  <Language>en</Language>\r\n  <Volume>0</Volume>\r\n</TSettings>\r\n"},
         {"escaped text",
          {true, false, true, "a&b<\"c\">'"},
          "<TSettings>\r\n  <FavoriteChannelsVisible>False</FavoriteChannelsVisible>\r\n"
@@ -145,6 +187,15 @@ TEST(SettingsFile, IsReadWithTheTolerantRules) {
          "<TSettings><SearchBoxVisible>False</SearchBoxVisible><Language>de</Language>"
          "<ChannelPanelWidth>300px</ChannelPanelWidth></TSettings>",
          {true, true, false, "de", 0}},
+        {"the remembered state in any letter case",
+         "<TSettings><Language>de</Language><VOLUME>40</VOLUME><muted>true</muted><windowwidth>800</windowwidth>"
+         "<WindowHeight>600</WindowHeight><WindowMaximized>TRUE</WindowMaximized>"
+         "<LastChannelLink>http://x/y</LastChannelLink><LastChannelName>X</LastChannelName></TSettings>",
+         {true, true, true, "de", 0, 40, true, 0, 0, 800, 600, true, false, "X", "http://x/y"}},
+        {"a volume that is no whole number stops the reading there",
+         "<TSettings><ChannelPanelWidth>300</ChannelPanelWidth><Volume>loud</Volume><Muted>True</Muted>"
+         "</TSettings>",
+         {true, true, true, "en", 300}},
         {"not well-formed", "<TSettings><SearchBoxVisible>False</SearchBoxVisible><Language>de</Lang",
          defaults},
         {"UTF-16 with byte-order mark",
@@ -171,6 +222,31 @@ TEST(SettingsFile, AnEmptyLanguageIsDroppedAndTheRunAfterStartsInEnglish) {
     }
     EXPECT_EQ(ReadFileBytes(SettingsPath()), kDeclaration + "<TSettings></TSettings>\r\n");
     EXPECT_EQ(TSettings().Language(), "en");
+}
+
+// Files of the releases before the remembered state: read as they were, and written back byte for
+// byte when nothing changed.
+TEST(SettingsFile, OlderFilesAreWrittenBackUnchanged) {
+    const std::string bodies[] = {
+        "<TSettings>\r\n  <Language>en</Language>\r\n</TSettings>\r\n",
+        "<TSettings>\r\n  <CustomChannelsVisible>False</CustomChannelsVisible>\r\n"
+        "  <SearchBoxVisible>False</SearchBoxVisible>\r\n  <Language>pt_BR</Language>\r\n</TSettings>\r\n",
+        "<TSettings>\r\n  <Language>de</Language>\r\n  <ChannelPanelWidth>262</ChannelPanelWidth>\r\n"
+        "</TSettings>\r\n",
+    };
+    for (const std::string& body : bodies) {
+        SCOPED_TRACE(body);
+        CoreFolders folders;
+        WriteFileBytes(SettingsPath(), kDeclaration + body);
+        TSettings settings;
+        EXPECT_EQ(settings.Volume(), 100);
+        EXPECT_FALSE(settings.Muted());
+        EXPECT_EQ(settings.WindowWidth(), 0);
+        EXPECT_FALSE(settings.PlayLastChannelAtStart());
+        EXPECT_EQ(settings.LastChannelLink(), "");
+        ASSERT_TRUE(settings.SaveObject(settings));
+        EXPECT_EQ(ReadFileBytes(SettingsPath()), kDeclaration + body);
+    }
 }
 
 TEST(DataFolder, IsVistrelInTheApplicationDataFolderCreatedWithItsParents) {
