@@ -5,6 +5,8 @@
 #include "languages/Gettext.h"
 #include "languages/LanguageStartup.h"
 #include "presenters/ChannelPresenter.h"
+#include "presenters/ChannelStepPresenter.h"
+#include "presenters/LastChannelPresenter.h"
 #include "presenters/UpdatePresenter.h"
 #include "ui/AddCategoryDialog.h"
 #include "ui/AddChannelDialog.h"
@@ -35,6 +37,7 @@
 #include <QShowEvent>
 #include <QSpacerItem>
 #include <QSplitter>
+#include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -57,6 +60,7 @@ TMainForm::TMainForm(IPlayerFactory& playerFactory, QWidget* parent)
     setContextMenuPolicy(Qt::NoContextMenu);
 
     CreateActions();
+    CreateChannelActions();
     CreateBars();
     CreatePanels();
 
@@ -70,6 +74,8 @@ TMainForm::TMainForm(IPlayerFactory& playerFactory, QWidget* parent)
 
     ChannelPresenter = std::make_unique<TChannelPresenter>(*this);
     ChannelPresenter->Initialize();
+    ChannelStepPresenter = std::make_unique<TChannelStepPresenter>(*this);
+    LastChannelPresenter = std::make_unique<TLastChannelPresenter>(*this, GetSettings());
 
     // The check runs in the background; an offer comes back through ShowDownloadDialog.
     UpdatePresenter = std::make_unique<TUpdatePresenter>(*this);
@@ -83,6 +89,9 @@ TMainForm::~TMainForm() {
     // from here on.
     for (QObject* child : findChildren<QObject*>()) {
         child->blockSignals(true);
+    }
+    if (shown_) {
+        RememberPlacement();
     }
     // The player goes first, then the presenters, then the window's own controls.
     delete Player;
@@ -152,6 +161,7 @@ void TMainForm::CreateBars() {
     dxBarSubItem2->addAction(actSearchChannelView);
     dxBarSubItem2->addAction(actMyChannelsView);
     dxBarSubItem2->addAction(actFavoriteChannelsView);
+    CreateChannelMenu(*barMainMenu, *dxBarSubItem2);
 
     barMainToolbar = new TMainToolBar("barMainToolbar", this);
     barMainToolbar->setObjectName("barMainToolbar");
@@ -377,13 +387,13 @@ void TMainForm::showEvent(QShowEvent* event) {
 }
 
 void TMainForm::FormShow() {
-    if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        QRect frame = frameGeometry();
-        frame.moveCenter(screen->availableGeometry().center());
-        move(frame.topLeft());
-    }
+    PlaceWindow();
     CreatePlayer();
     ApplyViewSettings();
+    ApplyRememberedState();
+    // From the event loop, once the window is on the screen: a message about a channel that
+    // cannot play must not open inside the show.
+    QTimer::singleShot(0, this, [this] { LastChannelPresenter->WindowShown(); });
 }
 
 void TMainForm::CreatePlayer() {
@@ -394,6 +404,9 @@ void TMainForm::CreatePlayer() {
     delete playerLayout->takeAt(playerLayout->count() - 1);
     playerLayout->addWidget(Player, 1);
     connect(Player, &TPlayerWidget::MediaError, this, &TMainForm::PlayerMediaError);
+    connect(Player, &TPlayerWidget::NextChannelRequested, this, [this] { ChannelStepPresenter->PlayNext(); });
+    connect(Player, &TPlayerWidget::PreviousChannelRequested, this,
+            [this] { ChannelStepPresenter->PlayPrevious(); });
 }
 
 void TMainForm::ApplyViewSettings() {
@@ -480,6 +493,7 @@ void TMainForm::ChannelLinkClick(const void* channel) {
     watchedChannel_ = selected->Name();
     SetPlayerBoxCaption();
     ChannelPresenter->ChannelSelected(*selected);
+    LastChannelPresenter->ChannelPlayed(std::string(selected->Name()), std::string(selected->Link()));
 }
 
 void TMainForm::PlayerMediaError(const QString& reason) {

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "presenters/ChannelStepView.h"
 #include "presenters/ChannelView.h"
+#include "presenters/LastChannelView.h"
 #include "presenters/UpdateView.h"
 #include "ui/ChannelBarTypes.h"
 #include "ui/ImageLists.h"
@@ -25,6 +27,8 @@ class ChannelBar;
 class ChannelPanelSizer;
 class IPlayerFactory;
 class TChannelPresenter;
+class TChannelStepPresenter;
+class TLastChannelPresenter;
 class TUpdatePresenter;
 class TPlayerWidget;
 class TSearchBox;
@@ -32,7 +36,11 @@ class TSearchBox;
 // The program's only top-level window: the channel bar with the search box on the left, the
 // player box on the right, the menu bar and the tool bar. It holds no logic: user actions go to
 // the channel presenter, which changes the window back through IChannelView.
-class TMainForm : public QMainWindow, public IChannelView, public IUpdateView {
+class TMainForm : public QMainWindow,
+                  public IChannelView,
+                  public IUpdateView,
+                  public IChannelStepView,
+                  public ILastChannelView {
     Q_OBJECT
 
 public:
@@ -64,6 +72,15 @@ public:
     void ShowDownloadDialog() override;
     void ShowUpdateNotice(const std::string& text) override;
 
+    // IChannelStepView: the current group is the one of the channel watched, or else the one of
+    // the bar's keyboard cursor.
+    int CurrentGroupEntryCount() override;
+    int CurrentGroupSelectedEntry() override;
+    void PlayCurrentGroupEntry(int entry) override;
+
+    // ILastChannelView
+    void PlayRememberedChannel(const std::string& name, const std::string& link) override;
+
     // The window's parts, named as the rest of the program and the tests know them.
     QAction* actAddChannel;
     QAction* actGroupBy;
@@ -74,6 +91,10 @@ public:
     QAction* actFavoriteChannelsView;
     QAction* actExit;
     QAction* actReferenceFriend;
+    QAction* actPreviousChannel;
+    QAction* actNextChannel;
+    QAction* actPlayLastChannelAtStart;
+    QMenu* mnuChannels;
     TMainToolBar* barMainToolbar;
     QComboBox* cmbLanguage;
     QWidget* Panel1;
@@ -96,7 +117,9 @@ protected:
 
 private:
     void CreateActions();
+    void CreateChannelActions();
     void CreateBars();
+    void CreateChannelMenu(QMenuBar& menuBar, QMenu& viewMenu);
     void CreatePanels();
     void CreatePlayerBox(QWidget* parent);
     void FillLanguages();
@@ -105,6 +128,12 @@ private:
     int PanelWidthFor(int barWidth) const;
     void CreatePlayer();
     void ApplyViewSettings();
+    // The window's place, size and maximised state of the last run, or the centre of the screen.
+    void PlaceWindow();
+    void RememberPlacement();
+    // The sound and the start choice kept from the last run.
+    void ApplyRememberedState();
+    ChannelBarGroup CurrentStepGroup() const;
     void SetFixedGroupCaptions();
     void SetPlayerBoxCaption();
     void SetPaneWidths(int panelWidth, int playerWidth);
@@ -131,6 +160,8 @@ private:
     ImageList toolbarImages_;
     std::unique_ptr<TChannelPresenter> ChannelPresenter;
     std::unique_ptr<TUpdatePresenter> UpdatePresenter;
+    std::unique_ptr<TChannelStepPresenter> ChannelStepPresenter;
+    std::unique_ptr<TLastChannelPresenter> LastChannelPresenter;
     // The groups handed to the presenter during one fill; their addresses stay put in a deque.
     std::deque<ChannelBarGroup> filledGroups_;
     ChannelPanelSizer* panelSizer_ = nullptr;
