@@ -166,6 +166,8 @@ private:
     std::deque<ChannelBarGroup> filledGroups_;
     ChannelPanelSizer* panelSizer_ = nullptr;
     bool shown_ = false;
+    // Where the window was put at its first show; a window left there has nothing new to remember.
+    QRect startGeometry_;
     bool groupedByCountry_ = true;
     std::string watchedChannel_;
     QString lastPlayerError_;

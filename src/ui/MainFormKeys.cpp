@@ -127,6 +127,7 @@ void TMainForm::PlaceWindow() {
         }
         setGeometry(StartGeometry(remembered, size(), screens, primary->availableGeometry()));
     }
+    startGeometry_ = geometry();
     if (settings.WindowMaximized()) {
         setWindowState(windowState() | Qt::WindowMaximized);
     }
@@ -138,7 +139,7 @@ void TMainForm::RememberPlacement() {
     // Maximised or on the whole screen, the window keeps the place it will go back to.
     const QRect normal = (maximized || isFullScreen()) ? normalGeometry() : geometry();
     settings.SetWindowMaximized(maximized);
-    if (normal.isEmpty()) {
+    if (normal.isEmpty() || normal == startGeometry_) {
         return;
     }
     settings.SetWindowLeft(normal.x());

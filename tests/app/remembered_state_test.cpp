@@ -161,15 +161,25 @@ TEST_F(RememberedStateTest, APlaceNoLongerOnAnyScreenIsCentred) {
     EXPECT_LE(std::abs(Window().geometry().center().x() - screen.center().x()), 1);
 }
 
-TEST_F(RememberedStateTest, TheFirstRunWritesNoneOfTheNewSettingsUntilTheyChange) {
-    // Nothing changed: the window's place is written, the rest keeps its declared defaults.
+TEST_F(RememberedStateTest, AWindowLeftWhereItStartedWritesNothingNew) {
+    const std::string path = (home_ / "Vistrel" / "TSettings.xml").string();
+    const std::string firstRun = "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<TSettings>\r\n"
+                                 "  <Language>en</Language>\r\n</TSettings>\r\n";
     Restart();
-    const std::string file = test::ReadFileBytes(home_ / "Vistrel" / "TSettings.xml");
-    EXPECT_NE(file.find("<WindowWidth>"), std::string::npos);
-    for (const char* untouched : {"<Volume>", "<Muted>", "<WindowMaximized>", "<PlayLastChannelAtStart>",
-                                  "<LastChannelName>", "<LastChannelLink>"}) {
-        EXPECT_EQ(file.find(untouched), std::string::npos) << untouched;
-    }
+    EXPECT_EQ(test::ReadFileBytes(path), firstRun);
+
+    // Moved once, the place is kept, and a run that leaves it there keeps it as it was.
+    const QRect placed(90, 70, 880, 620);
+    Window().setGeometry(placed);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Window().geometry() == placed; }, 5000));
+    Restart();
+    const std::string moved = test::ReadFileBytes(path);
+    EXPECT_NE(moved.find("  <WindowLeft>90</WindowLeft>\r\n  <WindowTop>70</WindowTop>\r\n"
+                         "  <WindowWidth>880</WindowWidth>\r\n  <WindowHeight>620</WindowHeight>\r\n"),
+              std::string::npos)
+        << moved;
+    Restart();
+    EXPECT_EQ(test::ReadFileBytes(path), moved);
 }
 
 } // namespace
