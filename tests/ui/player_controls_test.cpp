@@ -169,6 +169,9 @@ TEST_F(PlayerControlsTest, UpAndDownSetTheVolumeInStepsAndPageKeysAskForAnotherC
 
 TEST_F(PlayerControlsTest, ThePictureShowsWhenItHasTheKeyboard) {
     PlayInWindow("red-blue.ts");
+    // Only the active window has a keyboard focus to show.
+    QApplication::setActiveWindow(window_.get());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window_->isActiveWindow(); }, 5000));
     auto* frame = qobject_cast<TPictureFrame*>(&Frame());
     ASSERT_NE(frame, nullptr);
     const auto ringShown = [&] {
@@ -180,6 +183,7 @@ TEST_F(PlayerControlsTest, ThePictureShowsWhenItHasTheKeyboard) {
     ASSERT_TRUE(Video().hasFocus());
     EXPECT_TRUE(frame->IsFocusShown());
     EXPECT_TRUE(ringShown());
+    EXPECT_TRUE(test::SavePlayerScreenshot(*window_, "keyboard-focus"));
 
     auto* edit = window_->findChild<QLineEdit*>("edtMediaSource");
     ASSERT_NE(edit, nullptr);
