@@ -2,8 +2,8 @@
 
 #include "ui/MpvSession.h"
 #include "ui/MpvVideoWidget.h"
-#include "ui/PlayerControls.h"
 #include "ui/PictureFrame.h"
+#include "ui/PlayerControls.h"
 #include "ui/PlayerTexts.h"
 
 #include <QActionGroup>

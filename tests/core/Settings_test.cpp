@@ -36,13 +36,20 @@ struct SettingsValues {
     std::string lastChannelLink = "";
 
     static SettingsValues Of(const TSettings& settings) {
-        return {settings.CustomChannelsVisible(), settings.FavoriteChannelsVisible(),
-                settings.SearchBoxVisible(),      settings.Language(),
-                settings.ChannelPanelWidth(),     settings.Volume(),
-                settings.Muted(),                 settings.WindowLeft(),
-                settings.WindowTop(),             settings.WindowWidth(),
-                settings.WindowHeight(),          settings.WindowMaximized(),
-                settings.PlayLastChannelAtStart(), settings.LastChannelName(),
+        return {settings.CustomChannelsVisible(),
+                settings.FavoriteChannelsVisible(),
+                settings.SearchBoxVisible(),
+                settings.Language(),
+                settings.ChannelPanelWidth(),
+                settings.Volume(),
+                settings.Muted(),
+                settings.WindowLeft(),
+                settings.WindowTop(),
+                settings.WindowWidth(),
+                settings.WindowHeight(),
+                settings.WindowMaximized(),
+                settings.PlayLastChannelAtStart(),
+                settings.LastChannelName(),
                 settings.LastChannelLink()};
     }
     void ApplyTo(TSettings& settings) const {
@@ -112,10 +119,12 @@ TEST(SettingsFile, IsWrittenInTheReadableLayout) {
          "<TSettings>\r\n  <Language>en</Language>\r\n  <ChannelPanelWidth>262</ChannelPanelWidth>\r\n"
          "</TSettings>\r\n"},
         {"the remembered state, after the older properties and in declaration order",
-         {true, true, false, "de", 262, 35, true, -8, 40, 900, 700, true, true, "Arte & 3sat", "http://tv/a?b&c"},
+         {true, true, false, "de", 262, 35, true, -8, 40, 900, 700, true, true, "Arte & 3sat",
+          "http://tv/a?b&c"},
          "<TSettings>\r\n  <SearchBoxVisible>False</SearchBoxVisible>\r\n  <Language>de</Language>\r\n"
          "  <ChannelPanelWidth>262</ChannelPanelWidth>\r\n  <Volume>35</Volume>\r\n  <Muted>True</Muted>\r\n"
-         "  <WindowLeft>-8</WindowLeft>\r\n  <WindowTop>40</WindowTop>\r\n  <WindowWidth>900</WindowWidth>\r\n"
+         "  <WindowLeft>-8</WindowLeft>\r\n  <WindowTop>40</WindowTop>\r\n  "
+         "<WindowWidth>900</WindowWidth>\r\n"
          "  <WindowHeight>700</WindowHeight>\r\n  <WindowMaximized>True</WindowMaximized>\r\n"
          "  <PlayLastChannelAtStart>True</PlayLastChannelAtStart>\r\n"
          "  <LastChannelName>Arte &amp; 3sat</LastChannelName>\r\n"
@@ -188,7 +197,8 @@ TEST(SettingsFile, IsReadWithTheTolerantRules) {
          "<ChannelPanelWidth>300px</ChannelPanelWidth></TSettings>",
          {true, true, false, "de", 0}},
         {"the remembered state in any letter case",
-         "<TSettings><Language>de</Language><VOLUME>40</VOLUME><muted>true</muted><windowwidth>800</windowwidth>"
+         "<TSettings><Language>de</Language><VOLUME>40</VOLUME><muted>true</muted><windowwidth>800</"
+         "windowwidth>"
          "<WindowHeight>600</WindowHeight><WindowMaximized>TRUE</WindowMaximized>"
          "<LastChannelLink>http://x/y</LastChannelLink><LastChannelName>X</LastChannelName></TSettings>",
          {true, true, true, "de", 0, 40, true, 0, 0, 800, 600, true, false, "X", "http://x/y"}},

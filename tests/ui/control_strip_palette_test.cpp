@@ -81,7 +81,8 @@ TEST_P(ControlStripPaletteTest, EveryPictureStandsOutFromItsBackground) {
     const QImage picture = strip.grab().toImage();
     const std::filesystem::path folder = test::ProgramDir().parent_path() / "screenshots";
     std::filesystem::create_directories(folder);
-    EXPECT_TRUE(picture.save(QString::fromStdString((folder / ("control-strip-" + std::string(c.name) + ".png")).string())));
+    EXPECT_TRUE(picture.save(
+        QString::fromStdString((folder / ("control-strip-" + std::string(c.name) + ".png")).string())));
 
     for (const char* name : {"btnPlayPause", "btnStop", "btnMute", "btnFullScreen"}) {
         SCOPED_TRACE(name);

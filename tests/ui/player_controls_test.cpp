@@ -15,8 +15,8 @@
 
 #include <QAbstractSlider>
 #include <QClipboard>
-#include <QLineEdit>
 #include <QContextMenuEvent>
+#include <QLineEdit>
 #include <QMenu>
 #include <QSignalSpy>
 #include <QToolButton>
@@ -151,7 +151,8 @@ TEST_F(PlayerControlsTest, UpAndDownSetTheVolumeInStepsAndPageKeysAskForAnotherC
              test::KeyClick(*top, Qt::Key_Down);
          },
          [&] { return Player().Volume() == 85; }},
-        {"Up raises it by 5", press(Qt::Key_Up), [&] { return Player().Volume() == 90 && volume.value() == 90; }},
+        {"Up raises it by 5", press(Qt::Key_Up),
+         [&] { return Player().Volume() == 90 && volume.value() == 90; }},
         {"near the top", [&] { volume.setValue(98); }, [&] { return Player().Volume() == 98; }},
         {"Up stops at 100", press(Qt::Key_Up), [&] { return Player().Volume() == 100; }},
     });
