@@ -36,11 +36,24 @@ const std::vector<TPublishedProperty>& TSettings::PublishedProperties() const {
         BooleanProperty("SearchBoxVisible", true, &TSettings::SearchBoxVisible,
                         &TSettings::SetSearchBoxVisible),
         TextProperty("Language", &TSettings::Language, &TSettings::SetLanguage),
-        // Last, with a declared default, so that files without it read and are written as before.
+        // From here on each has a declared default and comes after the original four, so that
+        // files without them read and are written as before.
         IntegerProperty("ChannelPanelWidth", 0, &TSettings::ChannelPanelWidth,
                         &TSettings::SetChannelPanelWidth),
         BooleanProperty("HideUnplayableChannels", false, &TSettings::HideUnplayableChannels,
                         &TSettings::SetHideUnplayableChannels),
+        IntegerProperty("Volume", 100, &TSettings::Volume, &TSettings::SetVolume),
+        BooleanProperty("Muted", false, &TSettings::Muted, &TSettings::SetMuted),
+        IntegerProperty("WindowLeft", 0, &TSettings::WindowLeft, &TSettings::SetWindowLeft),
+        IntegerProperty("WindowTop", 0, &TSettings::WindowTop, &TSettings::SetWindowTop),
+        IntegerProperty("WindowWidth", 0, &TSettings::WindowWidth, &TSettings::SetWindowWidth),
+        IntegerProperty("WindowHeight", 0, &TSettings::WindowHeight, &TSettings::SetWindowHeight),
+        BooleanProperty("WindowMaximized", false, &TSettings::WindowMaximized,
+                        &TSettings::SetWindowMaximized),
+        BooleanProperty("PlayLastChannelAtStart", false, &TSettings::PlayLastChannelAtStart,
+                        &TSettings::SetPlayLastChannelAtStart),
+        TextProperty("LastChannelName", &TSettings::LastChannelName, &TSettings::SetLastChannelName),
+        TextProperty("LastChannelLink", &TSettings::LastChannelLink, &TSettings::SetLastChannelLink),
     };
     return properties;
 }
@@ -63,6 +76,16 @@ void TSettings::SetDefaults() {
     language_ = "en";
     channelPanelWidth_ = 0;
     hideUnplayableChannels_ = false;
+    volume_ = 100;
+    muted_ = false;
+    windowLeft_ = 0;
+    windowTop_ = 0;
+    windowWidth_ = 0;
+    windowHeight_ = 0;
+    windowMaximized_ = false;
+    playLastChannelAtStart_ = false;
+    lastChannelName_.clear();
+    lastChannelLink_.clear();
 }
 
 void TSettings::LoadObject(TPersistent& object) const {

@@ -31,13 +31,37 @@ public:
     // is not written.
     bool HideUnplayableChannels() const { return hideUnplayableChannels_; }
     void SetHideUnplayableChannels(bool value) { hideUnplayableChannels_ = value; }
+    // The player's sound as the user left it: volume 0 to 100, and mute.
+    int Volume() const { return volume_; }
+    void SetVolume(int value) { volume_ = value; }
+    bool Muted() const { return muted_; }
+    void SetMuted(bool value) { muted_ = value; }
+    // The main window's place and size when not maximised; a width of 0 (the declared default)
+    // while none is remembered, and the window is then centred at its designed size.
+    int WindowLeft() const { return windowLeft_; }
+    void SetWindowLeft(int value) { windowLeft_ = value; }
+    int WindowTop() const { return windowTop_; }
+    void SetWindowTop(int value) { windowTop_ = value; }
+    int WindowWidth() const { return windowWidth_; }
+    void SetWindowWidth(int value) { windowWidth_ = value; }
+    int WindowHeight() const { return windowHeight_; }
+    void SetWindowHeight(int value) { windowHeight_ = value; }
+    bool WindowMaximized() const { return windowMaximized_; }
+    void SetWindowMaximized(bool value) { windowMaximized_ = value; }
+    // The channel played last, by name and link, and whether it plays again at the next start.
+    bool PlayLastChannelAtStart() const { return playLastChannelAtStart_; }
+    void SetPlayLastChannelAtStart(bool value) { playLastChannelAtStart_ = value; }
+    const std::string& LastChannelName() const { return lastChannelName_; }
+    void SetLastChannelName(std::string value) { lastChannelName_ = std::move(value); }
+    const std::string& LastChannelLink() const { return lastChannelLink_; }
+    void SetLastChannelLink(std::string value) { lastChannelLink_ = std::move(value); }
 
     // The per-user data folder "<application data>/Vistrel/", created with every missing parent
     // first (the outcome is not tested). "/Vistrel/" when there is no application-data folder.
     std::string DataFolder() const;
 
     // The three visibility settings True, Language "en", no panel width of the user's, every
-    // channel shown.
+    // channel shown, full volume, no remembered window or channel.
     void SetDefaults();
 
     // Reads the object's properties from "<DataFolder><ClassName>.xml"; every error ends the reading
@@ -57,6 +81,16 @@ private:
     bool searchBoxVisible_ = true;
     int channelPanelWidth_ = 0;
     bool hideUnplayableChannels_ = false;
+    int volume_ = 100;
+    bool muted_ = false;
+    int windowLeft_ = 0;
+    int windowTop_ = 0;
+    int windowWidth_ = 0;
+    int windowHeight_ = 0;
+    bool windowMaximized_ = false;
+    bool playLastChannelAtStart_ = false;
+    std::string lastChannelName_;
+    std::string lastChannelLink_;
 };
 
 // The program's settings, created on the first call (defaults, then the file).

@@ -55,11 +55,9 @@ TfrmAddChannel::TfrmAddChannel(QWidget* owner) : QDialog(owner) {
         buttons->addWidget(button);
     }
     layout->addLayout(buttons);
-    // Neither button is the default one, so Enter in an edit adds nothing.
-    for (QPushButton* button : {btnAdd, btnCancel}) {
-        button->setAutoDefault(false);
-        button->setDefault(false);
-    }
+    // Enter anywhere in the dialog adds, as the default button; Escape cancels.
+    btnAdd->setDefault(true);
+    btnCancel->setAutoDefault(false);
     setTabOrder(edtName, edtLink);
     setTabOrder(edtLink, btnAdd);
     setTabOrder(btnAdd, btnCancel);

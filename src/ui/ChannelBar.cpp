@@ -226,6 +226,10 @@ void ChannelBar::TruncateImages(int count) {
     viewport()->update();
 }
 
+ChannelBarGroup ChannelBar::CurrentGroup() const {
+    return model_->GroupOf(currentIndex());
+}
+
 ChannelBarGroup ChannelBar::ActiveGroup() const {
     return model_->IsValid(activeGroup_) ? activeGroup_ : ChannelBarGroup{};
 }
@@ -263,6 +267,18 @@ bool ChannelBar::SelectEntry(ChannelBarGroup group, int entry) {
     if (entry >= 0) {
         selectionModel()->select(model_->EntryIndex(group, entry), QItemSelectionModel::Select);
     }
+    return true;
+}
+
+bool ChannelBar::ActivateEntry(ChannelBarGroup group, int entry) {
+    if (!model_->IsValid(group) || entry < 0 || entry >= model_->EntryCount(group)) {
+        return false;
+    }
+    SetGroupExpanded(group, true);
+    const QModelIndex index = EntryIndex(group, entry);
+    setCurrentIndex(index);
+    scrollTo(index);
+    Activate(index);
     return true;
 }
 
@@ -614,6 +630,7 @@ VISTREL_CHANNEL_BAR_COLOR(entryTextColor, setEntryTextColor, entryText)
 VISTREL_CHANNEL_BAR_COLOR(hoverTextColor, setHoverTextColor, hoverText)
 VISTREL_CHANNEL_BAR_COLOR(selectionColor, setSelectionColor, selection)
 VISTREL_CHANNEL_BAR_COLOR(selectionFrameColor, setSelectionFrameColor, selectionFrame)
+VISTREL_CHANNEL_BAR_COLOR(focusFrameColor, setFocusFrameColor, focusFrame)
 
 #undef VISTREL_CHANNEL_BAR_COLOR
 

@@ -39,6 +39,7 @@ class ChannelBar : public QTreeView {
     Q_PROPERTY(QColor hoverTextColor READ hoverTextColor WRITE setHoverTextColor)
     Q_PROPERTY(QColor selectionColor READ selectionColor WRITE setSelectionColor)
     Q_PROPERTY(QColor selectionFrameColor READ selectionFrameColor WRITE setSelectionFrameColor)
+    Q_PROPERTY(QColor focusFrameColor READ focusFrameColor WRITE setFocusFrameColor)
 
 public:
     static constexpr int kNoImage = -1;
@@ -90,6 +91,9 @@ public:
     // Drops the pictures from index count on; images that groups still name are then not drawn.
     void TruncateImages(int count);
 
+    // The group of the keyboard cursor (its header or one of its entries); null for none.
+    ChannelBarGroup CurrentGroup() const;
+
     // The active group and each group's selected entry (-1 for none).
     ChannelBarGroup ActiveGroup() const;
     void SetActiveGroup(ChannelBarGroup group);
@@ -97,6 +101,10 @@ public:
     // Makes the entry the group's selected one, -1 selects none; false for a stale handle or a
     // row outside the group.
     bool SelectEntry(ChannelBarGroup group, int entry);
+
+    // Does what a click on the entry does, and brings it into view: its group opens, the keyboard
+    // cursor moves onto it. False for a stale handle or a row outside the group.
+    bool ActivateEntry(ChannelBarGroup group, int entry);
 
     // What lies under a point of the viewport.
     ChannelBarHit HitTest(const QPoint& viewportPosition) const;
@@ -132,6 +140,8 @@ public:
     void setSelectionColor(const QColor& color);
     QColor selectionFrameColor() const;
     void setSelectionFrameColor(const QColor& color);
+    QColor focusFrameColor() const;
+    void setFocusFrameColor(const QColor& color);
 
     // Wide enough that a group caption of ordinary length with its count, such as
     // "United States (14)", shows whole in the bar's font, beside a scroll bar.

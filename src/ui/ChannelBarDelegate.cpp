@@ -200,10 +200,9 @@ void ChannelBarDelegate::PaintHeader(QPainter* painter, const QStyleOptionViewIt
     painter->drawText(textRect, LeadingAlignment(option.direction), text);
 
     if (option.state.testFlag(QStyle::State_HasFocus)) {
-        QPen focus(textColor, 1, Qt::DotLine);
-        painter->setPen(focus);
+        painter->setPen(QPen(colors_.focusFrame, 2));
         painter->setBrush(Qt::NoBrush);
-        painter->drawRoundedRect(panel.adjusted(2.5, 2.5, -2.5, -3.5), kRadius - 2, kRadius - 2);
+        painter->drawRoundedRect(panel.adjusted(3, 3, -3, -4), kRadius - 2, kRadius - 2);
     }
 }
 
@@ -240,9 +239,9 @@ void ChannelBarDelegate::PaintEntry(QPainter* painter, const QStyleOptionViewIte
         painter->drawRoundedRect(QRectF(content).adjusted(0.5, 0.5, -0.5, -0.5), 3, 3);
     }
     if (option.state.testFlag(QStyle::State_HasFocus)) {
-        painter->setPen(QPen(colors_.entryText, 1, Qt::DotLine));
+        painter->setPen(QPen(colors_.focusFrame, 2));
         painter->setBrush(Qt::NoBrush);
-        painter->drawRoundedRect(QRectF(content).adjusted(1.5, 1.5, -1.5, -1.5), 2, 2);
+        painter->drawRoundedRect(QRectF(content).adjusted(1, 1, -1, -1), 3, 3);
     }
 
     const int imageLeft = content.left() + 6;

@@ -19,6 +19,8 @@ struct ChannelBarColors {
     QColor hoverText{0xa3, 0x4f, 0x12};
     QColor selection{0xf3, 0xd5, 0xae};
     QColor selectionFrame{0xc8, 0x89, 0x4a};
+    // The keyboard cursor: strong enough to find at a glance while arrowing through the bar.
+    QColor focusFrame{0xd9, 0x60, 0x0b};
 };
 
 // Draws the channel bar in the explorer-bar look: each group a rounded panel with a gradient header

@@ -7,6 +7,8 @@
 #include "languages/LanguageStartup.h"
 #include "presenters/ChannelCheckPresenter.h"
 #include "presenters/ChannelPresenter.h"
+#include "presenters/ChannelStepPresenter.h"
+#include "presenters/LastChannelPresenter.h"
 #include "presenters/UpdatePresenter.h"
 #include "ui/AddCategoryDialog.h"
 #include "ui/AddChannelDialog.h"
@@ -37,6 +39,7 @@
 #include <QShowEvent>
 #include <QSpacerItem>
 #include <QSplitter>
+#include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -59,6 +62,7 @@ TMainForm::TMainForm(IPlayerFactory& playerFactory, QWidget* parent)
     setContextMenuPolicy(Qt::NoContextMenu);
 
     CreateActions();
+    CreateChannelActions();
     CreateBars();
     CreatePanels();
     CreateStatusBar();
@@ -74,6 +78,8 @@ TMainForm::TMainForm(IPlayerFactory& playerFactory, QWidget* parent)
     ChannelPresenter = std::make_unique<TChannelPresenter>(*this);
     ChannelPresenter->Initialize();
     CreateChannelCheck();
+    ChannelStepPresenter = std::make_unique<TChannelStepPresenter>(*this);
+    LastChannelPresenter = std::make_unique<TLastChannelPresenter>(*this, GetSettings());
 
     // The check runs in the background; an offer comes back through ShowDownloadDialog.
     UpdatePresenter = std::make_unique<TUpdatePresenter>(*this);
@@ -87,6 +93,9 @@ TMainForm::~TMainForm() {
     // from here on.
     for (QObject* child : findChildren<QObject*>()) {
         child->blockSignals(true);
+    }
+    if (shown_) {
+        RememberPlacement();
     }
     // The player goes first, then the presenters, then the window's own controls.
     delete Player;
@@ -165,6 +174,7 @@ void TMainForm::CreateBars() {
     dxBarSubItem2->addAction(actFavoriteChannelsView);
     dxBarSubItem2->addSeparator();
     dxBarSubItem2->addAction(actHideUnplayableView);
+    CreateChannelMenu(*barMainMenu, *dxBarSubItem2);
 
     barMainToolbar = new TMainToolBar("barMainToolbar", this);
     barMainToolbar->setObjectName("barMainToolbar");
@@ -396,13 +406,13 @@ void TMainForm::showEvent(QShowEvent* event) {
 }
 
 void TMainForm::FormShow() {
-    if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        QRect frame = frameGeometry();
-        frame.moveCenter(screen->availableGeometry().center());
-        move(frame.topLeft());
-    }
+    PlaceWindow();
     CreatePlayer();
     ApplyViewSettings();
+    ApplyRememberedState();
+    // From the event loop, once the window is on the screen: a message about a channel that
+    // cannot play must not open inside the show.
+    QTimer::singleShot(0, this, [this] { LastChannelPresenter->WindowShown(); });
 }
 
 void TMainForm::CreatePlayer() {
@@ -414,6 +424,9 @@ void TMainForm::CreatePlayer() {
     playerLayout->addWidget(Player, 1);
     connect(Player, &TPlayerWidget::MediaError, this, &TMainForm::PlayerMediaError);
     connect(Player, &TPlayerWidget::FirstFrame, this, [this] { ChannelPresenter->PlayStarted(); });
+    connect(Player, &TPlayerWidget::NextChannelRequested, this, [this] { ChannelStepPresenter->PlayNext(); });
+    connect(Player, &TPlayerWidget::PreviousChannelRequested, this,
+            [this] { ChannelStepPresenter->PlayPrevious(); });
 }
 
 void TMainForm::ApplyViewSettings() {
@@ -509,6 +522,7 @@ void TMainForm::ChannelLinkClick(const void* channel) {
     watchedChannel_ = selected->Name();
     SetPlayerBoxCaption();
     ChannelPresenter->ChannelSelected(*selected);
+    LastChannelPresenter->ChannelPlayed(std::string(selected->Name()), std::string(selected->Link()));
 }
 
 void TMainForm::PlayerMediaError(const QString& reason) {

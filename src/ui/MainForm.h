@@ -1,7 +1,9 @@
 #pragma once
 
 #include "presenters/ChannelCheckView.h"
+#include "presenters/ChannelStepView.h"
 #include "presenters/ChannelView.h"
+#include "presenters/LastChannelView.h"
 #include "presenters/UpdateView.h"
 #include "ui/ChannelBarTypes.h"
 #include "ui/ImageLists.h"
@@ -30,6 +32,8 @@ class IPlayerFactory;
 class TChannelCheckPresenter;
 class TChannelPresenter;
 class TQtMainThreadQueue;
+class TChannelStepPresenter;
+class TLastChannelPresenter;
 class TUpdatePresenter;
 class TPlayerWidget;
 class TSearchBox;
@@ -37,7 +41,12 @@ class TSearchBox;
 // The program's only top-level window: the channel bar with the search box on the left, the
 // player box on the right, the menu bar and the tool bar. It holds no logic: user actions go to
 // the channel presenter, which changes the window back through IChannelView.
-class TMainForm : public QMainWindow, public IChannelView, public IUpdateView, public IChannelCheckView {
+class TMainForm : public QMainWindow,
+                  public IChannelView,
+                  public IUpdateView,
+                  public IChannelCheckView,
+                  public IChannelStepView,
+                  public ILastChannelView {
     Q_OBJECT
 
 public:
@@ -72,6 +81,14 @@ public:
     // IChannelCheckView
     void ShowCheckProgress(const std::string& text, int done, int total) override;
     void ShowCheckFinished(const std::string& text) override;
+    // IChannelStepView: the current group is the one of the channel watched, or else the one of
+    // the bar's keyboard cursor.
+    int CurrentGroupEntryCount() override;
+    int CurrentGroupSelectedEntry() override;
+    void PlayCurrentGroupEntry(int entry) override;
+
+    // ILastChannelView
+    void PlayRememberedChannel(const std::string& name, const std::string& link) override;
 
     // The window's parts, named as the rest of the program and the tests know them.
     QAction* actAddChannel;
@@ -84,6 +101,10 @@ public:
     QAction* actHideUnplayableView;
     QAction* actExit;
     QAction* actReferenceFriend;
+    QAction* actPreviousChannel;
+    QAction* actNextChannel;
+    QAction* actPlayLastChannelAtStart;
+    QMenu* mnuChannels;
     TMainToolBar* barMainToolbar;
     QComboBox* cmbLanguage;
     QWidget* Panel1;
@@ -113,7 +134,9 @@ protected:
 
 private:
     void CreateActions();
+    void CreateChannelActions();
     void CreateBars();
+    void CreateChannelMenu(QMenuBar& menuBar, QMenu& viewMenu);
     void CreatePanels();
     void CreatePlayerBox(QWidget* parent);
     // The status bar's widgets, made before the window is translated.
@@ -127,6 +150,12 @@ private:
     int PanelWidthFor(int barWidth) const;
     void CreatePlayer();
     void ApplyViewSettings();
+    // The window's place, size and maximised state of the last run, or the centre of the screen.
+    void PlaceWindow();
+    void RememberPlacement();
+    // The sound and the start choice kept from the last run.
+    void ApplyRememberedState();
+    ChannelBarGroup CurrentStepGroup() const;
     void SetFixedGroupCaptions();
     void SetPlayerBoxCaption();
     void SetPaneWidths(int panelWidth, int playerWidth);
@@ -160,10 +189,14 @@ private:
     // The group whose menu was opened last.
     ChannelBarGroup menuGroup_;
     bool marksRefreshPending_ = false;
+    std::unique_ptr<TChannelStepPresenter> ChannelStepPresenter;
+    std::unique_ptr<TLastChannelPresenter> LastChannelPresenter;
     // The groups handed to the presenter during one fill; their addresses stay put in a deque.
     std::deque<ChannelBarGroup> filledGroups_;
     ChannelPanelSizer* panelSizer_ = nullptr;
     bool shown_ = false;
+    // Where the window was put at its first show; a window left there has nothing new to remember.
+    QRect startGeometry_;
     bool groupedByCountry_ = true;
     std::string watchedChannel_;
     QString lastPlayerError_;

@@ -2,6 +2,7 @@
 
 #include "ui/MpvSession.h"
 #include "ui/MpvVideoWidget.h"
+#include "ui/PictureFrame.h"
 #include "ui/PlayerControls.h"
 #include "ui/PlayerTexts.h"
 
@@ -13,9 +14,14 @@
 #include <QMenu>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace vistrel {
 
 namespace {
+
+constexpr int kMaximumVolume = 100;
+constexpr int kVolumeStep = 5;
 
 QString TrackLabel(const TAudioTrack& track) {
     QString label = QString::number(track.id);
@@ -38,11 +44,11 @@ TMpvPlayerWidget::TMpvPlayerWidget(QWidget* parent)
     layout_ = new QVBoxLayout(this);
     layout_->setContentsMargins(0, 0, 0, 0);
 
-    frame_ = new QWidget(this);
+    frame_ = new TPictureFrame(this);
     frame_->setObjectName("PlayerFrame");
-    frame_->setAutoFillBackground(true);
     auto* frameLayout = new QVBoxLayout(frame_);
-    frameLayout->setContentsMargins(0, 0, 0, 0);
+    const int ring = TPictureFrame::kRingWidth;
+    frameLayout->setContentsMargins(ring, ring, ring, ring);
     frameLayout->setSpacing(0);
     video_ = new TMpvVideoWidget(session_->Handle(), frame_);
     video_->setObjectName("PlayerVideo");
@@ -123,6 +129,11 @@ std::int64_t TMpvPlayerWidget::FramesDrawn() const {
     return session_->FramesDrawn();
 }
 
+void TMpvPlayerWidget::SetSound(int volume, bool muted) {
+    SetVolume(volume);
+    session_->SetMuted(muted);
+}
+
 bool TMpvPlayerWidget::IsIdle() const {
     return session_->Idle();
 }
@@ -163,10 +174,24 @@ void TMpvPlayerWidget::ToggleMute() {
 }
 
 void TMpvPlayerWidget::SetVolume(int volume) {
-    session_->SetVolume(volume);
+    requestedVolume_ = std::clamp(volume, 0, kMaximumVolume);
+    session_->SetVolume(requestedVolume_);
+}
+
+void TMpvPlayerWidget::StepVolume(int step) {
+    const int from = requestedVolume_ >= 0 ? requestedVolume_ : session_->Volume();
+    SetVolume(from + step);
 }
 
 void TMpvPlayerWidget::ShowState() {
+    if (session_->Volume() == requestedVolume_) {
+        requestedVolume_ = -1;
+    }
+    if (session_->Volume() != reportedVolume_ || session_->Muted() != reportedMuted_) {
+        reportedVolume_ = session_->Volume();
+        reportedMuted_ = session_->Muted();
+        emit SoundChanged(reportedVolume_, reportedMuted_);
+    }
     controls_->ShowState(!session_->Idle() && !session_->Paused(), session_->Muted(), session_->Volume(),
                          IsFullScreen());
 }
@@ -191,6 +216,7 @@ void TMpvPlayerWidget::SetFullScreen(bool fullScreen) {
         }
         top->setWindowState(stateBeforeFullScreen_ | Qt::WindowFullScreen);
         video_->setFocus();
+        frame_->layout()->setContentsMargins(0, 0, 0, 0);
     } else {
         fullScreenWindow_ = nullptr;
         if (top != nullptr) {
@@ -203,7 +229,10 @@ void TMpvPlayerWidget::SetFullScreen(bool fullScreen) {
             top->setWindowState(stateBeforeFullScreen_ & ~Qt::WindowFullScreen);
         }
         video_->setFocus();
+        const int ring = TPictureFrame::kRingWidth;
+        frame_->layout()->setContentsMargins(ring, ring, ring, ring);
     }
+    ShowPictureFocus();
     ShowState();
 }
 
@@ -214,6 +243,18 @@ bool TMpvPlayerWidget::HandleKey(int key) {
         return true;
     case Qt::Key_M:
         ToggleMute();
+        return true;
+    case Qt::Key_Up:
+        StepVolume(kVolumeStep);
+        return true;
+    case Qt::Key_Down:
+        StepVolume(-kVolumeStep);
+        return true;
+    case Qt::Key_PageDown:
+        emit NextChannelRequested();
+        return true;
+    case Qt::Key_PageUp:
+        emit PreviousChannelRequested();
         return true;
     case Qt::Key_F:
     case Qt::Key_F11:
@@ -240,6 +281,10 @@ bool TMpvPlayerWidget::eventFilter(QObject* watched, QEvent* event) {
             }
             break;
         }
+        case QEvent::FocusIn:
+        case QEvent::FocusOut:
+            ShowPictureFocus();
+            break;
         case QEvent::MouseButtonDblClick:
             SetFullScreen(!IsFullScreen());
             return true;
@@ -253,6 +298,12 @@ bool TMpvPlayerWidget::eventFilter(QObject* watched, QEvent* event) {
         frame_->setGeometry(fullScreenWindow_->rect());
     }
     return TPlayerWidget::eventFilter(watched, event);
+}
+
+void TMpvPlayerWidget::ShowPictureFocus() {
+    // On the whole screen there is nothing else the keys could go to, and the ring would only frame
+    // the picture.
+    frame_->SetFocusShown(video_->hasFocus() && !IsFullScreen());
 }
 
 void TMpvPlayerWidget::ShowContextMenu(const QPoint& globalPosition) {

@@ -12,11 +12,13 @@ class QVBoxLayout;
 namespace vistrel {
 
 class TMpvSession;
+class TPictureFrame;
 class TMpvVideoWidget;
 class TPlayerControls;
 
 // The player on libmpv: the picture, drawn through mpv's render API, with the controls strip
-// under it, the keys (Space, M, F, Escape), double-click for fullscreen and the right-click menu.
+// under it, the keys (Space, M, F, Escape, Up and Down for the volume, Page Up and Page Down to
+// zap), double-click for fullscreen and the right-click menu.
 class TMpvPlayerWidget : public TPlayerWidget {
     Q_OBJECT
 
@@ -28,6 +30,7 @@ public:
     void Play(const std::string& link) override;
     void Retranslate() override;
     std::int64_t FramesDrawn() const override;
+    void SetSound(int volume, bool muted) override;
 
     bool IsFullScreen() const { return fullScreenWindow_ != nullptr; }
     void SetFullScreen(bool fullScreen);
@@ -53,11 +56,13 @@ private:
     void ShowState();
     void ShowContextMenu(const QPoint& globalPosition);
     bool HandleKey(int key);
+    void StepVolume(int step);
+    void ShowPictureFocus();
 
     std::unique_ptr<TMpvSession> session_;
     QVBoxLayout* layout_;
     // The picture and the strip; in fullscreen it covers the whole top-level window.
-    QWidget* frame_;
+    TPictureFrame* frame_;
     TMpvVideoWidget* video_;
     TPlayerControls* controls_;
     std::string link_;
@@ -65,6 +70,10 @@ private:
     QString renderFailure_;
     QPointer<QWidget> fullScreenWindow_;
     Qt::WindowStates stateBeforeFullScreen_;
+    // The volume asked of mpv last, until mpv reports it: keys pressed in a row step from it.
+    int requestedVolume_ = -1;
+    int reportedVolume_ = -1;
+    bool reportedMuted_ = false;
 };
 
 } // namespace vistrel

@@ -1,11 +1,12 @@
 #include "ui/PlayerControls.h"
 
+#include "ui/PlayerIcons.h"
 #include "ui/PlayerTexts.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QSignalBlocker>
 #include <QSlider>
-#include <QStyle>
 #include <QToolButton>
 
 namespace vistrel {
@@ -23,6 +24,9 @@ void SetText(QWidget* widget, const QString& text) {
 
 TPlayerControls::TPlayerControls(QWidget* parent) : QWidget(parent) {
     setObjectName("PlayerControls");
+    // The skin can give the strip a background of its own, which its text colour is chosen for.
+    setAttribute(Qt::WA_StyledBackground);
+    setAutoFillBackground(true);
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(2, 2, 2, 2);
     layout->setSpacing(2);
@@ -54,7 +58,6 @@ TPlayerControls::TPlayerControls(QWidget* parent) : QWidget(parent) {
     connect(volume_, &QSlider::valueChanged, this, &TPlayerControls::VolumeMoved);
     connect(fullScreen_, &QToolButton::clicked, this, &TPlayerControls::FullScreenClicked);
 
-    stop_->setIcon(style()->standardIcon(QStyle::SP_MediaStop));
     ShowState(false, false, MaximumVolume, false);
 }
 
@@ -70,11 +73,8 @@ void TPlayerControls::ShowState(bool playing, bool muted, int volume, bool fullS
     playing_ = playing;
     muted_ = muted;
     fullScreenShown_ = fullScreen;
-    playPause_->setIcon(style()->standardIcon(playing ? QStyle::SP_MediaPause : QStyle::SP_MediaPlay));
-    mute_->setIcon(style()->standardIcon(muted ? QStyle::SP_MediaVolumeMuted : QStyle::SP_MediaVolume));
+    ShowIcons();
     mute_->setChecked(muted);
-    fullScreen_->setIcon(
-        style()->standardIcon(fullScreen ? QStyle::SP_TitleBarNormalButton : QStyle::SP_TitleBarMaxButton));
     fullScreen_->setChecked(fullScreen);
     if (!volume_->isSliderDown()) {
         // The slider follows the player without echoing the value back to it.
@@ -82,6 +82,29 @@ void TPlayerControls::ShowState(bool playing, bool muted, int volume, bool fullS
         volume_->setValue(volume);
     }
     Retranslate();
+}
+
+void TPlayerControls::ShowIcons() {
+    const QColor color = palette().color(QPalette::ButtonText);
+    playPause_->setIcon(PlayerIcon(playing_ ? PlayerIconKind::Pause : PlayerIconKind::Play, color));
+    stop_->setIcon(PlayerIcon(PlayerIconKind::Stop, color));
+    mute_->setIcon(PlayerIcon(muted_ ? PlayerIconKind::Muted : PlayerIconKind::Volume, color));
+    fullScreen_->setIcon(
+        PlayerIcon(fullScreenShown_ ? PlayerIconKind::LeaveFullScreen : PlayerIconKind::FullScreen, color));
+}
+
+void TPlayerControls::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    // A new palette or skin brings a new text colour.
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange) {
+        ShowIcons();
+    }
+}
+
+void TPlayerControls::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // The skin sets the colours when the strip is first shown.
+    ShowIcons();
 }
 
 void TPlayerControls::Retranslate() {

@@ -9,7 +9,8 @@ namespace vistrel {
 
 // The strip under the picture: play/pause, stop, mute with a volume slider, and fullscreen.
 // It only shows the state it is given and reports clicks; it never takes the keyboard focus,
-// so the player's keys keep working.
+// so the player's keys keep working. Its pictures are drawn in its own text colour, which the
+// skin or the desktop's palette gives together with the background.
 class TPlayerControls : public QWidget {
     Q_OBJECT
 
@@ -18,6 +19,10 @@ public:
 
     void ShowState(bool playing, bool muted, int volume, bool fullScreen);
     void Retranslate();
+
+protected:
+    void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 signals:
     void PlayPauseClicked();
@@ -28,6 +33,7 @@ signals:
 
 private:
     QToolButton* AddButton(const char* name);
+    void ShowIcons();
 
     QToolButton* playPause_;
     QToolButton* stop_;

@@ -21,6 +21,8 @@ public:
     virtual void Retranslate() = 0;
     // Pictures drawn of the address given last.
     virtual std::int64_t FramesDrawn() const = 0;
+    // Sets the volume (0 to 100) and mute, as the user left them in an earlier run.
+    virtual void SetSound(int volume, bool muted) = 0;
 
 signals:
     // The address given last cannot be played (once per address); reason is the player
@@ -28,6 +30,11 @@ signals:
     void MediaError(const QString& reason);
     // The first picture of the address given last is on the screen.
     void FirstFrame();
+    // The volume or mute changed, by the user or by SetSound.
+    void SoundChanged(int volume, bool muted);
+    // Page Down and Page Up on the picture: the user zaps to the next or previous channel.
+    void NextChannelRequested();
+    void PreviousChannelRequested();
 };
 
 } // namespace vistrel

@@ -26,7 +26,14 @@ public:
     void Play(const std::string& link) override { played.push_back(link); }
     void Retranslate() override {}
     std::int64_t FramesDrawn() const override { return 0; }
+    void SetSound(int newVolume, bool newMuted) override {
+        volume = newVolume;
+        muted = newMuted;
+        emit SoundChanged(volume, muted);
+    }
     std::vector<std::string> played;
+    int volume = 100;
+    bool muted = false;
 };
 
 class TRecordingPlayerFactory : public IPlayerFactory {

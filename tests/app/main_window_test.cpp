@@ -280,7 +280,7 @@ TEST_F(MainWindowTest, CtrlGOpensAddCategoryAndSendToAFriendIsNeverVisible) {
     EXPECT_TRUE(button == nullptr || !button->isVisible());
 }
 
-TEST_F(MainWindowTest, AddChannelChecksItsFieldsAndEnterDoesNotAdd) {
+TEST_F(MainWindowTest, AddChannelChecksItsFieldsAndEnterPressesAdd) {
     std::vector<QString> warnings;
     enum { Opening, LinkMissing, Added } step = Opening;
     auto answering = WhenReady([&] {
@@ -310,10 +310,9 @@ TEST_F(MainWindowTest, AddChannelChecksItsFieldsAndEnterDoesNotAdd) {
             KeyClick(*dialog, Qt::Key_N, Qt::AltModifier);
             EXPECT_TRUE(dialog->edtName->hasFocus());
             KeyClicks(*dialog, "My TV");
-            KeyClick(*dialog, Qt::Key_Return);
-            EXPECT_TRUE(dialog->isVisible());
-            // The link is missing: a warning, and the dialog stays.
-            clickAdd();
+            // Enter presses Add, the default button; the link is missing: a warning, and the
+            // dialog stays.
+            QTimer::singleShot(0, dialog, [dialog] { KeyClick(*dialog, Qt::Key_Return); });
         } else if (step == LinkMissing && !warnings.empty()) {
             step = Added;
             MouseClick(*dialog->edtLink);

@@ -24,12 +24,35 @@ struct SettingsValues {
     bool searchBoxVisible = true;
     std::string language = "en";
     int channelPanelWidth = 0;
+    int volume = 100;
+    bool muted = false;
+    int windowLeft = 0;
+    int windowTop = 0;
+    int windowWidth = 0;
+    int windowHeight = 0;
+    bool windowMaximized = false;
+    bool playLastChannelAtStart = false;
+    std::string lastChannelName = "";
+    std::string lastChannelLink = "";
     bool hideUnplayableChannels = false;
 
     static SettingsValues Of(const TSettings& settings) {
-        return {settings.CustomChannelsVisible(), settings.FavoriteChannelsVisible(),
-                settings.SearchBoxVisible(),      settings.Language(),
-                settings.ChannelPanelWidth(),     settings.HideUnplayableChannels()};
+        return {settings.CustomChannelsVisible(),
+                settings.FavoriteChannelsVisible(),
+                settings.SearchBoxVisible(),
+                settings.Language(),
+                settings.ChannelPanelWidth(),
+                settings.Volume(),
+                settings.Muted(),
+                settings.WindowLeft(),
+                settings.WindowTop(),
+                settings.WindowWidth(),
+                settings.WindowHeight(),
+                settings.WindowMaximized(),
+                settings.PlayLastChannelAtStart(),
+                settings.LastChannelName(),
+                settings.LastChannelLink(),
+                settings.HideUnplayableChannels()};
     }
     void ApplyTo(TSettings& settings) const {
         settings.SetCustomChannelsVisible(customChannelsVisible);
@@ -38,6 +61,16 @@ struct SettingsValues {
         settings.SetLanguage(language);
         settings.SetChannelPanelWidth(channelPanelWidth);
         settings.SetHideUnplayableChannels(hideUnplayableChannels);
+        settings.SetVolume(volume);
+        settings.SetMuted(muted);
+        settings.SetWindowLeft(windowLeft);
+        settings.SetWindowTop(windowTop);
+        settings.SetWindowWidth(windowWidth);
+        settings.SetWindowHeight(windowHeight);
+        settings.SetWindowMaximized(windowMaximized);
+        settings.SetPlayLastChannelAtStart(playLastChannelAtStart);
+        settings.SetLastChannelName(lastChannelName);
+        settings.SetLastChannelLink(lastChannelLink);
     }
     bool operator==(const SettingsValues&) const = default;
 };
@@ -45,7 +78,10 @@ struct SettingsValues {
 void PrintTo(const SettingsValues& values, std::ostream* out) {
     *out << "{" << values.customChannelsVisible << ", " << values.favoriteChannelsVisible << ", "
          << values.searchBoxVisible << ", \"" << values.language << "\", " << values.channelPanelWidth << ", "
-         << values.hideUnplayableChannels << "}";
+         << values.volume << ", " << values.muted << ", " << values.windowLeft << ", " << values.windowTop
+         << ", " << values.windowWidth << ", " << values.windowHeight << ", " << values.windowMaximized
+         << ", " << values.playLastChannelAtStart << ", \"" << values.lastChannelName << "\", \""
+         << values.lastChannelLink << "\", " << values.hideUnplayableChannels << "}";
 }
 
 std::string Utf16LeWithByteOrderMark(std::u16string_view text) {
@@ -86,9 +122,23 @@ TEST(SettingsFile, IsWrittenInTheReadableLayout) {
          "<TSettings>\r\n  <Language>en</Language>\r\n  <ChannelPanelWidth>262</ChannelPanelWidth>\r\n"
          "</TSettings>\r\n"},
         {"channels that do not play hidden, after the panel width",
-         {true, true, true, "en", 262, true},
+         {true, true, true, "en", 262, 100, false, 0, 0, 0, 0, false, false, "", "", true},
          "<TSettings>\r\n  <Language>en</Language>\r\n  <ChannelPanelWidth>262</ChannelPanelWidth>\r\n"
          "  <HideUnplayableChannels>True</HideUnplayableChannels>\r\n</TSettings>\r\n"},
+        {"the remembered state, after the older properties and in declaration order",
+         {true, true, false, "de", 262, 35, true, -8, 40, 900, 700, true, true, "Arte & 3sat",
+          "http://tv/a?b&c"},
+         "<TSettings>\r\n  <SearchBoxVisible>False</SearchBoxVisible>\r\n  <Language>de</Language>\r\n"
+         "  <ChannelPanelWidth>262</ChannelPanelWidth>\r\n  <Volume>35</Volume>\r\n  <Muted>True</Muted>\r\n"
+         "  <WindowLeft>-8</WindowLeft>\r\n  <WindowTop>40</WindowTop>\r\n  "
+         "<WindowWidth>900</WindowWidth>\r\n"
+         "  <WindowHeight>700</WindowHeight>\r\n  <WindowMaximized>True</WindowMaximized>\r\n"
+         "  <PlayLastChannelAtStart>True</PlayLastChannelAtStart>\r\n"
+         "  <LastChannelName>Arte &amp; 3sat</LastChannelName>\r\n"
+         "  <LastChannelLink>http://tv/a?b&amp;c</LastChannelLink>\r\n</TSettings>\r\n"},
+        {"silence is remembered: a volume of 0 differs from the declared 100",
+         {true, true, true, "en", 0, 0},
+         "<TSettings>\r\n  <Language>en</Language>\r\n  <Volume>0</Volume>\r\n</TSettings>\r\n"},
         {"escaped text",
          {true, false, true, "a&b<\"c\">'"},
          "<TSettings>\r\n  <FavoriteChannelsVisible>False</FavoriteChannelsVisible>\r\n"
@@ -155,11 +205,21 @@ TEST(SettingsFile, IsReadWithTheTolerantRules) {
          {true, true, false, "de", 0}},
         {"channels that do not play hidden, in any letter case",
          "<TSettings><hideunplayablechannels>true</hideunplayablechannels></TSettings>",
-         {true, true, true, "en", 0, true}},
+         {true, true, true, "en", 0, 100, false, 0, 0, 0, 0, false, false, "", "", true}},
         {"a hiding setting that is neither True nor False stops the reading there",
          "<TSettings><SearchBoxVisible>False</SearchBoxVisible>"
          "<HideUnplayableChannels>1</HideUnplayableChannels></TSettings>",
-         {true, true, false, "en", 0, false}},
+         {true, true, false, "en", 0}},
+        {"the remembered state in any letter case",
+         "<TSettings><Language>de</Language><VOLUME>40</VOLUME><muted>true</muted><windowwidth>800</"
+         "windowwidth>"
+         "<WindowHeight>600</WindowHeight><WindowMaximized>TRUE</WindowMaximized>"
+         "<LastChannelLink>http://x/y</LastChannelLink><LastChannelName>X</LastChannelName></TSettings>",
+         {true, true, true, "de", 0, 40, true, 0, 0, 800, 600, true, false, "X", "http://x/y"}},
+        {"a volume that is no whole number stops the reading there",
+         "<TSettings><ChannelPanelWidth>300</ChannelPanelWidth><Volume>loud</Volume><Muted>True</Muted>"
+         "</TSettings>",
+         {true, true, true, "en", 300}},
         {"not well-formed", "<TSettings><SearchBoxVisible>False</SearchBoxVisible><Language>de</Lang",
          defaults},
         {"UTF-16 with byte-order mark",
@@ -186,6 +246,31 @@ TEST(SettingsFile, AnEmptyLanguageIsDroppedAndTheRunAfterStartsInEnglish) {
     }
     EXPECT_EQ(ReadFileBytes(SettingsPath()), kDeclaration + "<TSettings></TSettings>\r\n");
     EXPECT_EQ(TSettings().Language(), "en");
+}
+
+// Files of the releases before the remembered state: read as they were, and written back byte for
+// byte when nothing changed.
+TEST(SettingsFile, OlderFilesAreWrittenBackUnchanged) {
+    const std::string bodies[] = {
+        "<TSettings>\r\n  <Language>en</Language>\r\n</TSettings>\r\n",
+        "<TSettings>\r\n  <CustomChannelsVisible>False</CustomChannelsVisible>\r\n"
+        "  <SearchBoxVisible>False</SearchBoxVisible>\r\n  <Language>pt_BR</Language>\r\n</TSettings>\r\n",
+        "<TSettings>\r\n  <Language>de</Language>\r\n  <ChannelPanelWidth>262</ChannelPanelWidth>\r\n"
+        "</TSettings>\r\n",
+    };
+    for (const std::string& body : bodies) {
+        SCOPED_TRACE(body);
+        CoreFolders folders;
+        WriteFileBytes(SettingsPath(), kDeclaration + body);
+        TSettings settings;
+        EXPECT_EQ(settings.Volume(), 100);
+        EXPECT_FALSE(settings.Muted());
+        EXPECT_EQ(settings.WindowWidth(), 0);
+        EXPECT_FALSE(settings.PlayLastChannelAtStart());
+        EXPECT_EQ(settings.LastChannelLink(), "");
+        ASSERT_TRUE(settings.SaveObject(settings));
+        EXPECT_EQ(ReadFileBytes(SettingsPath()), kDeclaration + body);
+    }
 }
 
 TEST(DataFolder, IsVistrelInTheApplicationDataFolderCreatedWithItsParents) {

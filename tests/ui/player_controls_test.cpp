@@ -11,10 +11,12 @@
 #include "ui/MpvPlayerWidget.h"
 #include "ui/MpvVideoSurface.h"
 #include "ui/MpvVideoWidget.h"
+#include "ui/PictureFrame.h"
 
 #include <QAbstractSlider>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QLineEdit>
 #include <QMenu>
 #include <QSignalSpy>
 #include <QToolButton>
@@ -128,6 +130,77 @@ TEST_F(PlayerControlsTest, KeysOnThePictureControlThePlayer) {
         {"F leaves it", press(Qt::Key_F), [&] { return !Player().IsFullScreen() && !top->isFullScreen(); }},
     });
     EXPECT_TRUE(PicturesMove());
+}
+
+TEST_F(PlayerControlsTest, UpAndDownSetTheVolumeInStepsAndPageKeysAskForAnotherChannel) {
+    PlayInWindow("red-blue.ts");
+    QWidget* top = window_.get();
+    QSignalSpy sound(window_->Player(), &TPlayerWidget::SoundChanged);
+    QSignalSpy next(window_->Player(), &TPlayerWidget::NextChannelRequested);
+    QSignalSpy previous(window_->Player(), &TPlayerWidget::PreviousChannelRequested);
+    test::MouseClick(Video());
+    ASSERT_EQ(top->focusWidget(), &Video());
+    const auto press = [&](Qt::Key key) { return [&, key] { test::KeyClick(*top, key); }; };
+    auto& volume = Control<QAbstractSlider>("sldVolume");
+    RunSteps({
+        {"Down lowers the volume by 5", press(Qt::Key_Down), [&] { return Player().Volume() == 95; }},
+        // The second key comes before mpv has reported the first.
+        {"two Downs in a row lower it by 10",
+         [&] {
+             test::KeyClick(*top, Qt::Key_Down);
+             test::KeyClick(*top, Qt::Key_Down);
+         },
+         [&] { return Player().Volume() == 85; }},
+        {"Up raises it by 5", press(Qt::Key_Up),
+         [&] { return Player().Volume() == 90 && volume.value() == 90; }},
+        {"near the top", [&] { volume.setValue(98); }, [&] { return Player().Volume() == 98; }},
+        {"Up stops at 100", press(Qt::Key_Up), [&] { return Player().Volume() == 100; }},
+    });
+    ASSERT_GE(sound.count(), 1);
+    EXPECT_EQ(sound.last().at(0).toInt(), 100);
+    EXPECT_FALSE(sound.last().at(1).toBool());
+
+    test::KeyClick(*top, Qt::Key_PageDown);
+    test::KeyClick(*top, Qt::Key_PageDown);
+    test::KeyClick(*top, Qt::Key_PageUp);
+    EXPECT_EQ(next.count(), 2);
+    EXPECT_EQ(previous.count(), 1);
+    EXPECT_TRUE(PicturesMove()) << "zapping is the window's to do; the player plays on";
+}
+
+TEST_F(PlayerControlsTest, ThePictureShowsWhenItHasTheKeyboard) {
+    PlayInWindow("red-blue.ts");
+    // Only the active window has a keyboard focus to show.
+    QApplication::setActiveWindow(window_.get());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window_->isActiveWindow(); }, 5000));
+    auto* frame = qobject_cast<TPictureFrame*>(&Frame());
+    ASSERT_NE(frame, nullptr);
+    const auto ringShown = [&] {
+        const QImage picture = frame->grab().toImage();
+        return picture.pixelColor(0, picture.height() / 2) == frame->focusColor() &&
+               picture.pixelColor(picture.width() / 2, 0) == frame->focusColor();
+    };
+    test::MouseClick(Video());
+    ASSERT_TRUE(Video().hasFocus());
+    EXPECT_TRUE(frame->IsFocusShown());
+    EXPECT_TRUE(ringShown());
+    EXPECT_TRUE(test::SavePlayerScreenshot(*window_, "keyboard-focus"));
+
+    auto* edit = window_->findChild<QLineEdit*>("edtMediaSource");
+    ASSERT_NE(edit, nullptr);
+    test::MouseClick(*edit);
+    ASSERT_TRUE(edit->hasFocus());
+    EXPECT_FALSE(frame->IsFocusShown());
+    EXPECT_FALSE(ringShown());
+
+    // On the whole screen the picture has the keyboard, and no ring narrows it.
+    test::MouseDoubleClick(Video(), Video().rect().center());
+    ASSERT_TRUE(WaitFor([&] { return window_->isFullScreen(); }, StateBound));
+    EXPECT_FALSE(frame->IsFocusShown());
+    EXPECT_EQ(Video().geometry(), QRect(QPoint(0, 0), Video().size()));
+    test::KeyClick(*window_, Qt::Key_Escape);
+    ASSERT_TRUE(WaitFor([&] { return !window_->isFullScreen(); }, StateBound));
+    EXPECT_TRUE(frame->IsFocusShown());
 }
 
 TEST_F(PlayerControlsTest, DoubleClickShowsThePictureOnTheWholeScreenAndBack) {

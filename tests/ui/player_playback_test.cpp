@@ -333,6 +333,7 @@ public:
     }
     void Retranslate() override {}
     std::int64_t FramesDrawn() const override { return 0; }
+    void SetSound(int, bool) override {}
 };
 
 class TFailingPlayerFactory : public IPlayerFactory {
