@@ -1,0 +1,631 @@
+#include "core/M3uReader.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace vistrel {
+
+namespace {
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
+// Like most tools, judge a file binary by a zero byte near its start.
+constexpr std::size_t kBinaryProbe = 8000;
+
+bool IsSpace(char c) {
+    return c == ' ' || c == '\t';
+}
+
+std::string_view Trim(std::string_view text) {
+    while (!text.empty() && IsSpace(text.front())) {
+        text.remove_prefix(1);
+    }
+    while (!text.empty() && IsSpace(text.back())) {
+        text.remove_suffix(1);
+    }
+    return text;
+}
+
+char LowerAscii(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// `lower` is written in lower case.
+bool StartsWithNoCase(std::string_view text, std::string_view lower) {
+    if (text.size() < lower.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < lower.size(); ++i) {
+        if (LowerAscii(text[i]) != lower[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool IsNoCase(std::string_view text, std::string_view lower) {
+    return text.size() == lower.size() && StartsWithNoCase(text, lower);
+}
+
+// The length of the well-formed UTF-8 sequence at the start, or 0 when it is not one; `valid`
+// gets the length of its longest start that could still have become one (at least 1), which is
+// what one replacement character stands for.
+std::size_t SequenceLength(const unsigned char* p, const unsigned char* end, std::size_t& valid) {
+    unsigned char lead = p[0];
+    valid = 1;
+    std::size_t length = 0;
+    unsigned char low = 0x80;
+    unsigned char high = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        low = lead == 0xE0 ? 0xA0 : 0x80;
+        high = lead == 0xED ? 0x9F : 0xBF;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        low = lead == 0xF0 ? 0x90 : 0x80;
+        high = lead == 0xF4 ? 0x8F : 0xBF;
+    } else {
+        return 0;
+    }
+    for (std::size_t i = 1; i < length; ++i) {
+        if (p + i >= end) {
+            return 0;
+        }
+        unsigned char c = p[i];
+        unsigned char min = i == 1 ? low : 0x80;
+        unsigned char max = i == 1 ? high : 0xBF;
+        if (c < min || c > max) {
+            return 0;
+        }
+        valid = i + 1;
+    }
+    return length;
+}
+
+// The offset of the first byte that is not well-formed UTF-8; the size when there is none.
+std::size_t FirstInvalidUtf8(std::string_view text) {
+    const auto* begin = reinterpret_cast<const unsigned char*>(text.data());
+    const auto* end = begin + text.size();
+    const auto* p = begin;
+    while (p < end) {
+        // Eight plain ASCII bytes at a time.
+        if (end - p >= 8) {
+            std::uint64_t word;
+            std::memcpy(&word, p, 8);
+            if ((word & 0x8080808080808080ull) == 0) {
+                p += 8;
+                continue;
+            }
+        }
+        if (*p < 0x80) {
+            ++p;
+            continue;
+        }
+        std::size_t valid = 0;
+        std::size_t length = SequenceLength(p, end, valid);
+        if (length == 0) {
+            return static_cast<std::size_t>(p - begin);
+        }
+        p += length;
+    }
+    return text.size();
+}
+
+std::string ReplaceInvalidUtf8(std::string_view text, std::size_t firstInvalid) {
+    std::string out(text.substr(0, firstInvalid));
+    out.reserve(text.size() + 16);
+    const auto* begin = reinterpret_cast<const unsigned char*>(text.data());
+    const auto* end = begin + text.size();
+    const auto* p = begin + firstInvalid;
+    while (p < end) {
+        if (*p < 0x80) {
+            out += static_cast<char>(*p++);
+            continue;
+        }
+        std::size_t valid = 0;
+        std::size_t length = SequenceLength(p, end, valid);
+        if (length == 0) {
+            out += kReplacement;
+            p += valid;
+        } else {
+            out.append(reinterpret_cast<const char*>(p), length);
+            p += length;
+        }
+    }
+    return out;
+}
+
+// What one #EXTINF, #EXTGRP and #EXTVLCOPT set for the next address.
+struct Pending {
+    bool hasInfo = false;
+    std::string_view name;
+    std::string_view groupTitle;
+    std::string_view extGroup;
+    std::string_view tvgId;
+    std::string_view tvgName;
+    std::string_view logo;
+    std::string_view infoUserAgent;
+    std::string_view infoReferrer;
+    std::string_view optionUserAgent;
+    std::string_view optionReferrer;
+    std::string_view optionOrigin;
+};
+
+// Reads key=value attributes up to the first comma outside quotes; values are double-quoted,
+// single-quoted or bare. Calls `take(key, value)` for each and returns what follows the comma (the
+// entry's name), or nothing when there is no such comma.
+template <typename Take> std::string_view ReadAttributes(std::string_view text, bool& hasComma, Take&& take) {
+    const char* p = text.data();
+    const char* end = p + text.size();
+    hasComma = false;
+    while (p < end) {
+        while (p < end && IsSpace(*p)) {
+            ++p;
+        }
+        if (p == end) {
+            break;
+        }
+        if (*p == ',') {
+            hasComma = true;
+            return std::string_view(p + 1, static_cast<std::size_t>(end - p - 1));
+        }
+        const char* keyStart = p;
+        while (p < end && *p != '=' && *p != ',' && *p != '"' && *p != '\'' && !IsSpace(*p)) {
+            ++p;
+        }
+        std::string_view key(keyStart, static_cast<std::size_t>(p - keyStart));
+        if (p == end || *p != '=') {
+            if (key.empty()) {
+                // A stray quote.
+                ++p;
+            }
+            continue;
+        }
+        ++p;
+        std::string_view value;
+        const char* close = nullptr;
+        if (p < end && (*p == '"' || *p == '\'')) {
+            close = static_cast<const char*>(std::memchr(p + 1, *p, static_cast<std::size_t>(end - p - 1)));
+        }
+        if (close != nullptr) {
+            value = std::string_view(p + 1, static_cast<std::size_t>(close - p - 1));
+            p = close + 1;
+        } else {
+            // Bare, or a quote that is never closed: up to the next space or comma.
+            if (p < end && (*p == '"' || *p == '\'')) {
+                ++p;
+            }
+            const char* valueStart = p;
+            while (p < end && *p != ',' && !IsSpace(*p)) {
+                ++p;
+            }
+            value = std::string_view(valueStart, static_cast<std::size_t>(p - valueStart));
+        }
+        take(key, value);
+    }
+    return {};
+}
+
+void ReadInfoLine(std::string_view text, Pending& pending) {
+    Pending next;
+    next.hasInfo = true;
+    // Headers and a group from #EXTVLCOPT and #EXTGRP before the #EXTINF still count.
+    next.extGroup = pending.extGroup;
+    next.optionUserAgent = pending.optionUserAgent;
+    next.optionReferrer = pending.optionReferrer;
+    next.optionOrigin = pending.optionOrigin;
+    // The duration: a number, often -1, or nothing.
+    std::size_t start = 0;
+    while (start < text.size() && IsSpace(text[start])) {
+        ++start;
+    }
+    std::size_t after = start;
+    while (after < text.size() && ((text[after] >= '0' && text[after] <= '9') || text[after] == '-' ||
+                                   text[after] == '+' || text[after] == '.')) {
+        ++after;
+    }
+    if (after > start && (after == text.size() || text[after] == ',' || IsSpace(text[after]))) {
+        text.remove_prefix(after);
+    }
+    bool hasComma = false;
+    std::string_view name =
+        ReadAttributes(text, hasComma, [&next](std::string_view key, std::string_view value) {
+            switch (key.size()) {
+            case 6:
+                if (IsNoCase(key, "tvg-id")) {
+                    next.tvgId = value;
+                }
+                break;
+            case 7:
+                if (IsNoCase(key, "referer")) {
+                    next.infoReferrer = value;
+                }
+                break;
+            case 8:
+                if (IsNoCase(key, "tvg-name")) {
+                    next.tvgName = value;
+                } else if (IsNoCase(key, "tvg-logo")) {
+                    next.logo = value;
+                } else if (IsNoCase(key, "referrer")) {
+                    next.infoReferrer = value;
+                }
+                break;
+            case 10:
+                if (IsNoCase(key, "user-agent")) {
+                    next.infoUserAgent = value;
+                }
+                break;
+            case 11:
+                if (IsNoCase(key, "group-title")) {
+                    next.groupTitle = value;
+                }
+                break;
+            case 12:
+                if (IsNoCase(key, "http-referer")) {
+                    next.infoReferrer = value;
+                }
+                break;
+            case 13:
+                if (IsNoCase(key, "http-referrer")) {
+                    next.infoReferrer = value;
+                }
+                break;
+            case 15:
+                if (IsNoCase(key, "http-user-agent")) {
+                    next.infoUserAgent = value;
+                }
+                break;
+            default:
+                break;
+            }
+        });
+    next.name = Trim(name);
+    pending = next;
+}
+
+void ReadOptionLine(std::string_view text, Pending& pending) {
+    std::size_t equals = text.find('=');
+    if (equals == std::string_view::npos) {
+        return;
+    }
+    std::string_view key = Trim(text.substr(0, equals));
+    std::string_view value = Trim(text.substr(equals + 1));
+    if (IsNoCase(key, "http-user-agent")) {
+        pending.optionUserAgent = value;
+    } else if (IsNoCase(key, "http-referrer") || IsNoCase(key, "http-referer")) {
+        pending.optionReferrer = value;
+    } else if (IsNoCase(key, "http-origin")) {
+        pending.optionOrigin = value;
+    }
+}
+
+int HexValue(char c) {
+    if (c >= '0' && c <= '9') {
+        return c - '0';
+    }
+    c = LowerAscii(c);
+    if (c >= 'a' && c <= 'f') {
+        return c - 'a' + 10;
+    }
+    return -1;
+}
+
+// Percent escapes decoded; a % not followed by two hexadecimal digits stays as it is.
+std::string_view PercentDecoded(std::string_view text, std::string& scratch) {
+    if (text.find('%') == std::string_view::npos) {
+        return text;
+    }
+    scratch.clear();
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '%' && i + 2 < text.size() && HexValue(text[i + 1]) >= 0 &&
+            HexValue(text[i + 2]) >= 0) {
+            scratch += static_cast<char>(HexValue(text[i + 1]) * 16 + HexValue(text[i + 2]));
+            i += 2;
+        } else {
+            scratch += text[i];
+        }
+    }
+    return scratch;
+}
+
+struct SuffixHeaders {
+    std::string_view userAgent;
+    std::string_view referrer;
+    std::string_view origin;
+    std::string userAgentText;
+    std::string referrerText;
+    std::string originText;
+};
+
+// The "|User-Agent=...&Referer=..." part after an address.
+void ReadHeaderSuffix(std::string_view suffix, SuffixHeaders& headers) {
+    while (!suffix.empty()) {
+        std::size_t amp = suffix.find('&');
+        std::string_view pair = suffix.substr(0, amp);
+        suffix = amp == std::string_view::npos ? std::string_view() : suffix.substr(amp + 1);
+        std::size_t equals = pair.find('=');
+        if (equals == std::string_view::npos) {
+            continue;
+        }
+        std::string_view key = Trim(pair.substr(0, equals));
+        std::string_view value = Trim(pair.substr(equals + 1));
+        if (IsNoCase(key, "user-agent")) {
+            headers.userAgent = PercentDecoded(value, headers.userAgentText);
+        } else if (IsNoCase(key, "referer") || IsNoCase(key, "referrer")) {
+            headers.referrer = PercentDecoded(value, headers.referrerText);
+        } else if (IsNoCase(key, "origin")) {
+            headers.origin = PercentDecoded(value, headers.originText);
+        }
+    }
+}
+
+std::string_view FirstOf(std::string_view first, std::string_view second, std::string_view third) {
+    return !first.empty() ? first : !second.empty() ? second : third;
+}
+
+// The scheme of an address, without its colon; empty when it has none.
+std::string_view SchemeOf(std::string_view address) {
+    if (address.empty() ||
+        !((address[0] >= 'a' && address[0] <= 'z') || (address[0] >= 'A' && address[0] <= 'Z'))) {
+        return {};
+    }
+    for (std::size_t i = 1; i < address.size(); ++i) {
+        char c = address[i];
+        if (c == ':') {
+            return address.substr(0, i);
+        }
+        bool schemeChar = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                          c == '+' || c == '-' || c == '.';
+        if (!schemeChar) {
+            return {};
+        }
+    }
+    return {};
+}
+
+void CheckIsPlaylistAtAll(std::string_view bytes) {
+    std::string_view content = bytes;
+    while (!content.empty() &&
+           (IsSpace(content.front()) || content.front() == '\r' || content.front() == '\n')) {
+        content.remove_prefix(1);
+    }
+    if (content.empty()) {
+        throw EPlaylistFormat("The file is empty.");
+    }
+    if (std::memchr(bytes.data(), '\0', std::min(bytes.size(), kBinaryProbe)) != nullptr) {
+        throw EPlaylistFormat("The file holds binary data, not a playlist.");
+    }
+    if (content.front() == '<') {
+        throw EPlaylistFormat("The file is a web page or an XML document, not a playlist.");
+    }
+}
+} // namespace
+
+bool IsPlayableAddress(std::string_view address) {
+    std::string_view scheme = SchemeOf(address);
+    if (scheme.empty() || address.substr(scheme.size(), 3) != "://") {
+        return false;
+    }
+    switch (scheme.size()) {
+    case 3:
+        return IsNoCase(scheme, "udp") || IsNoCase(scheme, "rtp") || IsNoCase(scheme, "mms");
+    case 4:
+        return IsNoCase(scheme, "http") || IsNoCase(scheme, "rtmp") || IsNoCase(scheme, "rtsp") ||
+               IsNoCase(scheme, "mmsh");
+    case 5:
+        return IsNoCase(scheme, "https");
+    default:
+        return false;
+    }
+}
+
+namespace {
+// RFC 3986's removal of "." and ".." segments from a path.
+std::string RemoveDotSegments(std::string_view path) {
+    std::string out;
+    while (!path.empty()) {
+        if (path.starts_with("../")) {
+            path.remove_prefix(3);
+        } else if (path.starts_with("./")) {
+            path.remove_prefix(2);
+        } else if (path.starts_with("/./")) {
+            path.remove_prefix(2);
+        } else if (path == "/.") {
+            path = "/";
+        } else if (path.starts_with("/../") || path == "/..") {
+            path = path.size() == 3 ? std::string_view("/") : path.substr(3);
+            std::size_t slash = out.rfind('/');
+            out.erase(slash == std::string::npos ? 0 : slash);
+        } else if (path == "." || path == "..") {
+            path = {};
+        } else {
+            std::size_t next = path.find('/', 1);
+            out += path.substr(0, next);
+            path = next == std::string_view::npos ? std::string_view() : path.substr(next);
+        }
+    }
+    return out;
+}
+} // namespace
+
+std::string ResolveAddress(std::string_view address, std::string_view base) {
+    if (base.empty() || !SchemeOf(address).empty()) {
+        return std::string(address);
+    }
+    std::string_view scheme = SchemeOf(base);
+    if (scheme.empty()) {
+        return std::string(address);
+    }
+    std::string_view rest = base.substr(scheme.size() + 1);
+    std::string_view authority;
+    if (rest.starts_with("//")) {
+        std::size_t stop = rest.find_first_of("/?#", 2);
+        authority = rest.substr(0, stop);
+        rest = stop == std::string_view::npos ? std::string_view() : rest.substr(stop);
+    }
+    std::string_view basePath = rest.substr(0, rest.find_first_of("?#"));
+    std::string_view baseWithQuery = rest.substr(0, rest.find('#'));
+    std::string prefix = std::string(scheme) + ":" + std::string(authority);
+    if (address.starts_with("//")) {
+        return std::string(scheme) + ":" + std::string(address);
+    }
+    if (address.empty()) {
+        return prefix + std::string(baseWithQuery);
+    }
+    if (address[0] == '#') {
+        return prefix + std::string(baseWithQuery) + std::string(address);
+    }
+    if (address[0] == '?') {
+        return prefix + std::string(basePath) + std::string(address);
+    }
+    std::size_t tail = address.find_first_of("?#");
+    std::string_view path = address.substr(0, tail);
+    std::string_view query = tail == std::string_view::npos ? std::string_view() : address.substr(tail);
+    std::string merged;
+    if (path.starts_with("/")) {
+        merged = std::string(path);
+    } else if (!authority.empty() && basePath.empty()) {
+        merged = "/" + std::string(path);
+    } else {
+        std::size_t slash = basePath.rfind('/');
+        merged =
+            (slash == std::string_view::npos ? std::string() : std::string(basePath.substr(0, slash + 1))) +
+            std::string(path);
+    }
+    return prefix + RemoveDotSegments(merged) + std::string(query);
+}
+
+std::string PlaylistNameFor(const std::string& source) {
+    std::string_view text = source;
+    std::string_view scheme = SchemeOf(text);
+    if (!scheme.empty() && text.substr(scheme.size(), 3) == "://") {
+        std::string_view host = text.substr(scheme.size() + 3);
+        host = host.substr(0, host.find_first_of("/?#"));
+        std::size_t at = host.rfind('@');
+        if (at != std::string_view::npos) {
+            host.remove_prefix(at + 1);
+        }
+        if (host.starts_with("[")) {
+            host = host.substr(0, host.find(']') + 1);
+        } else {
+            host = host.substr(0, host.find(':'));
+        }
+        if (!host.empty()) {
+            return std::string(host);
+        }
+        return source;
+    }
+    std::size_t slash = text.rfind('/');
+    std::string_view file = slash == std::string_view::npos ? text : text.substr(slash + 1);
+    std::size_t dot = file.rfind('.');
+    if (dot != std::string_view::npos && dot > 0) {
+        file = file.substr(0, dot);
+    }
+    return file.empty() ? source : std::string(file);
+}
+
+std::unique_ptr<TPlaylist> ReadM3u(std::string_view bytes, const std::string& name,
+                                   const std::string& baseAddress) {
+    if (bytes.starts_with(kByteOrderMark)) {
+        bytes.remove_prefix(kByteOrderMark.size());
+    }
+    CheckIsPlaylistAtAll(bytes);
+    std::string repaired;
+    std::size_t firstInvalid = FirstInvalidUtf8(bytes);
+    if (firstInvalid != bytes.size()) {
+        repaired = ReplaceInvalidUtf8(bytes, firstInvalid);
+        bytes = repaired;
+    }
+
+    auto playlist = std::make_unique<TPlaylist>(name);
+    Pending pending;
+    std::string resolved;
+    SuffixHeaders suffix;
+    const char* p = bytes.data();
+    const char* const end = p + bytes.size();
+    // Where the next line feed is; found again only once passed, so that a file with carriage
+    // returns alone is not searched to its end at every line.
+    const char* newline = nullptr;
+    while (p < end) {
+        if (newline == nullptr || newline < p) {
+            newline = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
+            if (newline == nullptr) {
+                newline = end;
+            }
+        }
+        const char* lineEnd = newline;
+        const char* next = newline == end ? end : newline + 1;
+        const char* cr =
+            static_cast<const char*>(std::memchr(p, '\r', static_cast<std::size_t>(lineEnd - p)));
+        if (cr != nullptr) {
+            lineEnd = cr;
+            next = (cr + 1 < end && cr[1] == '\n') ? cr + 2 : cr + 1;
+        }
+        std::string_view line = Trim(std::string_view(p, static_cast<std::size_t>(lineEnd - p)));
+        p = next;
+        if (line.empty()) {
+            continue;
+        }
+        if (line[0] == '#') {
+            if (StartsWithNoCase(line, "#extinf:")) {
+                ReadInfoLine(line.substr(8), pending);
+            } else if (StartsWithNoCase(line, "#extgrp:")) {
+                pending.extGroup = Trim(line.substr(8));
+            } else if (StartsWithNoCase(line, "#extvlcopt:")) {
+                ReadOptionLine(line.substr(11), pending);
+            } else if (StartsWithNoCase(line, "#extm3u") && playlist->GuideAddress().empty()) {
+                bool hasComma = false;
+                std::string_view guide;
+                ReadAttributes(
+                    line.substr(7), hasComma, [&guide](std::string_view key, std::string_view value) {
+                        if (guide.empty() && (IsNoCase(key, "url-tvg") || IsNoCase(key, "x-tvg-url"))) {
+                            guide = Trim(value);
+                        }
+                    });
+                playlist->SetGuideAddress(std::string(guide));
+            }
+            continue;
+        }
+
+        std::size_t bar = line.find('|');
+        std::string_view link = Trim(line.substr(0, bar));
+        suffix.userAgent = suffix.referrer = suffix.origin = {};
+        if (bar != std::string_view::npos) {
+            ReadHeaderSuffix(line.substr(bar + 1), suffix);
+        }
+        if (!baseAddress.empty() && SchemeOf(link).empty()) {
+            resolved = ResolveAddress(link, baseAddress);
+            link = resolved;
+        }
+        if (link.empty() || !IsPlayableAddress(link)) {
+            playlist->CountSkipped();
+            pending = Pending();
+            continue;
+        }
+        TPlaylistEntry entry;
+        entry.link = link;
+        entry.name = FirstOf(pending.name, pending.tvgName, link);
+        entry.groups = Trim(!pending.groupTitle.empty() ? pending.groupTitle : pending.extGroup);
+        entry.tvgId = pending.tvgId;
+        entry.tvgName = pending.tvgName;
+        entry.logo = pending.logo;
+        // The address's own suffix is the most specific, then #EXTVLCOPT, then the #EXTINF's.
+        entry.userAgent = FirstOf(suffix.userAgent, pending.optionUserAgent, pending.infoUserAgent);
+        entry.referrer = FirstOf(suffix.referrer, pending.optionReferrer, pending.infoReferrer);
+        entry.origin = FirstOf(suffix.origin, pending.optionOrigin, {});
+        playlist->AddEntry(entry);
+        pending = Pending();
+    }
+    playlist->Finish();
+    if (playlist->EntryCount() == 0) {
+        if (playlist->SkippedCount() > 0) {
+            throw EPlaylistFormat("The file holds no stream address that can be played (" +
+                                  std::to_string(playlist->SkippedCount()) + " skipped).");
+        }
+        throw EPlaylistFormat("The file holds no stream address.");
+    }
+    return playlist;
+}
+
+} // namespace vistrel

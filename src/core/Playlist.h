@@ -1,0 +1,119 @@
+#pragma once
+
+#include "core/Channel.h"
+#include "core/ChannelList.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace vistrel {
+
+// Headers that one stream of a playlist must be asked for with; empty texts are not sent.
+struct TStreamHeaders {
+    std::string userAgent;
+    std::string referrer;
+    std::string origin;
+
+    bool Empty() const { return userAgent.empty() && referrer.empty() && origin.empty(); }
+    bool operator==(const TStreamHeaders&) const = default;
+};
+
+// The extras of one playlist entry beyond its name and link. The views stay valid for as long as
+// the playlist exists.
+struct TPlaylistEntryInfo {
+    std::string_view tvgId;
+    std::string_view tvgName;
+    std::string_view logo;
+    TStreamHeaders headers;
+};
+
+// One entry as the reader hands it over; every view need only live for the call.
+struct TPlaylistEntry {
+    std::string_view name;
+    std::string_view link;
+    // The entry's groups separated by ';'; empty parts are dropped, and an entry with none goes
+    // into the group named after the playlist.
+    std::string_view groups;
+    std::string_view tvgId;
+    std::string_view tvgName;
+    std::string_view logo;
+    std::string_view userAgent;
+    std::string_view referrer;
+    std::string_view origin;
+};
+
+// A playlist that was read: its channels in groups, in the order of their first appearance, each
+// group keeping the file's order. The playlist owns the groups and their channels; the groups are
+// read-only for everyone else, so that the extras of each channel can be found from its address.
+class TPlaylist {
+public:
+    explicit TPlaylist(std::string name);
+    ~TPlaylist();
+    TPlaylist(const TPlaylist&) = delete;
+    TPlaylist& operator=(const TPlaylist&) = delete;
+
+    const std::string& Name() const { return name_; }
+    // url-tvg or x-tvg-url of the #EXTM3U line; empty when it gives none.
+    const std::string& GuideAddress() const { return guideAddress_; }
+
+    int GroupCount() const { return static_cast<int>(groups_.size()); }
+    // Throws std::out_of_range when the index is outside 0 to GroupCount() - 1.
+    TChannelList& Groups(int index) const;
+    // Entries read; an entry in two groups counts once.
+    int EntryCount() const { return entryCount_; }
+    // Entries left out because their address is of a kind the player is not given.
+    int SkippedCount() const { return skippedCount_; }
+
+    // The extras of one of this playlist's channels; nullopt for any other channel.
+    std::optional<TPlaylistEntryInfo> InfoOf(const TChannel& channel) const;
+
+    // Building, for the reader.
+    void SetGuideAddress(std::string address) { guideAddress_ = std::move(address); }
+    void AddEntry(const TPlaylistEntry& entry);
+    void CountSkipped() { ++skippedCount_; }
+    // Ends the building: gives back spare room and prepares the look-up of channels.
+    void Finish();
+
+private:
+    // Channels of one group that lie next to each other in the group's block storage, in the
+    // order they were added.
+    struct Run {
+        std::uintptr_t start;
+        std::uint32_t count;
+        std::uint32_t group;
+        std::uint32_t firstInGroup;
+    };
+    struct GroupState {
+        std::size_t run = SIZE_MAX;
+        std::uintptr_t last = 0;
+        int lastEntry = -1;
+    };
+
+    TChannelList& GroupNamed(std::string_view name, std::size_t& groupIndex);
+    void PlaceChannel(std::size_t groupIndex, std::string_view name, std::string_view link,
+                      std::uint32_t record);
+    std::uint32_t KeepRecord(const TPlaylistEntry& entry);
+
+    std::string name_;
+    std::string guideAddress_;
+    std::vector<std::unique_ptr<TChannelList>> groups_;
+    std::vector<GroupState> groupStates_;
+    std::unordered_map<std::string_view, std::size_t> groupIndex_;
+    std::string_view lastGroupName_;
+    std::size_t lastGroupIndex_ = SIZE_MAX;
+    int entryCount_ = 0;
+    int skippedCount_ = 0;
+    // Every entry's extras back to back: a byte saying which are present, then each with its
+    // length before it. A channel finds its entry's through the run it lies in.
+    std::string records_;
+    // Per group, the offset in records_ of each channel's entry, in the group's order.
+    std::vector<std::vector<std::uint32_t>> groupRecords_;
+    std::vector<Run> runs_;
+};
+
+} // namespace vistrel

@@ -1,0 +1,246 @@
+#include "core/PlaylistStore.h"
+
+#include "core/DirectoryFiles.h"
+#include "core/XmlReader.h"
+#include "core/XmlWriter.h"
+#include "platform/AtomicFile.h"
+#include "platform/FileOps.h"
+#include "platform/LocalTime.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <fcntl.h>
+#include <stdexcept>
+#include <sys/stat.h>
+#include <system_error>
+#include <unistd.h>
+
+namespace vistrel {
+
+namespace {
+constexpr std::string_view kIndexFile = "playlists.xml";
+constexpr std::string_view kCopyFolder = "playlists";
+constexpr std::string_view kCopyExtension = ".m3u8";
+
+[[noreturn]] void ThrowSystemError(int error, const std::string& what) {
+    throw std::system_error(error, std::generic_category(), what);
+}
+
+void WriteOrThrow(const std::string& path, std::string_view bytes) {
+    errno = 0;
+    if (!platform::WriteFileAtomically(path, bytes)) {
+        ThrowSystemError(errno != 0 ? errno : EIO, "cannot write " + path);
+    }
+}
+
+void MakeFolder(const std::string& path) {
+    if (::mkdir(path.c_str(), 0777) != 0 && errno != EEXIST) {
+        ThrowSystemError(errno, "cannot create " + path);
+    }
+}
+
+std::string ReadWholeFileOrThrow(const std::string& path) {
+    int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0) {
+        ThrowSystemError(errno, "cannot read " + path);
+    }
+    std::string bytes;
+    struct stat status {};
+    if (::fstat(descriptor, &status) == 0 && status.st_size > 0) {
+        bytes.reserve(static_cast<std::size_t>(status.st_size));
+    }
+    char buffer[64 * 1024];
+    for (;;) {
+        ssize_t count = ::read(descriptor, buffer, sizeof buffer);
+        if (count < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            int error = errno;
+            ::close(descriptor);
+            ThrowSystemError(error, "cannot read " + path);
+        }
+        if (count == 0) {
+            break;
+        }
+        bytes.append(buffer, static_cast<std::size_t>(count));
+    }
+    ::close(descriptor);
+    return bytes;
+}
+
+bool ParseSeconds(std::string_view text, std::int64_t& value) {
+    const char* end = text.data() + text.size();
+    auto [stop, error] = std::from_chars(text.data(), end, value);
+    return !text.empty() && error == std::errc() && stop == end;
+}
+
+// Ids are decimal numbers; the next is one above the highest listed.
+std::string NextId(const std::vector<TStoredPlaylist>& playlists) {
+    std::int64_t highest = 0;
+    for (const TStoredPlaylist& playlist : playlists) {
+        std::int64_t id = 0;
+        if (ParseSeconds(playlist.id, id) && id > highest) {
+            highest = id;
+        }
+    }
+    return std::to_string(highest + 1);
+}
+
+// Only ids this program made, so that an edited index cannot name a file outside the folder.
+bool IsSafeId(std::string_view id) {
+    if (id.empty() || id.size() > 18) {
+        return false;
+    }
+    for (char c : id) {
+        if (c < '0' || c > '9') {
+            return false;
+        }
+    }
+    return true;
+}
+} // namespace
+
+std::string FormatPlaylistIndex(const std::vector<TStoredPlaylist>& playlists) {
+    std::string out(kXmlFileStart);
+    out += "\n<Playlists>";
+    for (const TStoredPlaylist& playlist : playlists) {
+        out += "<playlist>";
+        AppendTextElement(out, "id", playlist.id);
+        AppendTextElement(out, "name", playlist.name);
+        AppendTextElement(out, "source", playlist.source);
+        AppendTextElement(out, "fetched", std::to_string(playlist.fetchedAt));
+        out += "</playlist>";
+    }
+    out += "</Playlists>\n";
+    return out;
+}
+
+TPlaylistStore::TPlaylistStore(std::function<std::string()> dataFolder)
+    : dataFolder_(std::move(dataFolder)) {}
+
+std::string TPlaylistStore::IndexPath() const {
+    return dataFolder_() + std::string(kIndexFile);
+}
+
+std::string TPlaylistStore::CopyPath(const std::string& id) const {
+    return dataFolder_() + std::string(kCopyFolder) + "/" + id + std::string(kCopyExtension);
+}
+
+std::vector<TStoredPlaylist> TPlaylistStore::ReadIndex(bool& unreadable) const {
+    unreadable = false;
+    std::vector<TStoredPlaylist> playlists;
+    std::string path = IndexPath();
+    if (::access(path.c_str(), F_OK) != 0) {
+        return playlists;
+    }
+    pugi::xml_document document;
+    if (!LoadXmlFile(path, document) || !document.document_element()) {
+        unreadable = true;
+        return playlists;
+    }
+    for (pugi::xml_node node : document.document_element().children("playlist")) {
+        TStoredPlaylist playlist;
+        playlist.id = ElementText(FindChildNoCase(node, "id"));
+        playlist.name = ElementText(FindChildNoCase(node, "name"));
+        playlist.source = ElementText(FindChildNoCase(node, "source"));
+        if (!ParseSeconds(ElementText(FindChildNoCase(node, "fetched")), playlist.fetchedAt)) {
+            playlist.fetchedAt = 0;
+        }
+        // An entry without a usable id or source cannot be opened again; the rest still can.
+        if (!IsSafeId(playlist.id) || playlist.source.empty()) {
+            unreadable = true;
+            continue;
+        }
+        playlists.push_back(std::move(playlist));
+    }
+    return playlists;
+}
+
+void TPlaylistStore::WriteIndex(const std::vector<TStoredPlaylist>& playlists, bool unreadable) const {
+    std::string path = IndexPath();
+    // The user's file that could not be read stays safe beside it before it is replaced.
+    if (unreadable && !KeepUnreadableFile(path, platform::LocalDateTimeStamp())) {
+        ThrowSystemError(errno != 0 ? errno : EIO, "cannot keep a copy of " + path);
+    }
+    WriteOrThrow(path, FormatPlaylistIndex(playlists));
+}
+
+std::vector<TStoredPlaylist> TPlaylistStore::List() const {
+    bool unreadable = false;
+    return ReadIndex(unreadable);
+}
+
+std::string TPlaylistStore::ReadCopy(const TStoredPlaylist& playlist) const {
+    if (!IsSafeId(playlist.id)) {
+        ThrowSystemError(ENOENT, "no stored copy for \"" + playlist.id + "\"");
+    }
+    return ReadWholeFileOrThrow(CopyPath(playlist.id));
+}
+
+TStoredPlaylist TPlaylistStore::Add(const std::string& name, const std::string& source,
+                                    std::string_view bytes, std::int64_t fetchedAt) {
+    bool unreadable = false;
+    std::vector<TStoredPlaylist> playlists = ReadIndex(unreadable);
+    TStoredPlaylist added{NewCopyId(playlists), name, source, fetchedAt};
+    MakeFolder(dataFolder_() + std::string(kCopyFolder));
+    WriteOrThrow(CopyPath(added.id), bytes);
+    playlists.push_back(added);
+    try {
+        WriteIndex(playlists, unreadable);
+    } catch (...) {
+        // Nothing names the new copy: leave no stray file behind.
+        platform::RemoveFile(CopyPath(added.id));
+        throw;
+    }
+    return added;
+}
+
+TStoredPlaylist TPlaylistStore::Replace(const std::string& id, std::string_view bytes,
+                                        std::int64_t fetchedAt) {
+    bool unreadable = false;
+    std::vector<TStoredPlaylist> playlists = ReadIndex(unreadable);
+    auto replaced = std::find_if(playlists.begin(), playlists.end(),
+                                 [&id](const TStoredPlaylist& playlist) { return playlist.id == id; });
+    if (replaced == playlists.end()) {
+        throw std::out_of_range("no stored playlist \"" + id + "\"");
+    }
+    // The new bytes go to a copy of their own, so that a failed index write leaves the old copy
+    // and the old index as they were.
+    std::string newId = NewCopyId(playlists);
+    MakeFolder(dataFolder_() + std::string(kCopyFolder));
+    WriteOrThrow(CopyPath(newId), bytes);
+    replaced->id = newId;
+    replaced->fetchedAt = fetchedAt;
+    try {
+        WriteIndex(playlists, unreadable);
+    } catch (...) {
+        platform::RemoveFile(CopyPath(newId));
+        throw;
+    }
+    platform::RemoveFile(CopyPath(id));
+    return *replaced;
+}
+
+void TPlaylistStore::Remove(const std::string& id) {
+    bool unreadable = false;
+    std::vector<TStoredPlaylist> playlists = ReadIndex(unreadable);
+    if (std::erase_if(playlists, [&id](const TStoredPlaylist& playlist) { return playlist.id == id; }) == 0) {
+        return;
+    }
+    WriteIndex(playlists, unreadable);
+    // The index no longer names the copy; one that cannot be removed costs only disk space.
+    platform::RemoveFile(CopyPath(id));
+}
+
+std::string TPlaylistStore::NewCopyId(const std::vector<TStoredPlaylist>& playlists) const {
+    std::string id = NextId(playlists);
+    // A copy left by an earlier run that stopped before its index was written is not reused.
+    while (::access(CopyPath(id).c_str(), F_OK) == 0) {
+        id = std::to_string(std::stoll(id) + 1);
+    }
+    return id;
+}
+
+} // namespace vistrel

@@ -1,0 +1,324 @@
+#include "core/M3uReader.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+namespace vistrel {
+namespace {
+
+// The playlist as text: the guide address, the skipped count, then each group with its channels
+// and every extra that is present.
+std::string Describe(const TPlaylist& playlist) {
+    std::string out;
+    if (!playlist.GuideAddress().empty()) {
+        out += "guide " + playlist.GuideAddress() + "\n";
+    }
+    if (playlist.SkippedCount() != 0) {
+        out += "skipped " + std::to_string(playlist.SkippedCount()) + "\n";
+    }
+    for (int group = 0; group < playlist.GroupCount(); ++group) {
+        const TChannelList& channels = playlist.Groups(group);
+        out += "[" + channels.Name() + "]\n";
+        for (int i = 0; i < channels.Count(); ++i) {
+            const TChannel& channel = channels.Items(i);
+            out += std::string(channel.Name()) + " = " + std::string(channel.Link());
+            std::optional<TPlaylistEntryInfo> info = playlist.InfoOf(channel);
+            if (!info) {
+                out += " (no info)";
+            } else {
+                auto extra = [&out](const char* key, std::string_view value) {
+                    if (!value.empty()) {
+                        out += std::string(" ") + key + "=" + std::string(value);
+                    }
+                };
+                extra("id", info->tvgId);
+                extra("tvg-name", info->tvgName);
+                extra("logo", info->logo);
+                extra("agent", info->headers.userAgent);
+                extra("referrer", info->headers.referrer);
+                extra("origin", info->headers.origin);
+            }
+            out += "\n";
+        }
+    }
+    return out;
+}
+
+struct ReadingCase {
+    const char* label;
+    std::string bytes;
+    std::string base; // the address the bytes came from; empty for a local file
+    std::string expected;
+};
+
+// Every reading rule, each case a small playlist and what must come of it. The playlist is named
+// "list", which names the group of entries without one.
+TEST(M3uReader, ReadsEveryRuleOfTheFormat) {
+    const std::string longPath(2100, 'p');
+    const ReadingCase cases[] = {
+        {"a plain entry", "#EXTM3U\n#EXTINF:-1,One\nhttp://a/1\n", "", "[list]\nOne = http://a/1\n"},
+        {"no #EXTM3U line", "#EXTINF:-1,One\nhttp://a/1\n", "", "[list]\nOne = http://a/1\n"},
+        {"byte-order mark and CR LF",
+         "\xEF\xBB\xBF#EXTM3U\r\n#EXTINF:-1,One\r\nhttp://a/1\r\n#EXTINF:-1,Two\r\nhttp://a/2", "",
+         "[list]\nOne = http://a/1\nTwo = http://a/2\n"},
+        {"carriage returns alone", "#EXTM3U\r#EXTINF:-1,One\rhttp://a/1\r#EXTINF:-1,Two\rhttp://a/2\r", "",
+         "[list]\nOne = http://a/1\nTwo = http://a/2\n"},
+        {"line endings mixed", "#EXTM3U\n#EXTINF:-1,One\r\nhttp://a/1\r#EXTINF:-1,Two\nhttp://a/2\r\n", "",
+         "[list]\nOne = http://a/1\nTwo = http://a/2\n"},
+        {"invalid UTF-8 replaced",
+         "#EXTINF:-1,Caf\xE9 \xC3\xA9\xF0\x9F\x93\xBA \xE2\x82\nhttp://a/1\n#EXTINF:-1,\xED\xA0\x80 \xC0\xAF "
+         "end\nhttp://a/2\n",
+         "",
+         "[list]\nCaf\xEF\xBF\xBD \xC3\xA9\xF0\x9F\x93\xBA \xEF\xBF\xBD = http://a/1\n"
+         "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD \xEF\xBF\xBD\xEF\xBF\xBD end = http://a/2\n"},
+        {"empty and unknown lines skipped",
+         "#EXTM3U\n\n  \n#PLAYLIST:Mine\n# a comment\n#EXTINF:-1,One\n\n#EXT-X-FOO:1\nhttp://a/1\n\n", "",
+         "[list]\nOne = http://a/1\n"},
+        {"guide address from url-tvg",
+         "#EXTM3U url-tvg=\"http://g/guide.xml\" tvg-shift=1\n#EXTINF:-1,One\nhttp://a/1\n", "",
+         "guide http://g/guide.xml\n[list]\nOne = http://a/1\n"},
+        {"guide address from x-tvg-url",
+         "#EXTM3U x-tvg-url='http://g/x.xml.gz'\n#EXTINF:-1,One\nhttp://a/1\n", "",
+         "guide http://g/x.xml.gz\n[list]\nOne = http://a/1\n"},
+        {"durations present, -1, missing",
+         "#EXTINF:0,A\nhttp://a/1\n#EXTINF:10.5 tvg-id=\"b\",B\nhttp://a/2\n"
+         "#EXTINF:,C\nhttp://a/3\n#EXTINF:tvg-id=\"d\",D\nhttp://a/4\n#EXTINF: -1 ,E\nhttp://a/5\n",
+         "",
+         "[list]\nA = http://a/1\nB = http://a/2 id=b\nC = http://a/3\nD = http://a/4 id=d\nE = "
+         "http://a/5\n"},
+        {"attributes quoted three ways",
+         "#EXTINF:-1 tvg-id=\"one.id\" tvg-name='One Name' tvg-logo=http://l/1.png "
+         "group-title=News,One\nhttp://a/1\n",
+         "", "[News]\nOne = http://a/1 id=one.id tvg-name=One Name logo=http://l/1.png\n"},
+        {"attribute names in any case", "#EXTINF:-1 TVG-ID=\"x\" Group-Title=\"G\",One\nhttp://a/1\n", "",
+         "[G]\nOne = http://a/1 id=x\n"},
+        {"name after the first comma outside quotes",
+         "#EXTINF:-1 tvg-name=\"A, B\" group-title=\"X, Y\",Name, with, commas\nhttp://a/1\n", "",
+         "[X, Y]\nName, with, commas = http://a/1 tvg-name=A, B\n"},
+        {"quotes of the other kind inside a value",
+         "#EXTINF:-1 tvg-name=\"O'Brien TV\",O'Brien\nhttp://a/1\n", "",
+         "[list]\nO'Brien = http://a/1 tvg-name=O'Brien TV\n"},
+        {"a quote never closed", "#EXTINF:-1 tvg-id=\"broken group-title=G,Name\nhttp://a/1\n", "",
+         "[G]\nName = http://a/1 id=broken\n"},
+        {"without a name: tvg-name, then the address",
+         "#EXTINF:-1 tvg-name=\"From Tvg\",\nhttp://a/1\n#EXTINF:-1 tvg-id=\"x\"\nhttp://a/2\n", "",
+         "[list]\nFrom Tvg = http://a/1 tvg-name=From Tvg\nhttp://a/2 = http://a/2 id=x\n"},
+        {"group-title split at ;",
+         "#EXTINF:-1 group-title=\"News;Sport\",One\nhttp://a/1\n#EXTINF:-1 group-title=\"Sport ; "
+         "News;News\",Two\nhttp://a/2\n"
+         "#EXTINF:-1 group-title=\" ; ;\",Three\nhttp://a/3\n#EXTINF:-1 group-title=\"\",Four\nhttp://a/4\n",
+         "",
+         "[News]\nOne = http://a/1\nTwo = http://a/2\n[Sport]\nOne = http://a/1\nTwo = http://a/2\n"
+         "[list]\nThree = http://a/3\nFour = http://a/4\n"},
+        {"groups in order of first appearance, entries in file order",
+         "#EXTINF:-1 group-title=\"B\",b1\nhttp://a/1\n#EXTINF:-1,n1\nhttp://a/2\n#EXTINF:-1 "
+         "group-title=\"A\",a1\nhttp://a/3\n"
+         "#EXTINF:-1 group-title=\"B\",b2\nhttp://a/4\n#EXTINF:-1 group-title=\"A\",a2\nhttp://a/5\n",
+         "",
+         "[B]\nb1 = http://a/1\nb2 = http://a/4\n[list]\nn1 = http://a/2\n[A]\na1 = http://a/3\na2 = "
+         "http://a/5\n"},
+        {"group names are exact",
+         "#EXTINF:-1 group-title=\"News\",One\nhttp://a/1\n#EXTINF:-1 group-title=\"news\",Two\nhttp://a/2\n",
+         "", "[News]\nOne = http://a/1\n[news]\nTwo = http://a/2\n"},
+        {"#EXTGRP for the next entry when it has no group-title",
+         "#EXTINF:-1,One\n#EXTGRP:Movies\nhttp://a/1\n#EXTGRP:Ignored\n#EXTINF:-1 "
+         "group-title=\"Kids\",Two\nhttp://a/2\n"
+         "#EXTINF:-1,Three\nhttp://a/3\n",
+         "", "[Movies]\nOne = http://a/1\n[Kids]\nTwo = http://a/2\n[list]\nThree = http://a/3\n"},
+        {"#EXTVLCOPT headers for the next address only",
+         "#EXTINF:-1,One\n#EXTVLCOPT:http-user-agent=Agent/1.0 (X11; "
+         "Linux)\n#EXTVLCOPT:http-referrer=http://r/\n"
+         "#EXTVLCOPT:http-origin=http://o\n#EXTVLCOPT:network-caching=1000\nhttp://a/"
+         "1\n#EXTINF:-1,Two\nhttp://a/2\n"
+         "#EXTVLCOPT:http-user-agent=Before\n#EXTINF:-1,Three\nhttp://a/3\n",
+         "",
+         "[list]\nOne = http://a/1 agent=Agent/1.0 (X11; Linux) referrer=http://r/ origin=http://o\n"
+         "Two = http://a/2\nThree = http://a/3 agent=Before\n"},
+        {"| suffix headers for that address only",
+         "#EXTINF:-1,One\nhttp://a/1.m3u8|User-Agent=Mozilla%2F5.0%20X&Referer=http://r/&Origin=http://o\n"
+         "#EXTINF:-1,Two\nhttp://a/2 | user-agent=Plain Agent 100%\nhttp://a/3\n",
+         "",
+         "[list]\nOne = http://a/1.m3u8 agent=Mozilla/5.0 X referrer=http://r/ origin=http://o\n"
+         "Two = http://a/2 agent=Plain Agent 100%\nhttp://a/3 = http://a/3\n"},
+        {"#EXTINF header attributes",
+         "#EXTINF:-1 http-user-agent=\"UA1\" http-referrer=\"http://r1/\",One\nhttp://a/1\n"
+         "#EXTINF:-1 user-agent=\"UA2\" referrer=\"http://r2/\",Two\nhttp://a/2\n",
+         "",
+         "[list]\nOne = http://a/1 agent=UA1 referrer=http://r1/\nTwo = http://a/2 agent=UA2 "
+         "referrer=http://r2/\n"},
+        {"the address's suffix before #EXTVLCOPT before #EXTINF",
+         "#EXTINF:-1 http-user-agent=\"Info\" http-referrer=\"http://info/\" "
+         ",One\n#EXTVLCOPT:http-user-agent=Option\n"
+         "#EXTVLCOPT:http-origin=http://option\nhttp://a/1|User-Agent=Suffix\n",
+         "", "[list]\nOne = http://a/1 agent=Suffix referrer=http://info/ origin=http://option\n"},
+        {"address lines without #EXTINF", "http://a/1\n#EXTINF:-1,Two\nhttp://a/2\nrtsp://cam/live\n", "",
+         "[list]\nhttp://a/1 = http://a/1\nTwo = http://a/2\nrtsp://cam/live = rtsp://cam/live\n"},
+        {"an #EXTINF without address is replaced by the next",
+         "#EXTINF:-1 tvg-id=\"lost\",Lost\n#EXTINF:-1,Kept\nhttp://a/1\n", "", "[list]\nKept = http://a/1\n"},
+        {"spaces around addresses and names trimmed", "#EXTINF:-1 ,   Spaced Name \t\n \t http://a/1  \t\n",
+         "", "[list]\nSpaced Name = http://a/1\n"},
+        {"relative addresses against the playlist's address",
+         "#EXTINF:-1,A\nstream/a.m3u8\n#EXTINF:-1,B\n/root/b.ts\n#EXTINF:-1,C\n../up/"
+         "c.ts?x=1\n#EXTINF:-1,D\n//cdn.host/d.ts\n"
+         "#EXTINF:-1,E\nhttp://other/e.ts\n",
+         "https://host:8080/lists/tv/list.m3u?token=1",
+         "[list]\nA = https://host:8080/lists/tv/stream/a.m3u8\nB = https://host:8080/root/b.ts\n"
+         "C = https://host:8080/lists/up/c.ts?x=1\nD = https://cdn.host/d.ts\nE = http://other/e.ts\n"},
+        {"relative addresses of a local file skipped",
+         "#EXTINF:-1,A\nstream/a.m3u8\n#EXTINF:-1,B\nhttp://a/1\n", "",
+         "skipped 1\n[list]\nB = http://a/1\n"},
+        {"an address of 2,100 characters", "#EXTINF:-1,Long\nhttp://a/" + longPath + "\n", "",
+         "[list]\nLong = http://a/" + longPath + "\n"},
+        {"accepted schemes in any case, others skipped",
+         "HTTP://a/1\nhttps://a/2\nrtmp://a/3\nRTSP://a/4\nudp://@239.0.0.1:1234\nrtp://239.0.0.2:5004\nmms:/"
+         "/a/7\nmmsh://a/8\n"
+         "file:///home/x.ts\nftp://a/9\nC:\\videos\\x.ts\njavascript:alert(1)\nhttpx://a/10\nhttp:/a/11\n",
+         "",
+         "skipped 6\n[list]\nHTTP://a/1 = HTTP://a/1\nhttps://a/2 = https://a/2\nrtmp://a/3 = rtmp://a/3\n"
+         "RTSP://a/4 = RTSP://a/4\nudp://@239.0.0.1:1234 = udp://@239.0.0.1:1234\n"
+         "rtp://239.0.0.2:5004 = rtp://239.0.0.2:5004\nmms://a/7 = mms://a/7\nmmsh://a/8 = mmsh://a/8\n"},
+        {"a skipped entry takes its #EXTINF along",
+         "#EXTINF:-1 group-title=\"G\",Gone\nfile:///x.ts\nhttp://a/1\n", "",
+         "skipped 1\n[list]\nhttp://a/1 = http://a/1\n"},
+    };
+    for (const ReadingCase& entry : cases) {
+        SCOPED_TRACE(entry.label);
+        std::unique_ptr<TPlaylist> playlist = ReadM3u(entry.bytes, "list", entry.base);
+        ASSERT_NE(playlist, nullptr);
+        EXPECT_EQ(Describe(*playlist), entry.expected);
+    }
+}
+
+struct RefusalCase {
+    const char* label;
+    std::string bytes;
+    const char* reason;
+};
+
+// Bytes that are no playlist at all are refused with a reason, whatever else they hold.
+TEST(M3uReader, RefusesWhatIsNoPlaylist) {
+    const RefusalCase cases[] = {
+        {"nothing", "", "The file is empty."},
+        {"white space and line ends", " \r\n\t\n\n", "The file is empty."},
+        {"a byte-order mark alone", "\xEF\xBB\xBF", "The file is empty."},
+        {"a web page", "<!DOCTYPE html>\n<html><body><a href=\"http://a/1\">x</a></body></html>\n",
+         "The file is a web page or an XML document, not a playlist."},
+        {"a web page after blank lines", "\r\n  <html>\nhttp://a/1\n",
+         "The file is a web page or an XML document, not a playlist."},
+        {"binary data", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16) + "\nhttp://a/1\n",
+         "The file holds binary data, not a playlist."},
+        {"only comments", "#EXTM3U\n#EXTINF:-1,One\n", "The file holds no stream address."},
+        {"text without addresses", "Dear user,\nthis is a letter.\n",
+         "The file holds no stream address that can be played (2 skipped)."},
+        {"only addresses that are not played", "#EXTM3U\nfile:///a.ts\nftp://b/c\n",
+         "The file holds no stream address that can be played (2 skipped)."},
+    };
+    for (const RefusalCase& entry : cases) {
+        SCOPED_TRACE(entry.label);
+        try {
+            ReadM3u(entry.bytes, "list", "");
+            ADD_FAILURE() << "read as a playlist";
+        } catch (const EPlaylistFormat& error) {
+            EXPECT_STREQ(error.what(), entry.reason);
+        }
+    }
+}
+
+TEST(M3uReader, CountsEntriesOnceWhateverTheirGroups) {
+    std::unique_ptr<TPlaylist> playlist =
+        ReadM3u("#EXTINF:-1 group-title=\"A;B;C\",One\nhttp://a/1\n#EXTINF:-1,Two\nhttp://a/2\nftp://x/3\n",
+                "list", "");
+    EXPECT_EQ(playlist->EntryCount(), 2);
+    EXPECT_EQ(playlist->SkippedCount(), 1);
+    EXPECT_EQ(playlist->GroupCount(), 4);
+}
+
+// Channels of interleaved groups fill many storage blocks; each must still find its own entry's
+// extras, and no other channel may pass for one of the playlist's.
+TEST(M3uReader, EveryChannelFindsItsOwnExtras) {
+    std::string bytes = "#EXTM3U\n";
+    const int entries = 20000;
+    for (int i = 0; i < entries; ++i) {
+        std::string number = std::to_string(i);
+        std::string groups = i % 7 == 0 ? "G" + std::to_string(i % 5) + ";All" : "G" + std::to_string(i % 5);
+        bytes +=
+            "#EXTINF:-1 tvg-id=\"id" + number + "\" group-title=\"" + groups + "\",Channel " + number + "\n";
+        if (i % 11 == 0) {
+            bytes += "#EXTVLCOPT:http-user-agent=Agent" + number + "\n";
+        }
+        bytes += "http://a/" + number + "\n";
+    }
+    std::unique_ptr<TPlaylist> playlist = ReadM3u(bytes, "list", "");
+    ASSERT_EQ(playlist->EntryCount(), entries);
+    int channels = 0;
+    for (int group = 0; group < playlist->GroupCount(); ++group) {
+        const TChannelList& list = playlist->Groups(group);
+        for (int i = 0; i < list.Count(); ++i, ++channels) {
+            const TChannel& channel = list.Items(i);
+            std::string number(channel.Link().substr(std::string_view("http://a/").size()));
+            std::optional<TPlaylistEntryInfo> info = playlist->InfoOf(channel);
+            ASSERT_TRUE(info.has_value()) << channel.Link();
+            ASSERT_EQ(info->tvgId, "id" + number);
+            ASSERT_EQ(info->headers.userAgent, std::stoi(number) % 11 == 0 ? "Agent" + number : "");
+        }
+    }
+    EXPECT_EQ(channels, entries + (entries + 6) / 7);
+
+    TChannel copy = playlist->Groups(0).Items(0);
+    EXPECT_FALSE(playlist->InfoOf(copy).has_value());
+    std::unique_ptr<TPlaylist> other = ReadM3u(bytes, "list", "");
+    EXPECT_FALSE(playlist->InfoOf(other->Groups(0).Items(5)).has_value());
+    EXPECT_FALSE(other->InfoOf(playlist->Groups(1).Items(5)).has_value());
+}
+
+struct AddressCase {
+    const char* address;
+    const char* base;
+    const char* expected;
+};
+
+TEST(M3uReader, ResolvesRelativeAddressesAsBrowsersDo) {
+    const AddressCase cases[] = {
+        {"g", "http://a/b/c/d;p?q", "http://a/b/c/g"},
+        {"./g", "http://a/b/c/d;p?q", "http://a/b/c/g"},
+        {"g/", "http://a/b/c/d;p?q", "http://a/b/c/g/"},
+        {"/g", "http://a/b/c/d;p?q", "http://a/g"},
+        {"//g", "http://a/b/c/d;p?q", "http://g"},
+        {"?y", "http://a/b/c/d;p?q", "http://a/b/c/d;p?y"},
+        {"g?y#s", "http://a/b/c/d;p?q", "http://a/b/c/g?y#s"},
+        {"#s", "http://a/b/c/d;p?q", "http://a/b/c/d;p?q#s"},
+        {"..", "http://a/b/c/d;p?q", "http://a/b/"},
+        {"../g", "http://a/b/c/d;p?q", "http://a/b/g"},
+        {"../../g", "http://a/b/c/d;p?q", "http://a/g"},
+        {"../../../g", "http://a/b/c/d;p?q", "http://a/g"},
+        {"g/../h/./i", "http://a/b/c/d;p?q", "http://a/b/c/h/i"},
+        {"x.ts", "https://host", "https://host/x.ts"},
+        {"rtmp://other/x", "https://host/list.m3u", "rtmp://other/x"},
+        {"x.ts", "", "x.ts"},
+    };
+    for (const AddressCase& entry : cases) {
+        SCOPED_TRACE(std::string(entry.address) + " against " + entry.base);
+        EXPECT_EQ(ResolveAddress(entry.address, entry.base), entry.expected);
+    }
+}
+
+TEST(M3uReader, NamesPlaylistsAfterTheirFileOrHost) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"/home/me/TV/my list.m3u8", "my list"},
+        {"/home/me/iptv.m3u", "iptv"},
+        {"/home/me/.hidden", ".hidden"},
+        {"/home/me/archive.tar.m3u", "archive.tar"},
+        {"https://lists.example.org/tv/index.m3u?x=1", "lists.example.org"},
+        {"http://user:pw@host.example:8080/a.m3u", "host.example"},
+        {"HTTP://[::1]:8000/x", "[::1]"},
+    };
+    for (const auto& [source, expected] : cases) {
+        EXPECT_EQ(PlaylistNameFor(source), expected) << source;
+    }
+}
+
+} // namespace
+} // namespace vistrel
