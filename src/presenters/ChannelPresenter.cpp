@@ -1,6 +1,7 @@
 #include "presenters/ChannelPresenter.h"
 
 #include "core/ChannelManager.h"
+#include "core/PlaylistLibrary.h"
 #include "core/Settings.h"
 #include "languages/CountryNames.h"
 #include "languages/Gettext.h"
@@ -8,6 +9,7 @@
 #include "presenters/ChannelCaptions.h"
 #include "system/WebBrowser.h"
 
+#include <optional>
 #include <string_view>
 
 namespace vistrel {
@@ -55,7 +57,39 @@ void TChannelPresenter::Initialize() {
     FillFavorites();
 }
 
+void TChannelPresenter::UsePlaylists(TPlaylistLibrary* library) {
+    playlists_ = library;
+}
+
+void TChannelPresenter::PlaylistsChanged() {
+    if (searching_) {
+        Search(searchText_);
+    } else {
+        FillChannelGroups();
+    }
+}
+
+void TChannelPresenter::FillPlaylistGroups() {
+    if (playlists_ == nullptr) {
+        return;
+    }
+    for (int index = 0; index < playlists_->Count(); ++index) {
+        const TPlaylist& playlist = playlists_->Items(index);
+        const std::string& source = playlists_->StoredOf(index).source;
+        for (int groupIndex = 0; groupIndex < playlist.GroupCount(); ++groupIndex) {
+            TChannelList& list = playlist.Groups(groupIndex);
+            TChannelGroup group = view_.AddPlaylistGroup(GroupCaption(DoubleAmpersands(list.Name()), list.Count()), source);
+            for (int item = 0; item < list.Count(); ++item) {
+                TChannel& channel = list.Items(item);
+                view_.AddChannelLink(group, Caption(channel), channel);
+            }
+        }
+    }
+}
+
 void TChannelPresenter::FillChannelGroups() {
+    searching_ = false;
+    searchText_.clear();
     if (groupByCountry_) {
         FillByCountry();
     } else {
@@ -82,6 +116,7 @@ void TChannelPresenter::FillByCountry() {
             view_.AddChannelLink(group, Caption(channel), channel);
         }
     }
+    FillPlaylistGroups();
 }
 
 void TChannelPresenter::FillByCategory() {
@@ -98,6 +133,7 @@ void TChannelPresenter::FillByCategory() {
     if (others != nullptr) {
         FillCategoryGroup(*others);
     }
+    FillPlaylistGroups();
 }
 
 void TChannelPresenter::FillCategoryGroup(TCategory& category) {
@@ -134,6 +170,8 @@ void TChannelPresenter::ClearSearch() {
 }
 
 void TChannelPresenter::Search(const std::string& text) {
+    searching_ = true;
+    searchText_ = text;
     view_.ClearChannelGroups();
     TChannelGroup group = view_.AddSearchGroup(_("Search Results"));
     // The empty text matches nothing, and neither does an empty name.
@@ -146,6 +184,21 @@ void TChannelPresenter::Search(const std::string& text) {
             TChannel& channel = country.Items(item);
             if (channel.Name().find(text) != std::string_view::npos) {
                 view_.AddChannelLink(group, Caption(channel), channel);
+            }
+        }
+    }
+    if (playlists_ == nullptr) {
+        return;
+    }
+    for (int index = 0; index < playlists_->Count(); ++index) {
+        const TPlaylist& playlist = playlists_->Items(index);
+        for (int groupIndex = 0; groupIndex < playlist.GroupCount(); ++groupIndex) {
+            TChannelList& list = playlist.Groups(groupIndex);
+            for (int item = 0; item < list.Count(); ++item) {
+                TChannel& channel = list.Items(item);
+                if (channel.Name().find(text) != std::string_view::npos) {
+                    view_.AddChannelLink(group, Caption(channel), channel);
+                }
             }
         }
     }
@@ -203,7 +256,20 @@ void TChannelPresenter::ChannelSelected(TChannel& channel) {
     playingTypedLink_ = false;
     selectedChannel_ = &channel;
     std::string link(channel.Link());
-    view_.Play(link);
+    std::optional<TStreamHeaders> headers;
+    if (playlists_ != nullptr) {
+        if (std::optional<TPlaylistEntryInfo> info = playlists_->InfoOf(channel)) {
+            headers = info->headers;
+        } else {
+            // A favourite keeps only the link of the playlist channel it was made from.
+            headers = playlists_->HeadersForLink(channel.Link());
+        }
+    }
+    if (headers && !headers->Empty()) {
+        view_.PlayWithHeaders(link, *headers);
+    } else {
+        view_.Play(link);
+    }
     view_.SetMediaSource(link);
 }
 

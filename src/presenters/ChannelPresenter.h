@@ -11,6 +11,7 @@ namespace vistrel {
 class TCategory;
 class TChannel;
 class TChannelManager;
+class TPlaylistLibrary;
 class TSettings;
 
 // The logic behind the main window: what the channel bar shows (countries or categories with
@@ -29,6 +30,12 @@ public:
     ~TChannelPresenter();
     TChannelPresenter(const TChannelPresenter&) = delete;
     TChannelPresenter& operator=(const TChannelPresenter&) = delete;
+
+    // The opened playlists, whose groups follow the directory's and whose channels are searched
+    // too; nullptr for none. The next fill shows them.
+    void UsePlaylists(TPlaylistLibrary* library);
+    // The library's playlists changed: the bar shows them anew, or the search is run again.
+    void PlaylistsChanged();
 
     void Initialize();
     void ToggleGrouping();
@@ -55,11 +62,16 @@ private:
     void FillCategoryGroup(TCategory& category);
     void FillCustomChannels();
     void FillFavorites();
+    void FillPlaylistGroups();
 
     IChannelView& view_;
     TChannelManager& manager_;
     TSettings& settings_;
     TBrowserOpener openInBrowser_;
+    TPlaylistLibrary* playlists_ = nullptr;
+    // The text of the search the bar shows; empty while it shows the groups.
+    std::string searchText_;
+    bool searching_ = false;
     // Cleared when the channel it names is removed, so a released channel is never touched.
     TChannel* selectedChannel_ = nullptr;
     // A channel's name as the view takes it, in one buffer used again for every entry of a fill

@@ -1,10 +1,14 @@
 #include "ui/MainForm.h"
 
 #include "core/Channel.h"
+#include "core/PlaylistLibrary.h"
+#include "core/PlaylistStore.h"
 #include "core/Settings.h"
 #include "languages/Gettext.h"
 #include "languages/LanguageStartup.h"
 #include "presenters/ChannelPresenter.h"
+#include "presenters/PlaylistPresenter.h"
+#include "services/PlaylistFetcher.h"
 #include "presenters/UpdatePresenter.h"
 #include "ui/AddCategoryDialog.h"
 #include "ui/AddChannelDialog.h"
@@ -69,6 +73,8 @@ TMainForm::TMainForm(IPlayerFactory& playerFactory, QWidget* parent)
     FillLanguages();
 
     ChannelPresenter = std::make_unique<TChannelPresenter>(*this);
+    // The playlists kept from earlier runs are read before the first fill shows them.
+    CreatePlaylistParts();
     ChannelPresenter->Initialize();
 
     // The check runs in the background; an offer comes back through ShowDownloadDialog.
@@ -87,7 +93,10 @@ TMainForm::~TMainForm() {
     // The player goes first, then the presenters, then the window's own controls.
     delete Player;
     Player = nullptr;
+    // Cancels a download still running and waits for it.
+    PlaylistPresenter.reset();
     ChannelPresenter.reset();
+    playlistLibrary_.reset();
     // Waits for a check still running, at most the HTTP client's time-out.
     UpdatePresenter.reset();
 }
@@ -128,6 +137,10 @@ void TMainForm::CreateActions() {
     actExit = makeAction("actExit", N_("&Exit"), -1);
     actReferenceFriend = makeAction("actReferenceFriend", N_("Send To A Friend"), ToolbarImage::SendToFriend);
     actReferenceFriend->setVisible(false);
+    actOpenPlaylist = makeAction("actOpenPlaylist", N_("&Open Playlist..."), -1);
+    actOpenPlaylist->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+    actOpenPlaylistAddress = makeAction("actOpenPlaylistAddress", N_("Open Playlist &Address..."), -1);
+    actOpenPlaylistAddress->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O));
 
     connect(actAddChannel, &QAction::triggered, this, &TMainForm::actAddChannelExecute);
     connect(actGroupBy, &QAction::triggered, this, [this] { ChannelPresenter->ToggleGrouping(); });
@@ -139,6 +152,8 @@ void TMainForm::CreateActions() {
     connect(actFavoriteChannelsView, &QAction::triggered, this, &TMainForm::actFavoriteChannelsViewExecute);
     connect(actExit, &QAction::triggered, this, &QWidget::close);
     connect(actReferenceFriend, &QAction::triggered, this, &TMainForm::actReferenceFriendExecute);
+    connect(actOpenPlaylist, &QAction::triggered, this, &TMainForm::actOpenPlaylistExecute);
+    connect(actOpenPlaylistAddress, &QAction::triggered, this, &TMainForm::actOpenPlaylistAddressExecute);
 }
 
 void TMainForm::CreateBars() {
@@ -146,6 +161,9 @@ void TMainForm::CreateBars() {
     barMainMenu->setObjectName("barMainMenu");
     QMenu* dxBarSubItem1 = barMainMenu->addMenu(N_("&File"));
     dxBarSubItem1->setObjectName("dxBarSubItem1");
+    dxBarSubItem1->addAction(actOpenPlaylist);
+    dxBarSubItem1->addAction(actOpenPlaylistAddress);
+    dxBarSubItem1->addSeparator();
     dxBarSubItem1->addAction(actExit);
     QMenu* dxBarSubItem2 = barMainMenu->addMenu(N_("&View"));
     dxBarSubItem2->setObjectName("dxBarSubItem2");
@@ -444,6 +462,9 @@ void TMainForm::cmbLanguagePropertiesEditValueChanged(int index) {
 
 void TMainForm::ChannelsBarContextPopup(const QPoint& viewportPosition, const QPoint& globalPosition) {
     ChannelBarHit hit = ChannelsBar->HitTest(viewportPosition);
+    if (PlaylistContextPopup(hit.group, globalPosition)) {
+        return;
+    }
     // Only the user's own entries can be removed, so only they offer the menu.
     if (!hit.IsEntry() || (hit.group != groupMyChannels && hit.group != groupMyFavorites)) {
         return;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "presenters/ChannelView.h"
+#include "presenters/PlaylistView.h"
 #include "presenters/UpdateView.h"
 #include "ui/ChannelBarTypes.h"
 #include "ui/ImageLists.h"
@@ -8,13 +9,17 @@
 
 #include <QMainWindow>
 #include <deque>
+#include <map>
 #include <memory>
+#include <string>
+#include <vector>
 
 class QAction;
 class QComboBox;
 class QGroupBox;
 class QLineEdit;
 class QMenu;
+class QProgressBar;
 class QPushButton;
 class QSplitter;
 class QWidget;
@@ -27,12 +32,16 @@ class IPlayerFactory;
 class TChannelPresenter;
 class TUpdatePresenter;
 class TPlayerWidget;
+class TPlaylistFetcher;
+class TPlaylistLibrary;
+class TPlaylistPresenter;
+class TPlaylistStore;
 class TSearchBox;
 
 // The program's only top-level window: the channel bar with the search box on the left, the
 // player box on the right, the menu bar and the tool bar. It holds no logic: user actions go to
 // the channel presenter, which changes the window back through IChannelView.
-class TMainForm : public QMainWindow, public IChannelView, public IUpdateView {
+class TMainForm : public QMainWindow, public IChannelView, public IUpdateView, public IPlaylistView {
     Q_OBJECT
 
 public:
@@ -45,6 +54,8 @@ public:
     void AddChannelLink(TChannelGroup group, const std::string& caption, TChannel& channel) override;
     void AddCustomChannelLink(const std::string& caption, TChannel& channel) override;
     void Play(const std::string& link) override;
+    void PlayWithHeaders(const std::string& link, const TStreamHeaders& headers) override;
+    TChannelGroup AddPlaylistGroup(const std::string& caption, const std::string& playlistSource) override;
     void ClearChannelGroups() override;
     void ShowInformation(const std::string& text) override;
     void AddFavoriteLink(const std::string& caption, TChannel& channel) override;
@@ -60,6 +71,17 @@ public:
     void ShowCannotPlay() override;
     void ShowSelectableInformation(const std::string& text) override;
 
+    // IPlaylistView
+    void ShowProgress(const std::string& caption, int percent) override;
+    void HideProgress() override;
+    void ShowPlaylistError(const std::string& text) override;
+    void ShowPlaylistNote(const std::string& text) override;
+    bool ConfirmRemovePlaylist(const std::string& name) override;
+
+    // Opens playlist files (absolute paths) and addresses, one after the other.
+    void OpenPlaylists(const std::vector<std::string>& sources);
+    TPlaylistPresenter& Playlists() const { return *PlaylistPresenter; }
+
     // IUpdateView
     void ShowDownloadDialog() override;
     void ShowUpdateNotice(const std::string& text) override;
@@ -74,6 +96,13 @@ public:
     QAction* actFavoriteChannelsView;
     QAction* actExit;
     QAction* actReferenceFriend;
+    QAction* actOpenPlaylist;
+    QAction* actOpenPlaylistAddress;
+    QMenu* menuPlaylist = nullptr;
+    QAction* actRemovePlaylist = nullptr;
+    QAction* actRefreshPlaylist = nullptr;
+    QProgressBar* barPlaylistProgress = nullptr;
+    QPushButton* btnCancelPlaylist = nullptr;
     TMainToolBar* barMainToolbar;
     QComboBox* cmbLanguage;
     QWidget* Panel1;
@@ -93,9 +122,16 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void CreateActions();
+    void CreatePlaylistParts();
+    void actOpenPlaylistExecute();
+    void actOpenPlaylistAddressExecute();
+    // Offers Remove Playlist and Refresh Playlist on a playlist's group; false elsewhere.
+    bool PlaylistContextPopup(ChannelBarGroup group, const QPoint& globalPosition);
     void CreateBars();
     void CreatePanels();
     void CreatePlayerBox(QWidget* parent);
@@ -129,7 +165,15 @@ private:
 
     IPlayerFactory& playerFactory_;
     ImageList toolbarImages_;
+    std::unique_ptr<TPlaylistStore> playlistStore_;
+    std::unique_ptr<TPlaylistLibrary> playlistLibrary_;
+    std::unique_ptr<TPlaylistFetcher> playlistFetcher_;
     std::unique_ptr<TChannelPresenter> ChannelPresenter;
+    std::unique_ptr<TPlaylistPresenter> PlaylistPresenter;
+    // The playlist of each playlist group of the current fill, by the group's serial.
+    std::map<quint64, std::string> playlistGroups_;
+    // The source of the playlist whose group's context menu is open.
+    std::string menuPlaylist_;
     std::unique_ptr<TUpdatePresenter> UpdatePresenter;
     // The groups handed to the presenter during one fill; their addresses stay put in a deque.
     std::deque<ChannelBarGroup> filledGroups_;
