@@ -11,6 +11,7 @@
 
 #include <optional>
 #include <string_view>
+#include <vector>
 
 namespace vistrel {
 
@@ -62,6 +63,9 @@ void TChannelPresenter::UsePlaylists(TPlaylistLibrary* library) {
 }
 
 void TChannelPresenter::PlaylistsChanged() {
+    // The last matches may name channels of a playlist that is gone.
+    lastMatches_.clear();
+    lastMatchesValid_ = false;
     if (searching_) {
         Search(searchText_);
     } else {
@@ -90,6 +94,8 @@ void TChannelPresenter::FillPlaylistGroups() {
 void TChannelPresenter::FillChannelGroups() {
     searching_ = false;
     searchText_.clear();
+    lastMatches_.clear();
+    lastMatchesValid_ = false;
     if (groupByCountry_) {
         FillByCountry();
     } else {
@@ -170,38 +176,54 @@ void TChannelPresenter::ClearSearch() {
 }
 
 void TChannelPresenter::Search(const std::string& text) {
+    const bool narrowing = searching_ && lastMatchesValid_ && !searchText_.empty() &&
+                           text.find(searchText_) != std::string::npos;
     searching_ = true;
     searchText_ = text;
     view_.ClearChannelGroups();
     TChannelGroup group = view_.AddSearchGroup(_("Search Results"));
     // The empty text matches nothing, and neither does an empty name.
     if (text.empty()) {
+        lastMatches_.clear();
+        lastMatchesValid_ = false;
         return;
     }
-    for (int index = 0; index < manager_.CountryCount(); ++index) {
-        TCountry& country = manager_.Countries(index);
-        for (int item = 0; item < country.Count(); ++item) {
-            TChannel& channel = country.Items(item);
-            if (channel.Name().find(text) != std::string_view::npos) {
-                view_.AddChannelLink(group, Caption(channel), channel);
+    std::vector<TChannel*> matches;
+    auto consider = [&](TChannel& channel) {
+        if (channel.Name().find(text) != std::string_view::npos) {
+            matches.push_back(&channel);
+        }
+    };
+    if (narrowing) {
+        // Typing on only narrows: a name holding the longer text holds the shorter one too, so
+        // only the last matches need a look, and they keep their order.
+        for (TChannel* channel : lastMatches_) {
+            consider(*channel);
+        }
+    } else {
+        for (int index = 0; index < manager_.CountryCount(); ++index) {
+            TCountry& country = manager_.Countries(index);
+            for (int item = 0; item < country.Count(); ++item) {
+                consider(country.Items(item));
             }
         }
-    }
-    if (playlists_ == nullptr) {
-        return;
-    }
-    for (int index = 0; index < playlists_->Count(); ++index) {
-        const TPlaylist& playlist = playlists_->Items(index);
-        for (int groupIndex = 0; groupIndex < playlist.GroupCount(); ++groupIndex) {
-            TChannelList& list = playlist.Groups(groupIndex);
-            for (int item = 0; item < list.Count(); ++item) {
-                TChannel& channel = list.Items(item);
-                if (channel.Name().find(text) != std::string_view::npos) {
-                    view_.AddChannelLink(group, Caption(channel), channel);
+        if (playlists_ != nullptr) {
+            for (int index = 0; index < playlists_->Count(); ++index) {
+                const TPlaylist& playlist = playlists_->Items(index);
+                for (int groupIndex = 0; groupIndex < playlist.GroupCount(); ++groupIndex) {
+                    TChannelList& list = playlist.Groups(groupIndex);
+                    for (int item = 0; item < list.Count(); ++item) {
+                        consider(list.Items(item));
+                    }
                 }
             }
         }
     }
+    for (TChannel* channel : matches) {
+        view_.AddChannelLink(group, Caption(*channel), *channel);
+    }
+    lastMatches_ = std::move(matches);
+    lastMatchesValid_ = true;
 }
 
 void TChannelPresenter::ChangeLanguage(const std::string& code) {

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace vistrel {
 
@@ -72,6 +73,9 @@ private:
     // The text of the search the bar shows; empty while it shows the groups.
     std::string searchText_;
     bool searching_ = false;
+    // The channels the shown search matched, in the order shown, while they are known to exist.
+    std::vector<TChannel*> lastMatches_;
+    bool lastMatchesValid_ = false;
     // Cleared when the channel it names is removed, so a released channel is never touched.
     TChannel* selectedChannel_ = nullptr;
     // A channel's name as the view takes it, in one buffer used again for every entry of a fill

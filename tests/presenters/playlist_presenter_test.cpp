@@ -288,6 +288,54 @@ TEST_F(PlaylistPresenterTest, SearchFindsDirectoryAndPlaylistChannelsAndFollowsC
     EXPECT_THAT(GroupCalls(), ElementsAre("AddSearchGroup(Search Results)"));
 }
 
+// Typing on narrows the last results; deleting, or a text elsewhere, searches everything again.
+TEST_F(PlaylistPresenterTest, TypedSearchGivesTheSameResultsAsAFreshSearchAtEveryStep) {
+    const std::string list = WriteFile("list.m3u", kNews);
+    OpenAndWait(list);
+    struct Step {
+        std::string typed;
+        std::vector<std::string> found;
+    };
+    const Step steps[] = {
+        {"N", {"News DE", "News One", "News Two"}},
+        {"Ne", {"News DE", "News One", "News Two"}},
+        {"News ", {"News DE", "News One", "News Two"}},
+        {"News T", {"News Two"}},
+        {"News", {"News DE", "News One", "News Two"}},
+        {"ews O", {"News One"}},
+        {"Tunes", {"Tunes"}},
+        {"u", {"Tunes"}},
+        {"", {}},
+        {"e", {"Das Erste", "News DE", "News One", "News Two", "Tunes", "Loose Channel"}},
+    };
+    view_.TakeEntries();
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.typed);
+        channels_->Search(step.typed);
+        std::vector<std::string> found;
+        for (const auto& entry : view_.TakeEntries()) {
+            found.push_back(entry.caption);
+        }
+        EXPECT_EQ(found, step.found);
+    }
+
+    // A playlist removed under the results leaves none of its channels behind, and the next key
+    // narrows what is left.
+    channels_->Search("News");
+    presenter_->Remove(list);
+    std::vector<std::string> found;
+    for (const auto& entry : view_.TakeEntries()) {
+        found.push_back(entry.caption);
+    }
+    EXPECT_THAT(found, ElementsAre("News DE", "News One", "News Two", "News DE"));
+    channels_->Search("News ");
+    found.clear();
+    for (const auto& entry : view_.TakeEntries()) {
+        found.push_back(entry.caption);
+    }
+    EXPECT_THAT(found, ElementsAre("News DE"));
+}
+
 TEST_F(PlaylistPresenterTest, PlayingSendsTheEntrysHeadersAndTheNextChannelGoesWithout) {
     OpenAndWait(WriteFile("headers.m3u",
                           "#EXTINF:-1 group-title=\"TV\" http-user-agent=\"Box/1.0\" http-referrer=\"http://ref.example/\",Guarded\n"
