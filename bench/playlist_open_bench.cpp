@@ -3,6 +3,7 @@
 #include "../tools/DirectoryGenerator.h"
 #include "BenchFolder.h"
 #include "core/ChannelManager.h"
+#include "core/M3uReader.h"
 #include "core/PlaylistLibrary.h"
 #include "core/PlaylistStore.h"
 #include "core/Settings.h"
@@ -169,7 +170,28 @@ void BM_TypedSearch(benchmark::State& state) {
     }
 }
 
+// The parts of an open, to see where its time goes: the parse on the pool thread, and the copy
+// and index written on the main thread.
+void BM_OpenParts(benchmark::State& state) {
+    bench::TBenchFolder folder;
+    const std::string bytes = MakePlaylist(static_cast<int>(state.range(0)));
+    TPlaylistStore store([&folder] { return folder.Path().string() + "/"; });
+    const bool parse = state.range(1) == 0;
+    for (auto _ : state) {
+        if (parse) {
+            benchmark::DoNotOptimize(ReadM3u(bytes, "big", ""));
+        } else {
+            TStoredPlaylist stored = store.Add("big", "/tmp/big.m3u8", bytes, 0);
+            state.PauseTiming();
+            store.Remove(stored.id);
+            state.ResumeTiming();
+        }
+    }
+    state.SetLabel(parse ? "parse" : "store");
+}
+
 } // namespace
 
+BENCHMARK(BM_OpenParts)->Args({200000, 0})->Args({200000, 1})->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_OpenPlaylist)->Arg(10000)->Arg(200000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_TypedSearch)->Arg(10000)->Arg(200000)->Unit(benchmark::kMillisecond);
