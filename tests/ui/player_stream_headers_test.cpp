@@ -1,7 +1,14 @@
+#include "core/Playlist.h"
+#include "support/GraphicsDriver.h"
 #include "support/LocalHttpServer.h"
+#include "ui/MpvPlayerFactory.h"
 #include "ui/MpvSession.h"
+#include "ui/PlayerWidget.h"
 
 #include <QCoreApplication>
+#include <QTest>
+#include <QVBoxLayout>
+#include <QWidget>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -76,6 +83,56 @@ TEST(PlayerStreamHeaders, HeadersGoWithTheirAddressAloneAndKeepCommasAndEquals) 
     EXPECT_EQ(again->Header("User-Agent"), agent);
     EXPECT_EQ(again->Header("Referer"), referrer);
     session.Stop();
+}
+
+// The player in a window: a playlist entry's headers, a line break in one (never sent), and an
+// origin with a comma (which would split into two header lines) are sent only as they may be.
+TEST(PlayerStreamHeaders, ThePlayerSendsAnEntrysHeadersAndDropsUnsafeOnes) {
+    test::LocalHttpServer server;
+    test::HttpResponse stream;
+    stream.Body = StreamBytes();
+    for (const char* target : {"/entry.ts", "/unsafe.ts", "/plain.ts"}) {
+        server.Serve(target, stream);
+    }
+    TMpvPlayerFactory factory;
+    QWidget window;
+    window.resize(320, 240);
+    auto* layout = new QVBoxLayout(&window);
+    TPlayerWidget* player = factory.CreatePlayer(&window);
+    layout->addWidget(player);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+    TStreamHeaders headers;
+    headers.userAgent = "Box/2.0";
+    headers.referrer = "http://ref.example/";
+    headers.origin = "http://origin.example";
+    player->PlayWithHeaders(server.Url("/entry.ts"), headers);
+    std::optional<test::HttpRequest> entry = FirstRequest(server, "/entry.ts");
+    ASSERT_TRUE(entry);
+    EXPECT_EQ(entry->Header("User-Agent"), "Box/2.0");
+    EXPECT_EQ(entry->Header("Referer"), "http://ref.example/");
+    EXPECT_EQ(entry->Header("Origin"), "http://origin.example");
+
+    TStreamHeaders unsafe;
+    unsafe.userAgent = "Box\r\nX-Injected: yes";
+    unsafe.referrer = "http://ref.example/ok";
+    unsafe.origin = "http://a.example, http://b.example";
+    player->PlayWithHeaders(server.Url("/unsafe.ts"), unsafe);
+    std::optional<test::HttpRequest> refused = FirstRequest(server, "/unsafe.ts");
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->Header("X-Injected"), "");
+    EXPECT_NE(refused->Header("User-Agent").find("mpv"), std::string::npos) << refused->Header("User-Agent");
+    EXPECT_EQ(refused->Header("Referer"), "http://ref.example/ok");
+    EXPECT_EQ(refused->Header("Origin"), "");
+
+    player->Play(server.Url("/plain.ts"));
+    std::optional<test::HttpRequest> plain = FirstRequest(server, "/plain.ts");
+    ASSERT_TRUE(plain);
+    EXPECT_NE(plain->Header("User-Agent"), "Box/2.0");
+    EXPECT_EQ(plain->Header("Referer"), "");
+    EXPECT_EQ(plain->Header("Origin"), "");
+    test::KeepGraphicsDriverLoaded();
 }
 
 } // namespace
