@@ -11,6 +11,7 @@
 #include "presenters/PlaylistPresenter.h"
 #include "services/PlaylistFetcher.h"
 #include "threads/MainThreadLoop.h"
+#include "threads/Synchronizer.h"
 #include "threads/ThreadsModule.h"
 
 #include <benchmark/benchmark.h>
@@ -96,6 +97,7 @@ public:
         playlistFile = (root_ / "big.m3u8").string();
         std::ofstream(playlistFile, std::ios::binary) << MakePlaylist(playlistEntries);
         StartThreadsModule(loop_);
+        StartSynchronizer(loop_);
         settings_ = std::make_unique<TSettings>();
         manager_ = std::make_unique<TChannelManager>(root_.string() + "/", [this] { return settings_->DataFolder(); });
         store_ = std::make_unique<TPlaylistStore>([this] { return settings_->DataFolder(); });
@@ -110,6 +112,7 @@ public:
         playlists.reset();
         channels.reset();
         library_.reset();
+        StopSynchronizer();
         StopThreadsModule();
     }
 

@@ -11,6 +11,7 @@
 #include "services/PlaylistFetcher.h"
 #include "support/TempDir.h"
 #include "support/TestFiles.h"
+#include "threads/Synchronizer.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -116,6 +117,7 @@ class PlaylistPresenterTest : public test::ThreadsTest {
 protected:
     void SetUp() override {
         test::ThreadsTest::SetUp();
+        StartSynchronizer(loop);
         directory_ = std::make_unique<test::TDirectoryFixture>(
             Document(CountryXml("Germany", {"Das Erste|http://de.example/1", "News DE|http://de.example/news"})),
             Document(CategoryXml("News", {"News DE|http://de.example/news"})));
@@ -132,6 +134,7 @@ protected:
         presenter_.reset();
         channels_.reset();
         library_.reset();
+        StopSynchronizer();
         test::ThreadsTest::TearDown();
     }
 
