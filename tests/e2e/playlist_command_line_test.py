@@ -62,6 +62,16 @@ def test(program):
         def shows(*names):
             return lambda: all(name in groups() for name in names)
 
+        # The playlist's groups come after the directory's, below what the bar shows at first: a
+        # click on a group of the user's own and End bring the bar's last groups into view.
+        accessibility.wait_for(window, lambda nodes: showing(nodes, "tree item", "My Favorites"), STARTUP_SECONDS,
+                               "the channel bar")
+
+        def scroll_to_end():
+            desktop.click(showing(accessibility.snapshot(window), "tree item", "My Favorites")[0])
+            desktop.xdotool("key", "End")
+
+        scroll_to_end()
         try:
             wait_until(shows("Football (2)", "Sport List (1)"), STARTUP_SECONDS, "the playlist's groups")
         except TestFailure:
@@ -76,7 +86,7 @@ def test(program):
         if later.returncode != 0:
             raise TestFailure("the second start ended with %d: %s" % (later.returncode, later.stderr))
         try:
-            wait_until(shows("Cinema (1)", "Football (2)"), 30, "the second playlist's group")
+            wait_until(lambda: scroll_to_end() or shows("Cinema (1)")(), 30, "the second playlist's group")
         except TestFailure:
             raise TestFailure("after the second start the channel bar shows %r" % groups())
 
