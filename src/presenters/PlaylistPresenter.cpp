@@ -79,14 +79,19 @@ struct TPlaylistPresenter::TJob {
     enum class TOutcome { Read, NotPlaylist, ReadFailed, FetchFailed, Cancelled, Failed };
 
     std::string source;
+    // The status bar's text while it runs, made on the main thread.
+    std::string caption;
     // A refresh of an open playlist, which is dropped when it was removed meanwhile.
     bool refresh = false;
     std::atomic<bool> cancelled{false};
     std::atomic<int> percent{-1};
+    // Its progress is on the status bar already.
+    bool shown = false;
 
     // Written on the pool thread, read on the main thread after it has finished.
     TOutcome outcome = TOutcome::Failed;
     std::string reason;
+    std::int64_t maxBytes = 0;
     std::string bytes;
     std::unique_ptr<TPlaylist> playlist;
 };
@@ -97,20 +102,27 @@ TPlaylistPresenter::TPlaylistPresenter(IPlaylistView& view, TPlaylistLibrary& li
       readFile_(readFile ? std::move(readFile) : TFileReader(ReadWholeFile)),
       action_(std::make_unique<TPCThreadedAction>()), alive_(std::make_shared<TPlaylistPresenter*>(this)),
       self_(alive_) {
-    // The next open starts from the completion of the one before, while that one's thread is not
-    // yet back in the pool.
+    // A new run may start while the thread of the one before is still on its way back to the
+    // pool.
     action_->SetFanout(2);
-    action_->SetOnAfterExecute([alive = self_](TPCObject*, const std::shared_ptr<IPCNotifyParams>&) {
+    action_->SetOnExecute([alive = self_](TPCObject*, const std::shared_ptr<IPCParams>&) {
+        // The presenter waits for this thread in its destructor, so it outlives the run.
         if (std::shared_ptr<TPlaylistPresenter*> presenter = alive.lock()) {
-            (*presenter)->Finish();
+            TPlaylistPresenter* self = *presenter;
+            presenter.reset();
+            self->RunJobs();
         }
     });
 }
 
 TPlaylistPresenter::~TPlaylistPresenter() {
     alive_.reset();
-    if (running_) {
-        running_->cancelled = true;
+    {
+        std::lock_guard lock(mutex_);
+        waiting_.clear();
+        if (running_) {
+            running_->cancelled = true;
+        }
     }
     action_.reset();
 }
@@ -122,8 +134,7 @@ void TPlaylistPresenter::LoadStored() {
 void TPlaylistPresenter::Open(const std::string& source) {
     auto job = std::make_shared<TJob>();
     job->source = source;
-    waiting_.push_back(std::move(job));
-    StartNext();
+    Enqueue(std::move(job));
 }
 
 void TPlaylistPresenter::Refresh(const std::string& source) {
@@ -133,8 +144,7 @@ void TPlaylistPresenter::Refresh(const std::string& source) {
     auto job = std::make_shared<TJob>();
     job->source = source;
     job->refresh = true;
-    waiting_.push_back(std::move(job));
-    StartNext();
+    Enqueue(std::move(job));
 }
 
 void TPlaylistPresenter::Remove(const std::string& source) {
@@ -157,6 +167,7 @@ void TPlaylistPresenter::Remove(const std::string& source) {
 }
 
 void TPlaylistPresenter::Cancel() {
+    std::lock_guard lock(mutex_);
     if (running_) {
         running_->cancelled = true;
     }
@@ -167,41 +178,82 @@ bool TPlaylistPresenter::IsFromAddress(const std::string& source) const {
 }
 
 bool TPlaylistPresenter::Busy() const {
-    return running_ != nullptr || !waiting_.empty();
+    std::lock_guard lock(mutex_);
+    return workerActive_ || !waiting_.empty() || undelivered_ > 0;
 }
 
-void TPlaylistPresenter::StartNext() {
-    if (running_ || waiting_.empty()) {
-        return;
-    }
-    running_ = std::move(waiting_.front());
-    waiting_.pop_front();
-    const bool fromAddress = IsPlaylistAddress(running_->source);
+void TPlaylistPresenter::Enqueue(std::shared_ptr<TJob> job) {
     // TRANSLATORS: %s is the playlist's address or file.
-    const std::string caption = Fill(fromAddress ? _("Downloading %s") : _("Opening %s"), running_->source);
+    job->caption = Fill(IsPlaylistAddress(job->source) ? _("Downloading %s") : _("Opening %s"), job->source);
+    std::string caption;
+    {
+        std::lock_guard lock(mutex_);
+        waiting_.push_back(std::move(job));
+        if (workerActive_) {
+            // The running loop takes it when it is done with the one before.
+            return;
+        }
+        workerActive_ = true;
+        // Shown at once, not when the pool thread gets to it.
+        waiting_.back()->shown = true;
+        caption = waiting_.back()->caption;
+    }
     view_.ShowProgress(caption, -1);
-
-    std::shared_ptr<TJob> job = running_;
-    action_->SetOnExecute([job, caption, alive = self_, &fetcher = fetcher_, readFile = readFile_](
-                              TPCObject*, const std::shared_ptr<IPCParams>&) {
-        Work(*job, fetcher, readFile, [&](int percent) {
-            // Only a change of the figure goes to the window, and without waiting for it.
-            if (job->percent.exchange(percent) == percent) {
-                return;
-            }
-            Synchronizer().Synchronize(false, [alive, job, caption] {
-                std::shared_ptr<TPlaylistPresenter*> presenter = alive.lock();
-                if (presenter && (*presenter)->running_ == job) {
-                    (*presenter)->view_.ShowProgress(caption, job->percent.load());
-                }
-            });
-        });
-    });
     if (!action_->Execute()) {
-        running_.reset();
+        std::deque<std::shared_ptr<TJob>> dropped;
+        {
+            std::lock_guard lock(mutex_);
+            workerActive_ = false;
+            dropped.swap(waiting_);
+        }
         view_.HideProgress();
         view_.ShowPlaylistError(_("The playlist could not be opened: no background thread is free."));
     }
+}
+
+void TPlaylistPresenter::Post(void (TPlaylistPresenter::*method)(const std::shared_ptr<TJob>&),
+                              std::shared_ptr<TJob> job) {
+    Synchronizer().Synchronize(false, [alive = self_, method, job = std::move(job)] {
+        if (std::shared_ptr<TPlaylistPresenter*> presenter = alive.lock()) {
+            ((*presenter)->*method)(job);
+        }
+    });
+}
+
+void TPlaylistPresenter::RunJobs() {
+    for (;;) {
+        std::shared_ptr<TJob> job;
+        {
+            std::lock_guard lock(mutex_);
+            if (waiting_.empty()) {
+                running_.reset();
+                workerActive_ = false;
+                return;
+            }
+            job = std::move(waiting_.front());
+            waiting_.pop_front();
+            running_ = job;
+        }
+        if (!job->shown) {
+            Post(&TPlaylistPresenter::ShowStarted, job);
+        }
+        Work(*job, fetcher_, readFile_, [this, &job](int percent) {
+            // Only a change of the figure goes to the window.
+            if (job->percent.exchange(percent) != percent) {
+                Post(&TPlaylistPresenter::ShowStarted, job);
+            }
+        });
+        {
+            std::lock_guard lock(mutex_);
+            running_.reset();
+            ++undelivered_;
+        }
+        Post(&TPlaylistPresenter::Finish, job);
+    }
+}
+
+void TPlaylistPresenter::ShowStarted(const std::shared_ptr<TJob>& job) {
+    view_.ShowProgress(job->caption, job->percent.load());
 }
 
 void TPlaylistPresenter::Work(TJob& job, IPlaylistFetcher& fetcher, const TFileReader& readFile,
@@ -227,7 +279,7 @@ void TPlaylistPresenter::Work(TJob& job, IPlaylistFetcher& fetcher, const TFileR
         job.outcome = TOutcome::Cancelled;
     } catch (const EHttpTooLarge& error) {
         job.outcome = TOutcome::FetchFailed;
-        job.reason = Fill(_("it is larger than %s MB"), std::to_string(error.MaxBytes() / (1024 * 1024)));
+        job.maxBytes = error.MaxBytes();
     } catch (const EHttpError& error) {
         job.outcome = TOutcome::FetchFailed;
         job.reason = error.what();
@@ -243,14 +295,13 @@ void TPlaylistPresenter::Work(TJob& job, IPlaylistFetcher& fetcher, const TFileR
     }
 }
 
-void TPlaylistPresenter::Finish() {
+void TPlaylistPresenter::Finish(const std::shared_ptr<TJob>& job) {
     using TOutcome = TJob::TOutcome;
-    std::shared_ptr<TJob> job = std::move(running_);
-    running_.reset();
-    view_.HideProgress();
-    if (!job) {
-        return;
+    {
+        std::lock_guard lock(mutex_);
+        --undelivered_;
     }
+    view_.HideProgress();
     const std::string& source = job->source;
     switch (job->outcome) {
     case TOutcome::Read: {
@@ -298,6 +349,9 @@ void TPlaylistPresenter::Finish() {
         view_.ShowPlaylistError(Fill(_("The playlist file \"%s\" could not be read: %s"), source, job->reason));
         break;
     case TOutcome::FetchFailed:
+        if (job->maxBytes > 0) {
+            job->reason = Fill(_("it is larger than %s MB"), std::to_string(job->maxBytes / (1024 * 1024)));
+        }
         // TRANSLATORS: the first %s is the address, the second the reason (for example "The
         // requested URL returned error: 404").
         view_.ShowPlaylistError(Fill(_("The playlist \"%s\" could not be downloaded: %s"), source, job->reason));
@@ -309,7 +363,6 @@ void TPlaylistPresenter::Finish() {
         view_.ShowPlaylistError(Fill(_("The playlist \"%s\" could not be opened: %s"), source, job->reason));
         break;
     }
-    StartNext();
 }
 
 } // namespace vistrel

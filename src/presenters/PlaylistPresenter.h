@@ -7,6 +7,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 
 namespace vistrel {
@@ -54,18 +55,29 @@ public:
 private:
     struct TJob;
 
-    void StartNext();
+    void Enqueue(std::shared_ptr<TJob> job);
+    // The pool thread's loop: takes the waiting jobs one after the other until none is left.
+    void RunJobs();
     static void Work(TJob& job, IPlaylistFetcher& fetcher, const TFileReader& readFile,
                      const std::function<void(int percent)>& onPercent);
-    void Finish();
+    // Runs on the main thread after the pool thread posted it.
+    void ShowStarted(const std::shared_ptr<TJob>& job);
+    void Finish(const std::shared_ptr<TJob>& job);
+    // Posts the method to the main thread without waiting; dropped once the presenter is gone.
+    void Post(void (TPlaylistPresenter::*method)(const std::shared_ptr<TJob>&), std::shared_ptr<TJob> job);
 
     IPlaylistView& view_;
     TPlaylistLibrary& library_;
     IPlaylistFetcher& fetcher_;
     TClock now_;
     TFileReader readFile_;
+    // Shared with the pool thread.
+    mutable std::mutex mutex_;
     std::deque<std::shared_ptr<TJob>> waiting_;
     std::shared_ptr<TJob> running_;
+    bool workerActive_ = false;
+    // Jobs whose result is on its way to the main thread.
+    int undelivered_ = 0;
     std::unique_ptr<TPCThreadedAction> action_;
     // The main thread drops alive_ when the presenter goes; pool threads look only at self_.
     std::shared_ptr<TPlaylistPresenter*> alive_;
