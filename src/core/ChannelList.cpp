@@ -98,6 +98,10 @@ TChannel& TChannelList::AddLoaded(std::string_view name, std::string_view link) 
     return Place(false, keptName, keptLink);
 }
 
+TChannel& TChannelList::AddBorrowed(std::string_view name, std::string_view link) {
+    return Place(false, name, link);
+}
+
 bool TChannelList::Remove(const TChannel& channel) {
     auto entry = std::find(channels_.begin(), channels_.end(), &channel);
     if (entry == channels_.end()) {

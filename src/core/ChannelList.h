@@ -34,6 +34,10 @@ public:
     // allocations per channel.
     TChannel& AddLoaded(std::string_view name, std::string_view link);
 
+    // The texts stay where they are: for an owner that keeps the texts of all its channels in
+    // storage of its own for at least as long as the list exists.
+    TChannel& AddBorrowed(std::string_view name, std::string_view link);
+
     // Removes and destroys the first entry that is this very object; false when it is not listed.
     bool Remove(const TChannel& channel);
 

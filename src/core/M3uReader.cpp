@@ -1,7 +1,12 @@
 #include "core/M3uReader.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
+#include <deque>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace vistrel {
 
@@ -42,8 +47,19 @@ bool StartsWithNoCase(std::string_view text, std::string_view lower) {
     return true;
 }
 
-bool IsNoCase(std::string_view text, std::string_view lower) {
-    return text.size() == lower.size() && StartsWithNoCase(text, lower);
+// Files almost always write directives in capitals, which one comparison finds.
+bool IsDirective(std::string_view line, std::string_view upper, std::string_view lower) {
+    return line.starts_with(upper) || StartsWithNoCase(line, lower);
+}
+
+template <std::size_t Size> bool IsNoCase(std::string_view text, const char (&lower)[Size]) {
+    if (text.size() != Size - 1) {
+        return false;
+    }
+    // Most files write attribute names in small letters: a comparison of known length, which the
+    // compiler does in a few instructions.
+    return std::memcmp(text.data(), lower, Size - 1) == 0 ||
+           StartsWithNoCase(text, std::string_view(lower, Size - 1));
 }
 
 // The length of the well-formed UTF-8 sequence at the start, or 0 when it is not one; `valid`
@@ -89,15 +105,6 @@ std::size_t FirstInvalidUtf8(std::string_view text) {
     const auto* end = begin + text.size();
     const auto* p = begin;
     while (p < end) {
-        // Eight plain ASCII bytes at a time.
-        if (end - p >= 8) {
-            std::uint64_t word;
-            std::memcpy(&word, p, 8);
-            if ((word & 0x8080808080808080ull) == 0) {
-                p += 8;
-                continue;
-            }
-        }
         if (*p < 0x80) {
             ++p;
             continue;
@@ -136,6 +143,38 @@ std::string ReplaceInvalidUtf8(std::string_view text, std::size_t firstInvalid) 
     return out;
 }
 
+// The end of the line that starts at `p` (its first '\n' or '\r', or `end`), and whether it holds
+// a byte outside ASCII, found in one pass over the line while it is in the cache.
+const char* FindLineEnd(const char* p, const char* end, bool& beyondAscii) {
+    unsigned high = 0;
+#ifdef __SSE2__
+    const __m128i lineFeed = _mm_set1_epi8('\n');
+    const __m128i carriageReturn = _mm_set1_epi8('\r');
+    while (end - p >= 16) {
+        __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        auto stops = static_cast<unsigned>(_mm_movemask_epi8(
+            _mm_or_si128(_mm_cmpeq_epi8(bytes, lineFeed), _mm_cmpeq_epi8(bytes, carriageReturn))));
+        auto nonAscii = static_cast<unsigned>(_mm_movemask_epi8(bytes));
+        if (stops != 0) {
+            unsigned at = static_cast<unsigned>(__builtin_ctz(stops));
+            beyondAscii = (high | (nonAscii & ((1u << at) - 1))) != 0;
+            return p + at;
+        }
+        high |= nonAscii;
+        p += 16;
+    }
+#endif
+    for (; p < end; ++p) {
+        char c = *p;
+        if (c == '\n' || c == '\r') {
+            break;
+        }
+        high |= static_cast<unsigned char>(c) & 0x80u;
+    }
+    beyondAscii = high != 0;
+    return p;
+}
+
 // What one #EXTINF, #EXTGRP and #EXTVLCOPT set for the next address.
 struct Pending {
     bool hasInfo = false;
@@ -150,7 +189,26 @@ struct Pending {
     std::string_view optionUserAgent;
     std::string_view optionReferrer;
     std::string_view optionOrigin;
+
+    void Clear() {
+        ClearInfo();
+        extGroup = optionUserAgent = optionReferrer = optionOrigin = {};
+    }
+    // A new #EXTINF replaces the one before; #EXTGRP and #EXTVLCOPT lines before it still count.
+    void ClearInfo() {
+        hasInfo = false;
+        name = groupTitle = tvgId = tvgName = logo = infoUserAgent = infoReferrer = {};
+    }
 };
+
+// The bytes that end an attribute's name.
+constexpr auto kNameStops = [] {
+    std::array<bool, 256> stops{};
+    for (unsigned char c : std::string_view("=,\"' \t")) {
+        stops[c] = true;
+    }
+    return stops;
+}();
 
 // Reads key=value attributes up to the first comma outside quotes; values are double-quoted,
 // single-quoted or bare. Calls `take(key, value)` for each and returns what follows the comma (the
@@ -171,7 +229,7 @@ template <typename Take> std::string_view ReadAttributes(std::string_view text, 
             return std::string_view(p + 1, static_cast<std::size_t>(end - p - 1));
         }
         const char* keyStart = p;
-        while (p < end && *p != '=' && *p != ',' && *p != '"' && *p != '\'' && !IsSpace(*p)) {
+        while (p < end && !kNameStops[static_cast<unsigned char>(*p)]) {
             ++p;
         }
         std::string_view key(keyStart, static_cast<std::size_t>(p - keyStart));
@@ -207,14 +265,9 @@ template <typename Take> std::string_view ReadAttributes(std::string_view text, 
     return {};
 }
 
-void ReadInfoLine(std::string_view text, Pending& pending) {
-    Pending next;
+void ReadInfoLine(std::string_view text, Pending& next) {
+    next.ClearInfo();
     next.hasInfo = true;
-    // Headers and a group from #EXTVLCOPT and #EXTGRP before the #EXTINF still count.
-    next.extGroup = pending.extGroup;
-    next.optionUserAgent = pending.optionUserAgent;
-    next.optionReferrer = pending.optionReferrer;
-    next.optionOrigin = pending.optionOrigin;
     // The duration: a number, often -1, or nothing.
     std::size_t start = 0;
     while (start < text.size() && IsSpace(text[start])) {
@@ -281,7 +334,6 @@ void ReadInfoLine(std::string_view text, Pending& pending) {
             }
         });
     next.name = Trim(name);
-    pending = next;
 }
 
 void ReadOptionLine(std::string_view text, Pending& pending) {
@@ -311,19 +363,32 @@ int HexValue(char c) {
     return -1;
 }
 
-// Percent escapes decoded; a % not followed by two hexadecimal digits stays as it is.
+// Percent escapes decoded. An escape of a control character stays as written, so that a header
+// cannot be made to end early or carry another; a % not followed by two hexadecimal digits stays
+// too, and bytes that do not form UTF-8 are replaced.
 std::string_view PercentDecoded(std::string_view text, std::string& scratch) {
     if (text.find('%') == std::string_view::npos) {
         return text;
     }
     scratch.clear();
+    bool beyondAscii = false;
     for (std::size_t i = 0; i < text.size(); ++i) {
         if (text[i] == '%' && i + 2 < text.size() && HexValue(text[i + 1]) >= 0 &&
             HexValue(text[i + 2]) >= 0) {
-            scratch += static_cast<char>(HexValue(text[i + 1]) * 16 + HexValue(text[i + 2]));
-            i += 2;
-        } else {
-            scratch += text[i];
+            int value = HexValue(text[i + 1]) * 16 + HexValue(text[i + 2]);
+            if (value >= 0x20 && value != 0x7F) {
+                scratch += static_cast<char>(value);
+                beyondAscii = beyondAscii || value >= 0x80;
+                i += 2;
+                continue;
+            }
+        }
+        scratch += text[i];
+    }
+    if (beyondAscii) {
+        std::size_t firstInvalid = FirstInvalidUtf8(scratch);
+        if (firstInvalid != scratch.size()) {
+            scratch = ReplaceInvalidUtf8(scratch, firstInvalid);
         }
     }
     return scratch;
@@ -531,50 +596,42 @@ std::unique_ptr<TPlaylist> ReadM3u(std::string_view bytes, const std::string& na
         bytes.remove_prefix(kByteOrderMark.size());
     }
     CheckIsPlaylistAtAll(bytes);
-    std::string repaired;
-    std::size_t firstInvalid = FirstInvalidUtf8(bytes);
-    if (firstInvalid != bytes.size()) {
-        repaired = ReplaceInvalidUtf8(bytes, firstInvalid);
-        bytes = repaired;
-    }
 
     auto playlist = std::make_unique<TPlaylist>(name);
+    playlist->ExpectTextSize(bytes.size());
     Pending pending;
     std::string resolved;
     SuffixHeaders suffix;
+    // Lines with invalid UTF-8, made whole; kept until the entry they belong to is added.
+    std::deque<std::string> repairedLines;
     const char* p = bytes.data();
     const char* const end = p + bytes.size();
-    // Where the next line feed is; found again only once passed, so that a file with carriage
-    // returns alone is not searched to its end at every line.
-    const char* newline = nullptr;
     while (p < end) {
-        if (newline == nullptr || newline < p) {
-            newline = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
-            if (newline == nullptr) {
-                newline = end;
-            }
-        }
-        const char* lineEnd = newline;
-        const char* next = newline == end ? end : newline + 1;
-        const char* cr =
-            static_cast<const char*>(std::memchr(p, '\r', static_cast<std::size_t>(lineEnd - p)));
-        if (cr != nullptr) {
-            lineEnd = cr;
-            next = (cr + 1 < end && cr[1] == '\n') ? cr + 2 : cr + 1;
-        }
+        bool beyondAscii = false;
+        const char* lineEnd = FindLineEnd(p, end, beyondAscii);
         std::string_view line = Trim(std::string_view(p, static_cast<std::size_t>(lineEnd - p)));
-        p = next;
+        p = lineEnd;
+        if (p < end) {
+            p += (*p == '\r' && p + 1 < end && p[1] == '\n') ? 2 : 1;
+        }
         if (line.empty()) {
             continue;
         }
+        if (beyondAscii) {
+            std::size_t firstInvalid = FirstInvalidUtf8(line);
+            if (firstInvalid != line.size()) {
+                repairedLines.push_back(ReplaceInvalidUtf8(line, firstInvalid));
+                line = repairedLines.back();
+            }
+        }
         if (line[0] == '#') {
-            if (StartsWithNoCase(line, "#extinf:")) {
+            if (IsDirective(line, "#EXTINF:", "#extinf:")) {
                 ReadInfoLine(line.substr(8), pending);
-            } else if (StartsWithNoCase(line, "#extgrp:")) {
+            } else if (IsDirective(line, "#EXTGRP:", "#extgrp:")) {
                 pending.extGroup = Trim(line.substr(8));
-            } else if (StartsWithNoCase(line, "#extvlcopt:")) {
+            } else if (IsDirective(line, "#EXTVLCOPT:", "#extvlcopt:")) {
                 ReadOptionLine(line.substr(11), pending);
-            } else if (StartsWithNoCase(line, "#extm3u") && playlist->GuideAddress().empty()) {
+            } else if (IsDirective(line, "#EXTM3U", "#extm3u") && playlist->GuideAddress().empty()) {
                 bool hasComma = false;
                 std::string_view guide;
                 ReadAttributes(
@@ -600,7 +657,10 @@ std::unique_ptr<TPlaylist> ReadM3u(std::string_view bytes, const std::string& na
         }
         if (link.empty() || !IsPlayableAddress(link)) {
             playlist->CountSkipped();
-            pending = Pending();
+            pending.Clear();
+            if (!repairedLines.empty()) {
+                repairedLines.clear();
+            }
             continue;
         }
         TPlaylistEntry entry;
@@ -615,7 +675,10 @@ std::unique_ptr<TPlaylist> ReadM3u(std::string_view bytes, const std::string& na
         entry.referrer = FirstOf(suffix.referrer, pending.optionReferrer, pending.infoReferrer);
         entry.origin = FirstOf(suffix.origin, pending.optionOrigin, {});
         playlist->AddEntry(entry);
-        pending = Pending();
+        pending.Clear();
+        if (!repairedLines.empty()) {
+            repairedLines.clear();
+        }
     }
     playlist->Finish();
     if (playlist->EntryCount() == 0) {

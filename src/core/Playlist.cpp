@@ -3,6 +3,7 @@
 #include "core/ListIndex.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace vistrel {
 
@@ -10,12 +11,25 @@ namespace {
 // The order of the extras in a record and the bit that says each is present.
 enum Field { TvgId, TvgName, Logo, UserAgent, Referrer, Origin, FieldCount };
 
-void AppendLength(std::string& out, std::size_t length) {
+constexpr std::size_t kSmallestTextBlock = 4 * 1024;
+constexpr std::size_t kLargestTextBlock = 1024 * 1024;
+
+std::size_t LengthSize(std::size_t length) {
+    std::size_t size = 1;
     while (length >= 0x80) {
-        out += static_cast<char>((length & 0x7F) | 0x80);
+        length >>= 7;
+        ++size;
+    }
+    return size;
+}
+
+char* WriteLength(char* out, std::size_t length) {
+    while (length >= 0x80) {
+        *out++ = static_cast<char>((length & 0x7F) | 0x80);
         length >>= 7;
     }
-    out += static_cast<char>(length);
+    *out++ = static_cast<char>(length);
+    return out;
 }
 
 std::size_t ReadLength(const char*& cursor) {
@@ -29,6 +43,13 @@ std::size_t ReadLength(const char*& cursor) {
         }
         shift += 7;
     }
+}
+
+char* Copy(char* out, std::string_view text) {
+    if (!text.empty()) {
+        std::memcpy(out, text.data(), text.size());
+    }
+    return out + text.size();
 }
 
 std::string_view TrimSpaces(std::string_view text) {
@@ -51,67 +72,98 @@ TChannelList& TPlaylist::Groups(int index) const {
     return *groups_[static_cast<std::size_t>(index)];
 }
 
-TChannelList& TPlaylist::GroupNamed(std::string_view name, std::size_t& groupIndex) {
+void TPlaylist::ExpectTextSize(std::size_t bytes) {
+    // At most a sixteenth of the texts is left unused in the last block.
+    textBlockSize_ = std::clamp(bytes / 16, kSmallestTextBlock, kLargestTextBlock);
+}
+
+std::size_t TPlaylist::GroupNamed(std::string_view name) {
     // Files list most entries of a group one after another, which spares the hash.
-    if (lastGroupIndex_ != SIZE_MAX && name == lastGroupName_) {
-        groupIndex = lastGroupIndex_;
-        return *groups_[groupIndex];
+    if (lastGroupIndex_ != SIZE_MAX && name == groups_[lastGroupIndex_]->Name()) {
+        return lastGroupIndex_;
     }
+    std::size_t groupIndex = 0;
     auto found = groupIndex_.find(name);
     if (found != groupIndex_.end()) {
         groupIndex = found->second;
     } else {
         groups_.push_back(std::make_unique<TChannelList>(std::string(name)));
         groupStates_.emplace_back();
-        groupRecords_.emplace_back();
         groupIndex = groups_.size() - 1;
         groupIndex_.emplace(groups_.back()->Name(), groupIndex);
     }
     lastGroupIndex_ = groupIndex;
-    lastGroupName_ = groups_[groupIndex]->Name();
-    return *groups_[groupIndex];
+    return groupIndex;
 }
 
-std::uint32_t TPlaylist::KeepRecord(const TPlaylistEntry& entry) {
-    const std::string_view fields[FieldCount] = {entry.tvgId,     entry.tvgName,  entry.logo,
-                                                 entry.userAgent, entry.referrer, entry.origin};
-    auto offset = static_cast<std::uint32_t>(records_.size());
-    unsigned present = 0;
-    for (int field = 0; field < FieldCount; ++field) {
-        if (!fields[field].empty()) {
-            present |= 1u << field;
-        }
+char* TPlaylist::TextRoom(std::size_t size) {
+    if (size > textRoom_) {
+        std::size_t blockSize = std::max(textBlockSize_, size);
+        textBlocks_.push_back(std::make_unique_for_overwrite<char[]>(blockSize));
+        textCursor_ = textBlocks_.back().get();
+        textRoom_ = blockSize;
     }
-    records_ += static_cast<char>(present);
-    for (int field = 0; field < FieldCount; ++field) {
-        if (!fields[field].empty()) {
-            AppendLength(records_, fields[field].size());
-            records_ += fields[field];
-        }
-    }
-    return offset;
+    char* room = textCursor_;
+    textCursor_ += size;
+    textRoom_ -= size;
+    return room;
 }
 
-void TPlaylist::PlaceChannel(std::size_t groupIndex, std::string_view name, std::string_view link,
-                             std::uint32_t record) {
-    TChannel& channel = groups_[groupIndex]->AddLoaded(name, link);
+void TPlaylist::PlaceChannel(std::size_t groupIndex, std::string_view name, std::string_view link) {
+    TChannelList& group = *groups_[groupIndex];
+    TChannel& channel = group.AddBorrowed(name, link);
     auto address = reinterpret_cast<std::uintptr_t>(&channel);
     GroupState& state = groupStates_[groupIndex];
-    std::vector<std::uint32_t>& records = groupRecords_[groupIndex];
     if (state.run != SIZE_MAX && address == state.last + sizeof(TChannel)) {
         ++runs_[state.run].count;
     } else {
         runs_.push_back(Run{address, 1, static_cast<std::uint32_t>(groupIndex),
-                            static_cast<std::uint32_t>(records.size())});
+                            static_cast<std::uint32_t>(group.Count() - 1)});
         state.run = runs_.size() - 1;
     }
     state.last = address;
     state.lastEntry = entryCount_;
-    records.push_back(record);
 }
 
 void TPlaylist::AddEntry(const TPlaylistEntry& entry) {
-    std::uint32_t record = KeepRecord(entry);
+    const std::string_view fields[FieldCount] = {entry.tvgId,     entry.tvgName,  entry.logo,
+                                                 entry.userAgent, entry.referrer, entry.origin};
+    // An entry named after its address keeps the text once.
+    const bool nameIsLink = entry.name == entry.link;
+    unsigned present = 0;
+    std::size_t size = (nameIsLink ? 0 : entry.name.size()) + entry.link.size() + 1;
+    for (int field = 0; field < FieldCount; ++field) {
+        if (!fields[field].empty()) {
+            present |= 1u << field;
+            size += LengthSize(fields[field].size()) + fields[field].size();
+        }
+    }
+    char* out = TextRoom(size);
+    std::string_view name;
+    if (!nameIsLink) {
+        name = std::string_view(out, entry.name.size());
+        out = Copy(out, entry.name);
+    }
+    std::string_view link(out, entry.link.size());
+    out = Copy(out, entry.link);
+    if (nameIsLink) {
+        name = link;
+    }
+    // The extras follow the link, where InfoOf finds them.
+    *out++ = static_cast<char>(present);
+    for (int field = 0; field < FieldCount; ++field) {
+        if (!fields[field].empty()) {
+            out = WriteLength(out, fields[field].size());
+            char* text = out;
+            out = Copy(out, fields[field]);
+            if (field >= UserAgent) {
+                // A control character would end the request's header early or corrupt it.
+                std::replace_if(
+                    text, out, [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; }, ' ');
+            }
+        }
+    }
+
     ++entryCount_;
     bool placed = false;
     std::string_view groups = entry.groups;
@@ -122,20 +174,17 @@ void TPlaylist::AddEntry(const TPlaylistEntry& entry) {
         if (group.empty()) {
             continue;
         }
-        std::size_t groupIndex = 0;
-        GroupNamed(group, groupIndex);
+        std::size_t groupIndex = GroupNamed(group);
         // "News;News" puts the entry into News once.
         if (groupStates_[groupIndex].lastEntry == entryCount_) {
             continue;
         }
-        PlaceChannel(groupIndex, entry.name, entry.link, record);
+        PlaceChannel(groupIndex, name, link);
         placed = true;
     }
     // No group, or only separators and spaces.
     if (!placed) {
-        std::size_t groupIndex = 0;
-        GroupNamed(name_, groupIndex);
-        PlaceChannel(groupIndex, entry.name, entry.link, record);
+        PlaceChannel(GroupNamed(name_), name, link);
     }
 }
 
@@ -143,11 +192,6 @@ void TPlaylist::Finish() {
     std::sort(runs_.begin(), runs_.end(),
               [](const Run& left, const Run& right) { return left.start < right.start; });
     runs_.shrink_to_fit();
-    records_.shrink_to_fit();
-    for (std::vector<std::uint32_t>& records : groupRecords_) {
-        records.shrink_to_fit();
-    }
-    // Only the building needs these.
     groupIndex_ = {};
     groupStates_ = {};
     lastGroupIndex_ = SIZE_MAX;
@@ -165,13 +209,13 @@ std::optional<TPlaylistEntryInfo> TPlaylist::InfoOf(const TChannel& channel) con
     if (distance % sizeof(TChannel) != 0 || distance / sizeof(TChannel) >= run.count) {
         return std::nullopt;
     }
-    std::size_t position = run.firstInGroup + distance / sizeof(TChannel);
-    const std::vector<std::uint32_t>& records = groupRecords_[run.group];
     const TChannelList& group = *groups_[run.group];
-    if (position >= records.size() || &group.Items(static_cast<int>(position)) != &channel) {
+    std::size_t position = run.firstInGroup + distance / sizeof(TChannel);
+    if (position >= static_cast<std::size_t>(group.Count()) ||
+        &group.Items(static_cast<int>(position)) != &channel) {
         return std::nullopt;
     }
-    const char* cursor = records_.data() + records[position];
+    const char* cursor = channel.Link().data() + channel.Link().size();
     auto present = static_cast<unsigned char>(*cursor++);
     std::string_view fields[FieldCount];
     for (int field = 0; field < FieldCount; ++field) {

@@ -13,7 +13,8 @@
 
 namespace vistrel {
 
-// Headers that one stream of a playlist must be asked for with; empty texts are not sent.
+// Headers that one stream of a playlist must be asked for with; empty texts are not sent. A
+// playlist's headers hold no control characters (they become spaces).
 struct TStreamHeaders {
     std::string userAgent;
     std::string referrer;
@@ -72,11 +73,13 @@ public:
     // The extras of one of this playlist's channels; nullopt for any other channel.
     std::optional<TPlaylistEntryInfo> InfoOf(const TChannel& channel) const;
 
-    // Building, for the reader.
+    // Building, for the reader. The expected size (the file's) sets how much text storage is
+    // taken at a time.
+    void ExpectTextSize(std::size_t bytes);
     void SetGuideAddress(std::string address) { guideAddress_ = std::move(address); }
     void AddEntry(const TPlaylistEntry& entry);
     void CountSkipped() { ++skippedCount_; }
-    // Ends the building: gives back spare room and prepares the look-up of channels.
+    // Ends the building: prepares the look-up of channels and drops what only the building needs.
     void Finish();
 
 private:
@@ -94,26 +97,28 @@ private:
         int lastEntry = -1;
     };
 
-    TChannelList& GroupNamed(std::string_view name, std::size_t& groupIndex);
-    void PlaceChannel(std::size_t groupIndex, std::string_view name, std::string_view link,
-                      std::uint32_t record);
-    std::uint32_t KeepRecord(const TPlaylistEntry& entry);
+    std::size_t GroupNamed(std::string_view name);
+    void PlaceChannel(std::size_t groupIndex, std::string_view name, std::string_view link);
+    char* TextRoom(std::size_t size);
 
     std::string name_;
     std::string guideAddress_;
     std::vector<std::unique_ptr<TChannelList>> groups_;
-    std::vector<GroupState> groupStates_;
-    std::unordered_map<std::string_view, std::size_t> groupIndex_;
-    std::string_view lastGroupName_;
-    std::size_t lastGroupIndex_ = SIZE_MAX;
     int entryCount_ = 0;
     int skippedCount_ = 0;
-    // Every entry's extras back to back: a byte saying which are present, then each with its
-    // length before it. A channel finds its entry's through the run it lies in.
-    std::string records_;
-    // Per group, the offset in records_ of each channel's entry, in the group's order.
-    std::vector<std::vector<std::uint32_t>> groupRecords_;
+    // The texts of every entry, back to back in blocks that never move: its name, its link, then
+    // its extras (a byte saying which are present, then each with its length before it). The
+    // groups' channels view them; a channel in two groups views the same texts.
+    std::vector<std::unique_ptr<char[]>> textBlocks_;
+    char* textCursor_ = nullptr;
+    std::size_t textRoom_ = 0;
+    std::size_t textBlockSize_ = 64 * 1024;
+    // Sorted by start once built: finds a channel's group and position from its address.
     std::vector<Run> runs_;
+    // For the building only.
+    std::vector<GroupState> groupStates_;
+    std::unordered_map<std::string_view, std::size_t> groupIndex_;
+    std::size_t lastGroupIndex_ = SIZE_MAX;
 };
 
 } // namespace vistrel

@@ -1,5 +1,7 @@
 #include "core/M3uReader.h"
 
+#include "PlaylistText.h"
+
 #include <gtest/gtest.h>
 
 #include <set>
@@ -9,43 +11,7 @@
 namespace vistrel {
 namespace {
 
-// The playlist as text: the guide address, the skipped count, then each group with its channels
-// and every extra that is present.
-std::string Describe(const TPlaylist& playlist) {
-    std::string out;
-    if (!playlist.GuideAddress().empty()) {
-        out += "guide " + playlist.GuideAddress() + "\n";
-    }
-    if (playlist.SkippedCount() != 0) {
-        out += "skipped " + std::to_string(playlist.SkippedCount()) + "\n";
-    }
-    for (int group = 0; group < playlist.GroupCount(); ++group) {
-        const TChannelList& channels = playlist.Groups(group);
-        out += "[" + channels.Name() + "]\n";
-        for (int i = 0; i < channels.Count(); ++i) {
-            const TChannel& channel = channels.Items(i);
-            out += std::string(channel.Name()) + " = " + std::string(channel.Link());
-            std::optional<TPlaylistEntryInfo> info = playlist.InfoOf(channel);
-            if (!info) {
-                out += " (no info)";
-            } else {
-                auto extra = [&out](const char* key, std::string_view value) {
-                    if (!value.empty()) {
-                        out += std::string(" ") + key + "=" + std::string(value);
-                    }
-                };
-                extra("id", info->tvgId);
-                extra("tvg-name", info->tvgName);
-                extra("logo", info->logo);
-                extra("agent", info->headers.userAgent);
-                extra("referrer", info->headers.referrer);
-                extra("origin", info->headers.origin);
-            }
-            out += "\n";
-        }
-    }
-    return out;
-}
+using test::Describe;
 
 struct ReadingCase {
     const char* label;
@@ -143,6 +109,14 @@ TEST(M3uReader, ReadsEveryRuleOfTheFormat) {
          "",
          "[list]\nOne = http://a/1.m3u8 agent=Mozilla/5.0 X referrer=http://r/ origin=http://o\n"
          "Two = http://a/2 agent=Plain Agent 100%\nhttp://a/3 = http://a/3\n"},
+        {"| suffix escapes of control characters and bad UTF-8 kept harmless",
+         "http://a/1|User-Agent=A%0D%0AX-Injected: 1%00&Referer=http://r/%C3%A9%FF\n", "",
+         "[list]\nhttp://a/1 = http://a/1 agent=A%0D%0AX-Injected: 1%00 "
+         "referrer=http://r/\xC3\xA9\xEF\xBF\xBD\n"},
+        {"control characters in headers become spaces",
+         "#EXTVLCOPT:http-user-agent=A\x01"
+         "B\tC\x7F\nhttp://a/1|Referer=http://r/\x1Fx\n",
+         "", "[list]\nhttp://a/1 = http://a/1 agent=A B C  referrer=http://r/ x\n"},
         {"#EXTINF header attributes",
          "#EXTINF:-1 http-user-agent=\"UA1\" http-referrer=\"http://r1/\",One\nhttp://a/1\n"
          "#EXTINF:-1 user-agent=\"UA2\" referrer=\"http://r2/\",Two\nhttp://a/2\n",
@@ -189,6 +163,32 @@ TEST(M3uReader, ReadsEveryRuleOfTheFormat) {
         std::unique_ptr<TPlaylist> playlist = ReadM3u(entry.bytes, "list", entry.base);
         ASSERT_NE(playlist, nullptr);
         EXPECT_EQ(Describe(*playlist), entry.expected);
+    }
+}
+
+// Line ends and bytes outside ASCII are found in blocks of several bytes at once: each must be
+// found wherever it falls in a line, as first byte, last byte or across blocks.
+TEST(M3uReader, FindsLineEndsAndBadBytesAtAnyPositionInALine) {
+    for (std::size_t length = 0; length <= 40; ++length) {
+        SCOPED_TRACE("text of " + std::to_string(length) + " bytes");
+        const std::string text(length, 'a');
+        const std::string replaced = "\xEF\xBF\xBD";
+        struct {
+            std::string bytes;
+            std::string expected;
+        } cases[] = {
+            {"#EXTINF:-1,N" + text + "\rhttp://a/" + text + "\r",
+             "[list]\nN" + text + " = http://a/" + text + "\n"},
+            {"#EXTINF:-1," + text + "\xFFz\r\nhttp://a/1", "[list]\n" + text + replaced + "z = http://a/1\n"},
+            {"#EXTINF:-1," + text + "\xC3\xA9\nhttp://a/1\n", "[list]\n" + text + "\xC3\xA9 = http://a/1\n"},
+            {"#EXTINF:-1," + text + "\xE2\x82\r\nhttp://a/1\n",
+             "[list]\n" + text + replaced + " = http://a/1\n"},
+            {"#EXTINF:-1,\xC3\xA9" + text + "\nhttp://a/" + text,
+             "[list]\n\xC3\xA9" + text + " = http://a/" + text + "\n"},
+        };
+        for (const auto& entry : cases) {
+            EXPECT_EQ(Describe(*ReadM3u(entry.bytes, "list", "")), entry.expected);
+        }
     }
 }
 
