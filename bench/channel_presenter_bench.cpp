@@ -26,6 +26,8 @@ public:
     void AddChannelLink(TChannelGroup, const std::string&, TChannel&) override { ++entries; }
     void AddCustomChannelLink(const std::string&, TChannel&) override { ++entries; }
     void Play(const std::string&) override {}
+    void PlayWithHeaders(const std::string&, const TStreamHeaders&) override {}
+    TChannelGroup AddPlaylistGroup(const std::string&, const std::string&) override { return Group(); }
     void ClearChannelGroups() override {}
     void ShowInformation(const std::string&) override {}
     void AddFavoriteLink(const std::string&, TChannel&) override { ++entries; }

@@ -51,10 +51,14 @@ void ShowPlayerMissing(const std::string& reason) {
 
 } // namespace
 
-int RunProgram(IPlayerFactory& playerFactory) {
+int RunProgram(IPlayerFactory& playerFactory, const std::vector<std::string>& playlists) {
+    QStringList handedOver;
+    for (const std::string& playlist : playlists) {
+        handedOver << QString::fromStdString(playlist);
+    }
     // First of all, so that a later start hands over its command line quickly and reads nothing.
     std::unique_ptr<TSingleInstance> instance = TSingleInstance::ForThisUser();
-    switch (instance->Claim(QCoreApplication::arguments().mid(1))) {
+    switch (instance->Claim(handedOver)) {
     case TSingleInstance::TClaim::Running:
         break;
     case TSingleInstance::TClaim::HandedOver:
@@ -76,6 +80,7 @@ int RunProgram(IPlayerFactory& playerFactory) {
         auto mainForm = std::make_unique<TMainForm>(playerFactory);
         ConnectLaterStarts(*instance, *mainForm);
         mainForm->show();
+        mainForm->OpenPlaylists(playlists);
         QApplication::exec();
         instance->StopAnswering();
         mainForm.reset();

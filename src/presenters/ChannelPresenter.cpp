@@ -2,6 +2,7 @@
 
 #include "core/ChannelManager.h"
 #include "core/ChannelMarks.h"
+#include "core/PlaylistLibrary.h"
 #include "core/Settings.h"
 #include "languages/CountryNames.h"
 #include "languages/Gettext.h"
@@ -11,7 +12,9 @@
 #include "system/WebBrowser.h"
 
 #include <chrono>
+#include <optional>
 #include <string_view>
+#include <vector>
 
 namespace vistrel {
 
@@ -72,7 +75,44 @@ void TChannelPresenter::Initialize() {
     FillFavorites();
 }
 
+void TChannelPresenter::UsePlaylists(TPlaylistLibrary* library) {
+    playlists_ = library;
+}
+
+void TChannelPresenter::PlaylistsChanged() {
+    // The last matches may name channels of a playlist that is gone.
+    lastMatches_.clear();
+    lastMatchesValid_ = false;
+    if (searching_) {
+        Search(searchText_);
+    } else {
+        FillChannelGroups();
+    }
+}
+
+void TChannelPresenter::FillPlaylistGroups() {
+    if (playlists_ == nullptr) {
+        return;
+    }
+    for (int index = 0; index < playlists_->Count(); ++index) {
+        const TPlaylist& playlist = playlists_->Items(index);
+        const std::string& source = playlists_->StoredOf(index).source;
+        for (int groupIndex = 0; groupIndex < playlist.GroupCount(); ++groupIndex) {
+            TChannelList& list = playlist.Groups(groupIndex);
+            TChannelGroup group = view_.AddPlaylistGroup(GroupCaption(DoubleAmpersands(list.Name()), list.Count()), source);
+            for (int item = 0; item < list.Count(); ++item) {
+                TChannel& channel = list.Items(item);
+                view_.AddChannelLink(group, Caption(channel), channel);
+            }
+        }
+    }
+}
+
 void TChannelPresenter::FillChannelGroups() {
+    searching_ = false;
+    searchText_.clear();
+    lastMatches_.clear();
+    lastMatchesValid_ = false;
     if (groupByCountry_) {
         FillByCountry();
     } else {
@@ -99,6 +139,7 @@ void TChannelPresenter::FillByCountry() {
             view_.AddChannelLink(group, Caption(channel), channel);
         }
     }
+    FillPlaylistGroups();
 }
 
 void TChannelPresenter::FillByCategory() {
@@ -115,6 +156,7 @@ void TChannelPresenter::FillByCategory() {
     if (others != nullptr) {
         FillCategoryGroup(*others);
     }
+    FillPlaylistGroups();
 }
 
 void TChannelPresenter::FillCategoryGroup(TCategory& category) {
@@ -151,21 +193,54 @@ void TChannelPresenter::ClearSearch() {
 }
 
 void TChannelPresenter::Search(const std::string& text) {
+    const bool narrowing = searching_ && lastMatchesValid_ && !searchText_.empty() &&
+                           text.find(searchText_) != std::string::npos;
+    searching_ = true;
+    searchText_ = text;
     view_.ClearChannelGroups();
     TChannelGroup group = view_.AddSearchGroup(_("Search Results"));
     // The empty text matches nothing, and neither does an empty name.
     if (text.empty()) {
+        lastMatches_.clear();
+        lastMatchesValid_ = false;
         return;
     }
-    for (int index = 0; index < manager_.CountryCount(); ++index) {
-        TCountry& country = manager_.Countries(index);
-        for (int item = 0; item < country.Count(); ++item) {
-            TChannel& channel = country.Items(item);
-            if (channel.Name().find(text) != std::string_view::npos) {
-                view_.AddChannelLink(group, Caption(channel), channel);
+    std::vector<TChannel*> matches;
+    auto consider = [&](TChannel& channel) {
+        if (channel.Name().find(text) != std::string_view::npos) {
+            matches.push_back(&channel);
+        }
+    };
+    if (narrowing) {
+        // Typing on only narrows: a name holding the longer text holds the shorter one too, so
+        // only the last matches need a look, and they keep their order.
+        for (TChannel* channel : lastMatches_) {
+            consider(*channel);
+        }
+    } else {
+        for (int index = 0; index < manager_.CountryCount(); ++index) {
+            TCountry& country = manager_.Countries(index);
+            for (int item = 0; item < country.Count(); ++item) {
+                consider(country.Items(item));
+            }
+        }
+        if (playlists_ != nullptr) {
+            for (int index = 0; index < playlists_->Count(); ++index) {
+                const TPlaylist& playlist = playlists_->Items(index);
+                for (int groupIndex = 0; groupIndex < playlist.GroupCount(); ++groupIndex) {
+                    TChannelList& list = playlist.Groups(groupIndex);
+                    for (int item = 0; item < list.Count(); ++item) {
+                        consider(list.Items(item));
+                    }
+                }
             }
         }
     }
+    for (TChannel* channel : matches) {
+        view_.AddChannelLink(group, Caption(*channel), *channel);
+    }
+    lastMatches_ = std::move(matches);
+    lastMatchesValid_ = true;
 }
 
 void TChannelPresenter::ChangeLanguage(const std::string& code) {
@@ -221,7 +296,20 @@ void TChannelPresenter::ChannelSelected(TChannel& channel) {
     selectedChannel_ = &channel;
     std::string link(channel.Link());
     playingLink_ = link;
-    view_.Play(link);
+    std::optional<TStreamHeaders> headers;
+    if (playlists_ != nullptr) {
+        if (std::optional<TPlaylistEntryInfo> info = playlists_->InfoOf(channel)) {
+            headers = info->headers;
+        } else {
+            // A favourite keeps only the link of the playlist channel it was made from.
+            headers = playlists_->HeadersForLink(channel.Link());
+        }
+    }
+    if (headers && !headers->Empty()) {
+        view_.PlayWithHeaders(link, *headers);
+    } else {
+        view_.Play(link);
+    }
     view_.SetMediaSource(link);
 }
 

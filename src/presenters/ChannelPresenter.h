@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace vistrel {
 
@@ -14,6 +15,7 @@ class TCategory;
 class TChannel;
 class TChannelManager;
 class TChannelMarks;
+class TPlaylistLibrary;
 class TSettings;
 
 // The logic behind the main window: what the channel bar shows (countries or categories with
@@ -35,6 +37,12 @@ public:
     ~TChannelPresenter();
     TChannelPresenter(const TChannelPresenter&) = delete;
     TChannelPresenter& operator=(const TChannelPresenter&) = delete;
+
+    // The opened playlists, whose groups follow the directory's and whose channels are searched
+    // too; nullptr for none. The next fill shows them.
+    void UsePlaylists(TPlaylistLibrary* library);
+    // The library's playlists changed: the bar shows them anew, or the search is run again.
+    void PlaylistsChanged();
 
     void Initialize();
     void ToggleGrouping();
@@ -71,6 +79,7 @@ private:
     void FillCategoryGroup(TCategory& category);
     void FillCustomChannels();
     void FillFavorites();
+    void FillPlaylistGroups();
 
     IChannelView& view_;
     TChannelManager& manager_;
@@ -80,6 +89,13 @@ private:
     TChannelMarks& marks_;
     // The address given to the player last; its mark goes when it plays.
     std::string playingLink_;
+    TPlaylistLibrary* playlists_ = nullptr;
+    // The text of the search the bar shows; empty while it shows the groups.
+    std::string searchText_;
+    bool searching_ = false;
+    // The channels the shown search matched, in the order shown, while they are known to exist.
+    std::vector<TChannel*> lastMatches_;
+    bool lastMatchesValid_ = false;
     // Cleared when the channel it names is removed, so a released channel is never touched.
     TChannel* selectedChannel_ = nullptr;
     // A channel's name as the view takes it, in one buffer used again for every entry of a fill

@@ -7,6 +7,7 @@ namespace vistrel {
 class TCategory;
 class TChannel;
 class TIconImage;
+struct TStreamHeaders;
 
 // A group of the channel bar as the view hands it out; the presenter only passes it back while
 // the same fill runs.
@@ -25,6 +26,8 @@ public:
     virtual void AddChannelLink(TChannelGroup group, const std::string& caption, TChannel& channel) = 0;
     virtual void AddCustomChannelLink(const std::string& caption, TChannel& channel) = 0;
     virtual void Play(const std::string& link) = 0;
+    // Plays a stream that must be asked for with these headers; the next Play goes without them.
+    virtual void PlayWithHeaders(const std::string& link, const TStreamHeaders& headers) = 0;
     // Removes every group but My Channels and My Favorites, and every group image added since.
     virtual void ClearChannelGroups() = 0;
     // Returns when the user has closed the message.
@@ -35,6 +38,9 @@ public:
     virtual TChannelGroup AddCategoryGroup(const std::string& caption, TCategory& category) = 0;
     virtual void AddCategoryChannelLink(TChannelGroup group, const std::string& caption,
                                         TChannel& channel) = 0;
+    // Appends a collapsed group without image for a group of an opened playlist; the source (file
+    // or address) names the playlist for its group's context menu.
+    virtual TChannelGroup AddPlaylistGroup(const std::string& caption, const std::string& playlistSource) = 0;
     // Appends an expanded group with the bar's standard entry image.
     virtual TChannelGroup AddSearchGroup(const std::string& caption) = 0;
     virtual std::string GetMediaSource() = 0;

@@ -2,6 +2,9 @@
 
 #include "platform/Exception.h"
 
+#include <cstdint>
+#include <string>
+
 namespace vistrel {
 
 // A failed HTTP request: the client's error text, and the answer's status when the server
@@ -14,6 +17,25 @@ public:
 
 private:
     long status_;
+};
+
+// The download was cancelled by the user.
+class EHttpCancelled : public EHttpError {
+public:
+    EHttpCancelled() : EHttpError("Cancelled", 0) {}
+};
+
+// The body is longer than the download may be.
+class EHttpTooLarge : public EHttpError {
+public:
+    explicit EHttpTooLarge(std::int64_t maxBytes)
+        : EHttpError("The file is larger than " + std::to_string(maxBytes / (1024 * 1024)) + " MB", 0),
+          maxBytes_(maxBytes) {}
+
+    std::int64_t MaxBytes() const { return maxBytes_; }
+
+private:
+    std::int64_t maxBytes_;
 };
 
 } // namespace vistrel

@@ -23,7 +23,9 @@ struct TTransfer {
     CURL* Client = nullptr;
     std::ostream* Destination = nullptr;
     const THttpProgressEvent* OnProgress = nullptr;
+    const THttpLimits* Limits = nullptr;
     std::int64_t Received = 0;
+    bool TooLarge = false;
     // An exception of the progress handler may not cross libcurl's C frames; it is raised again
     // once the call has returned.
     std::exception_ptr HandlerError;
@@ -32,6 +34,11 @@ struct TTransfer {
 size_t WriteBody(char* data, size_t size, size_t count, void* context) {
     TTransfer& transfer = *static_cast<TTransfer*>(context);
     size_t bytes = size * count;
+    if (transfer.Limits != nullptr && transfer.Limits->MaxBytes > 0 &&
+        transfer.Received + static_cast<std::int64_t>(bytes) > transfer.Limits->MaxBytes) {
+        transfer.TooLarge = true;
+        return CURL_WRITEFUNC_ERROR;
+    }
     try {
         transfer.Destination->write(data, static_cast<std::streamsize>(bytes));
         if (!*transfer.Destination) {
@@ -50,17 +57,19 @@ size_t WriteBody(char* data, size_t size, size_t count, void* context) {
     return bytes;
 }
 
+// Called by libcurl about once a second even while nothing arrives, so a cancel is seen at once
+// on a silent server too.
+int CheckCancelled(void* context, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    const TTransfer& transfer = *static_cast<const TTransfer*>(context);
+    return transfer.Limits->Cancelled != nullptr && transfer.Limits->Cancelled->load() ? 1 : 0;
+}
+
 struct TClientDeleter {
     void operator()(CURL* client) const { curl_easy_cleanup(client); }
 };
 
-// libcurl asks about once a second even while nothing arrives, so a cancel ends a stalled transfer.
-int CheckCancel(void* cancel, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
-    return static_cast<const std::atomic<bool>*>(cancel)->load() ? 1 : 0;
-}
-
 void Perform(const std::string& url, std::ostream& destination, const THttpProgressEvent* onProgress,
-             std::chrono::seconds idleTimeout, const std::atomic<bool>* cancel = nullptr) {
+             std::chrono::seconds idleTimeout, const THttpLimits* limits = nullptr) {
     InitializeCurl();
     std::unique_ptr<CURL, TClientDeleter> client(curl_easy_init());
     if (!client) {
@@ -71,6 +80,7 @@ void Perform(const std::string& url, std::ostream& destination, const THttpProgr
     transfer.Client = handle;
     transfer.Destination = &destination;
     transfer.OnProgress = onProgress;
+    transfer.Limits = limits;
     char errorText[CURL_ERROR_SIZE] = {};
     const long idleSeconds = static_cast<long>(idleTimeout.count());
 
@@ -90,15 +100,27 @@ void Perform(const std::string& url, std::ostream& destination, const THttpProgr
     curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, idleSeconds);
     curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &WriteBody);
     curl_easy_setopt(handle, CURLOPT_WRITEDATA, &transfer);
-    if (cancel != nullptr) {
-        curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, &CheckCancel);
-        curl_easy_setopt(handle, CURLOPT_XFERINFODATA, const_cast<std::atomic<bool>*>(cancel));
-        curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
+    if (limits != nullptr) {
+        if (limits->MaxBytes > 0) {
+            // Refuses at once a body whose announced length is too long.
+            curl_easy_setopt(handle, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limits->MaxBytes));
+        }
+        if (limits->Cancelled != nullptr) {
+            curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, &CheckCancelled);
+            curl_easy_setopt(handle, CURLOPT_XFERINFODATA, &transfer);
+            curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
+        }
     }
 
     CURLcode result = curl_easy_perform(handle);
     if (transfer.HandlerError) {
         std::rethrow_exception(transfer.HandlerError);
+    }
+    if (result == CURLE_ABORTED_BY_CALLBACK) {
+        throw EHttpCancelled();
+    }
+    if (transfer.TooLarge || result == CURLE_FILESIZE_EXCEEDED) {
+        throw EHttpTooLarge(limits != nullptr ? limits->MaxBytes : 0);
     }
     if (result != CURLE_OK) {
         long status = 0;
@@ -127,7 +149,13 @@ void THttpService::Download(const std::string& url, std::ostream& destination,
 
 void THttpService::DownloadUntil(const std::string& url, std::ostream& destination,
                                  const THttpProgressEvent& onProgress, const std::atomic<bool>& cancel) {
-    Perform(url, destination, &onProgress, idleTimeout_, &cancel);
+    const THttpLimits limits{0, &cancel};
+    Perform(url, destination, &onProgress, idleTimeout_, &limits);
+}
+
+void THttpService::Download(const std::string& url, std::ostream& destination,
+                            const THttpProgressEvent& onProgress, const THttpLimits& limits) {
+    Perform(url, destination, &onProgress, idleTimeout_, &limits);
 }
 
 } // namespace vistrel

@@ -2,6 +2,8 @@
 
 #include "core/Channel.h"
 #include "core/ChannelMarks.h"
+#include "core/PlaylistLibrary.h"
+#include "core/PlaylistStore.h"
 #include "core/Settings.h"
 #include "languages/Gettext.h"
 #include "languages/LanguageStartup.h"
@@ -9,6 +11,8 @@
 #include "presenters/ChannelPresenter.h"
 #include "presenters/ChannelStepPresenter.h"
 #include "presenters/LastChannelPresenter.h"
+#include "presenters/PlaylistPresenter.h"
+#include "services/PlaylistFetcher.h"
 #include "presenters/UpdatePresenter.h"
 #include "ui/AddCategoryDialog.h"
 #include "ui/AddChannelDialog.h"
@@ -76,6 +80,8 @@ TMainForm::TMainForm(IPlayerFactory& playerFactory, QWidget* parent)
     FillLanguages();
 
     ChannelPresenter = std::make_unique<TChannelPresenter>(*this);
+    // The playlists kept from earlier runs are read before the first fill shows them.
+    CreatePlaylistParts();
     ChannelPresenter->Initialize();
     CreateChannelCheck();
     ChannelStepPresenter = std::make_unique<TChannelStepPresenter>(*this);
@@ -104,7 +110,10 @@ TMainForm::~TMainForm() {
     ChannelPresenter->Marks().OnChanged = nullptr;
     ChannelsBar->SetMarkLookup(nullptr);
     CheckPresenter.reset();
+    // Cancels a download still running and waits for it.
+    PlaylistPresenter.reset();
     ChannelPresenter.reset();
+    playlistLibrary_.reset();
     // Waits for a check still running, at most the HTTP client's time-out.
     UpdatePresenter.reset();
 }
@@ -147,6 +156,10 @@ void TMainForm::CreateActions() {
     actExit = makeAction("actExit", N_("&Exit"), -1);
     actReferenceFriend = makeAction("actReferenceFriend", N_("Send To A Friend"), ToolbarImage::SendToFriend);
     actReferenceFriend->setVisible(false);
+    actOpenPlaylist = makeAction("actOpenPlaylist", N_("&Open Playlist..."), -1);
+    actOpenPlaylist->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+    actOpenPlaylistAddress = makeAction("actOpenPlaylistAddress", N_("Open Playlist &Address..."), -1);
+    actOpenPlaylistAddress->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O));
 
     connect(actAddChannel, &QAction::triggered, this, &TMainForm::actAddChannelExecute);
     connect(actGroupBy, &QAction::triggered, this, [this] { ChannelPresenter->ToggleGrouping(); });
@@ -159,6 +172,8 @@ void TMainForm::CreateActions() {
     connect(actHideUnplayableView, &QAction::triggered, this, &TMainForm::actHideUnplayableViewExecute);
     connect(actExit, &QAction::triggered, this, &QWidget::close);
     connect(actReferenceFriend, &QAction::triggered, this, &TMainForm::actReferenceFriendExecute);
+    connect(actOpenPlaylist, &QAction::triggered, this, &TMainForm::actOpenPlaylistExecute);
+    connect(actOpenPlaylistAddress, &QAction::triggered, this, &TMainForm::actOpenPlaylistAddressExecute);
 }
 
 void TMainForm::CreateBars() {
@@ -166,6 +181,9 @@ void TMainForm::CreateBars() {
     barMainMenu->setObjectName("barMainMenu");
     QMenu* dxBarSubItem1 = barMainMenu->addMenu(N_("&File"));
     dxBarSubItem1->setObjectName("dxBarSubItem1");
+    dxBarSubItem1->addAction(actOpenPlaylist);
+    dxBarSubItem1->addAction(actOpenPlaylistAddress);
+    dxBarSubItem1->addSeparator();
     dxBarSubItem1->addAction(actExit);
     QMenu* dxBarSubItem2 = barMainMenu->addMenu(N_("&View"));
     dxBarSubItem2->setObjectName("dxBarSubItem2");
@@ -483,7 +501,10 @@ void TMainForm::ChannelsBarContextPopup(const QPoint& viewportPosition, const QP
         menuGroup_ = hit.group;
         // One check at a time, and only of a group that has channels.
         actCheckChannels->setEnabled(!CheckPresenter->IsChecking() && ChannelsBar->EntryCount(hit.group) > 0);
-        menuGroup->popup(globalPosition);
+        // A playlist's group offers its own commands besides the check.
+        if (!PlaylistContextPopup(hit.group, globalPosition)) {
+            menuGroup->popup(globalPosition);
+        }
         return;
     }
     // Only the user's own entries can be removed, so only they offer the menu.

@@ -4,6 +4,7 @@
 #include "presenters/ChannelStepView.h"
 #include "presenters/ChannelView.h"
 #include "presenters/LastChannelView.h"
+#include "presenters/PlaylistView.h"
 #include "presenters/UpdateView.h"
 #include "ui/ChannelBarTypes.h"
 #include "ui/ImageLists.h"
@@ -11,7 +12,10 @@
 
 #include <QMainWindow>
 #include <deque>
+#include <map>
 #include <memory>
+#include <string>
+#include <vector>
 
 class QAction;
 class QComboBox;
@@ -36,6 +40,10 @@ class TChannelStepPresenter;
 class TLastChannelPresenter;
 class TUpdatePresenter;
 class TPlayerWidget;
+class TPlaylistFetcher;
+class TPlaylistLibrary;
+class TPlaylistPresenter;
+class TPlaylistStore;
 class TSearchBox;
 
 // The program's only top-level window: the channel bar with the search box on the left, the
@@ -46,7 +54,8 @@ class TMainForm : public QMainWindow,
                   public IUpdateView,
                   public IChannelCheckView,
                   public IChannelStepView,
-                  public ILastChannelView {
+                  public ILastChannelView,
+                  public IPlaylistView {
     Q_OBJECT
 
 public:
@@ -59,6 +68,8 @@ public:
     void AddChannelLink(TChannelGroup group, const std::string& caption, TChannel& channel) override;
     void AddCustomChannelLink(const std::string& caption, TChannel& channel) override;
     void Play(const std::string& link) override;
+    void PlayWithHeaders(const std::string& link, const TStreamHeaders& headers) override;
+    TChannelGroup AddPlaylistGroup(const std::string& caption, const std::string& playlistSource) override;
     void ClearChannelGroups() override;
     void ShowInformation(const std::string& text) override;
     void AddFavoriteLink(const std::string& caption, TChannel& channel) override;
@@ -73,6 +84,17 @@ public:
     void SetMediaSource(const std::string& text) override;
     void ShowCannotPlay() override;
     void ShowSelectableInformation(const std::string& text) override;
+
+    // IPlaylistView
+    void ShowProgress(const std::string& caption, int percent) override;
+    void HideProgress() override;
+    void ShowPlaylistError(const std::string& text) override;
+    void ShowPlaylistNote(const std::string& text) override;
+    bool ConfirmRemovePlaylist(const std::string& name) override;
+
+    // Opens playlist files (absolute paths) and addresses, one after the other.
+    void OpenPlaylists(const std::vector<std::string>& sources);
+    TPlaylistPresenter& Playlists() const { return *PlaylistPresenter; }
 
     // IUpdateView
     void ShowDownloadDialog() override;
@@ -105,6 +127,13 @@ public:
     QAction* actNextChannel;
     QAction* actPlayLastChannelAtStart;
     QMenu* mnuChannels;
+    QAction* actOpenPlaylist;
+    QAction* actOpenPlaylistAddress;
+    QMenu* menuPlaylist = nullptr;
+    QAction* actRemovePlaylist = nullptr;
+    QAction* actRefreshPlaylist = nullptr;
+    QProgressBar* barPlaylistProgress = nullptr;
+    QPushButton* btnCancelPlaylist = nullptr;
     TMainToolBar* barMainToolbar;
     QComboBox* cmbLanguage;
     QWidget* Panel1;
@@ -131,10 +160,17 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void CreateActions();
     void CreateChannelActions();
+    void CreatePlaylistParts();
+    void actOpenPlaylistExecute();
+    void actOpenPlaylistAddressExecute();
+    // Offers Remove Playlist and Refresh Playlist on a playlist's group; false elsewhere.
+    bool PlaylistContextPopup(ChannelBarGroup group, const QPoint& globalPosition);
     void CreateBars();
     void CreateChannelMenu(QMenuBar& menuBar, QMenu& viewMenu);
     void CreatePanels();
@@ -182,7 +218,15 @@ private:
 
     IPlayerFactory& playerFactory_;
     ImageList toolbarImages_;
+    std::unique_ptr<TPlaylistStore> playlistStore_;
+    std::unique_ptr<TPlaylistLibrary> playlistLibrary_;
+    std::unique_ptr<TPlaylistFetcher> playlistFetcher_;
     std::unique_ptr<TChannelPresenter> ChannelPresenter;
+    std::unique_ptr<TPlaylistPresenter> PlaylistPresenter;
+    // The playlist of each playlist group of the current fill, by the group's serial.
+    std::map<quint64, std::string> playlistGroups_;
+    // The source of the playlist whose group's context menu is open.
+    std::string menuPlaylist_;
     std::unique_ptr<TUpdatePresenter> UpdatePresenter;
     TQtMainThreadQueue* checkQueue_ = nullptr;
     std::unique_ptr<TChannelCheckPresenter> CheckPresenter;

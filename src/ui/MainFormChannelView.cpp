@@ -64,6 +64,7 @@ void TMainForm::ClearChannelGroups() {
     ChannelsBar->RemoveGroupsFrom(2);
     ChannelsBar->TruncateImages(ChannelBarImage::FirstCountryFlag);
     filledGroups_.clear();
+    playlistGroups_.clear();
 }
 
 void TMainForm::ShowInformation(const std::string& text) {

@@ -1,5 +1,7 @@
 #include "ui/MpvPlayerWidget.h"
 
+#include "core/Playlist.h"
+
 #include "ui/MpvSession.h"
 #include "ui/MpvVideoWidget.h"
 #include "ui/PictureFrame.h"
@@ -90,7 +92,35 @@ TMpvPlayerWidget::~TMpvPlayerWidget() {
 }
 
 void TMpvPlayerWidget::Play(const std::string& link) {
+    Open(link, {});
+}
+
+void TMpvPlayerWidget::PlayWithHeaders(const std::string& link, const TStreamHeaders& headers) {
+    Open(link, HeaderOptions(headers));
+}
+
+std::vector<std::pair<std::string, std::string>> TMpvPlayerWidget::HeaderOptions(const TStreamHeaders& headers) {
+    // A line break would start a header of its own; such a value is not sent at all.
+    auto sendable = [](const std::string& value) {
+        return !value.empty() && value.find_first_of("\r\n") == std::string::npos;
+    };
+    std::vector<std::pair<std::string, std::string>> options;
+    if (sendable(headers.userAgent)) {
+        options.emplace_back("user-agent", headers.userAgent);
+    }
+    if (sendable(headers.referrer)) {
+        options.emplace_back("referrer", headers.referrer);
+    }
+    // mpv takes extra header lines as a list split at commas; an origin never holds one.
+    if (sendable(headers.origin) && headers.origin.find(',') == std::string::npos) {
+        options.emplace_back("http-header-fields", "Origin: " + headers.origin);
+    }
+    return options;
+}
+
+void TMpvPlayerWidget::Open(const std::string& link, std::vector<std::pair<std::string, std::string>> options) {
     link_ = link;
+    linkOptions_ = std::move(options);
     if (!renderFailure_.isEmpty()) {
         ReportRenderFailure();
         return;
@@ -101,7 +131,7 @@ void TMpvPlayerWidget::Play(const std::string& link) {
         pendingLink_ = link;
         return;
     }
-    session_->Load(link);
+    session_->Load(link, linkOptions_);
 }
 
 void TMpvPlayerWidget::ReportRenderFailure() {
@@ -113,11 +143,11 @@ void TMpvPlayerWidget::ReportRenderFailure() {
 
 void TMpvPlayerWidget::StartRender() {
     if (!pendingLink_.empty()) {
-        session_->Load(pendingLink_);
+        session_->Load(pendingLink_, linkOptions_);
         pendingLink_.clear();
     } else if (!session_->Idle() && !link_.empty()) {
         // A new drawing context replaced the old one, and mpv dropped the picture with it.
-        session_->Load(link_);
+        session_->Load(link_, linkOptions_);
     }
 }
 
@@ -158,7 +188,7 @@ void TMpvPlayerWidget::TogglePause() {
     if (session_->Idle()) {
         // After Stop, an end or a failure, play starts the address again.
         if (!link_.empty()) {
-            Play(link_);
+            Open(link_, linkOptions_);
         }
         return;
     }

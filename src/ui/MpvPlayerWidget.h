@@ -5,6 +5,8 @@
 
 #include <QPointer>
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 class QVBoxLayout;
@@ -28,6 +30,9 @@ public:
     ~TMpvPlayerWidget() override;
 
     void Play(const std::string& link) override;
+    // The mpv options for one address that send these headers.
+    static std::vector<std::pair<std::string, std::string>> HeaderOptions(const TStreamHeaders& headers);
+    void PlayWithHeaders(const std::string& link, const TStreamHeaders& headers) override;
     void Retranslate() override;
     std::int64_t FramesDrawn() const override;
     void SetSound(int volume, bool muted) override;
@@ -51,6 +56,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void Open(const std::string& link, std::vector<std::pair<std::string, std::string>> options);
     void StartRender();
     void ReportRenderFailure();
     void ShowState();
@@ -67,6 +73,8 @@ private:
     TPlayerControls* controls_;
     std::string link_;
     std::string pendingLink_;
+    // The options that go with link_ alone (its headers), also when it is opened again.
+    std::vector<std::pair<std::string, std::string>> linkOptions_;
     QString renderFailure_;
     QPointer<QWidget> fullScreenWindow_;
     Qt::WindowStates stateBeforeFullScreen_;

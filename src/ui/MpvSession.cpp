@@ -137,7 +137,22 @@ void TMpvSession::PostDrain() {
     }
 }
 
-void TMpvSession::Load(const std::string& link) {
+namespace {
+// mpv's key=value list, each value given with its length ("%5%hello"), so that commas, quotes and
+// equals signs in a value stay part of it.
+std::string FileOptionList(const TMpvSession::TFileOptions& options) {
+    std::string list;
+    for (const auto& [name, value] : options) {
+        if (!list.empty()) {
+            list += ',';
+        }
+        list += name + "=%" + std::to_string(value.size()) + '%' + value;
+    }
+    return list;
+}
+} // namespace
+
+void TMpvSession::Load(const std::string& link, const TFileOptions& fileOptions) {
     link_ = link;
     ++loadGeneration_;
     firstEntry_ = lastEntry_ = -1;
@@ -146,7 +161,9 @@ void TMpvSession::Load(const std::string& link) {
     framesDrawn_ = 0;
     messages_.clear();
     endedWith_.clear();
-    const char* command[] = {CommandLoadFile, link.c_str(), LoadFileReplace, nullptr};
+    const std::string optionList = FileOptionList(fileOptions);
+    const char* command[] = {CommandLoadFile, link.c_str(), LoadFileReplace,
+                             optionList.empty() ? nullptr : optionList.c_str(), nullptr};
     const int status = mpv_command_async(handle_.get(), ReplyFor(ReplyLoad), command);
     if (status < 0) {
         ReportFailure(QString::fromUtf8(mpv_error_string(status)));

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 
@@ -31,8 +32,12 @@ public:
 
     mpv_handle* Handle() const { return handle_.get(); }
 
-    // Opens the address in place of whatever plays now.
-    void Load(const std::string& link);
+    // mpv options that hold for one address only, as name and value.
+    using TFileOptions = std::vector<std::pair<std::string, std::string>>;
+
+    // Opens the address in place of whatever plays now, with options of its own; the next address
+    // starts with the player's own options again.
+    void Load(const std::string& link, const TFileOptions& fileOptions = {});
     void Stop();
     void SetPaused(bool paused);
     void SetMuted(bool muted);

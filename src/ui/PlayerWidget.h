@@ -7,6 +7,8 @@
 
 namespace vistrel {
 
+struct TStreamHeaders;
+
 // The player that the main window shows in its player box: it opens a stream address, shows
 // the picture with its own controls and reports a failure to play. Made by the player factory.
 class TPlayerWidget : public QWidget {
@@ -17,6 +19,8 @@ public:
 
     // Opens the address in place of whatever plays now, without stopping first.
     virtual void Play(const std::string& link) = 0;
+    // Opens the address asking for it with these headers; the next address goes without them.
+    virtual void PlayWithHeaders(const std::string& link, const TStreamHeaders& headers) = 0;
     // Puts the player's own texts into the current interface language.
     virtual void Retranslate() = 0;
     // Pictures drawn of the address given last.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/Modules.h"
+#include "core/Playlist.h"
 #include "services/UpdateService.h"
 #include "support/TempDir.h"
 #include "ui/MainForm.h"
@@ -23,7 +24,14 @@ namespace vistrel::test {
 class TRecordingPlayer : public TPlayerWidget {
 public:
     using TPlayerWidget::TPlayerWidget;
-    void Play(const std::string& link) override { played.push_back(link); }
+    void Play(const std::string& link) override {
+        played.push_back(link);
+        headers.emplace_back();
+    }
+    void PlayWithHeaders(const std::string& link, const TStreamHeaders& streamHeaders) override {
+        played.push_back(link);
+        headers.push_back(streamHeaders);
+    }
     void Retranslate() override {}
     std::int64_t FramesDrawn() const override { return 0; }
     void SetSound(int newVolume, bool newMuted) override {
@@ -34,6 +42,8 @@ public:
     std::vector<std::string> played;
     int volume = 100;
     bool muted = false;
+    // The headers of each address played, empty for those played without.
+    std::vector<TStreamHeaders> headers;
 };
 
 class TRecordingPlayerFactory : public IPlayerFactory {

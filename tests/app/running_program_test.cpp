@@ -177,12 +177,28 @@ TEST_F(RunningProgramTest, ASecondStartHandsOverRaisesTheRunningCopyAndEnds) {
     other.activateWindow();
     ASSERT_TRUE(QTest::qWaitFor([&] { return FocusedWindow() == other.winId(); }, kBoundMs));
 
-    std::unique_ptr<QProcess> second = session_.Start({"My List.m3u", QString::fromUtf8("Каналы")});
+    // Playlists named on the later start's command line are opened by the running copy, which
+    // keeps them in its data folder.
+    test::TempDir lists;
+    const std::filesystem::path first_list = lists.Path() / "My List.m3u";
+    const std::filesystem::path second_list = lists.Path() / "Каналы.m3u8";
+    test::WriteFileBytes(first_list, "#EXTINF:-1,One\nhttp://127.0.0.1:1/one\n");
+    test::WriteFileBytes(second_list, "#EXTINF:-1,Two\nhttp://127.0.0.1:1/two\n");
+    std::unique_ptr<QProcess> second = session_.Start(
+        {QString::fromStdString(first_list.string()), QString::fromStdString(second_list.string())});
     TStopped stopSecond{second};
     ExpectCleanExit(*second);
     EXPECT_TRUE(QTest::qWaitFor([&] { return IsAbove(window, other.winId()); }, kBoundMs));
     EXPECT_TRUE(QTest::qWaitFor([&] { return FocusedWindow() == window; }, kBoundMs));
     EXPECT_EQ(first->state(), QProcess::Running);
+    const std::filesystem::path index = session_.DataFolder() / "playlists.xml";
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            const std::string kept = std::filesystem::exists(index) ? test::ReadFileBytes(index) : "";
+            return kept.find(first_list.string()) != std::string::npos &&
+                   kept.find(second_list.string()) != std::string::npos;
+        },
+        kBoundMs));
 }
 
 TEST_F(RunningProgramTest, ASocketLeftByAKilledCopyDoesNotStopTheNextStart) {

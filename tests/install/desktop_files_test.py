@@ -15,6 +15,8 @@ import xml.etree.ElementTree as ElementTree
 from desktop_session import TestFailure, run_test
 from installation import APP_ID, desktop_entry, exec_arguments, install
 
+PLAYLIST_TYPES = ["audio/x-mpegurl", "audio/mpegurl", "application/vnd.apple.mpegurl", "application/x-mpegurl"]
+
 
 def validate(command):
     result = subprocess.run(command, capture_output=True, text=True, timeout=60)
@@ -34,8 +36,14 @@ def test(build_folder, version):
         if status != 0 or output:
             problems.append("desktop-file-validate (status %d):\n%s" % (status, output))
         launcher = os.path.join(prefix, "bin", "vistrel")
-        if exec_arguments(entry) != [launcher]:
-            problems.append("the desktop entry starts %r, not the installed launcher %r" % (entry.get("Exec"), launcher))
+        # Files opened from a file manager come after the launcher.
+        if exec_arguments(entry) != [launcher, "%F"]:
+            problems.append("the desktop entry starts %r, not the installed launcher %r with the files"
+                            % (entry.get("Exec"), launcher))
+        mime_types = entry.get("MimeType", "").split(";")
+        for mime_type in PLAYLIST_TYPES:
+            if mime_type not in mime_types:
+                problems.append("the desktop entry does not declare %s" % mime_type)
         icon = os.path.join(root, "share", "icons", "hicolor", "scalable", "apps", entry.get("Icon", "") + ".svg")
         if not os.path.isfile(icon):
             problems.append("the desktop entry's icon %r is not installed" % entry.get("Icon"))

@@ -63,3 +63,14 @@ def exec_arguments(entry):
     if current is not None:
         arguments.append(current)
     return arguments
+
+
+def launch_command(entry, files=()):
+    """The command a desktop runs for the entry with these files: %F stands for all of them."""
+    command = []
+    for argument in exec_arguments(entry):
+        if argument == "%F":
+            command.extend(files)
+        else:
+            command.append(argument)
+    return command

@@ -14,7 +14,7 @@ import tempfile
 import xml.etree.ElementTree as ElementTree
 
 from desktop_session import DesktopSession, TestFailure, of_role, run_test, showing
-from installation import desktop_entry, exec_arguments, install
+from installation import desktop_entry, install, launch_command
 
 SETTINGS_GERMAN = (b"\xef\xbb\xbf<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<TSettings>\r\n"
                    b"  <Language>de</Language>\r\n</TSettings>\r\n")
@@ -102,7 +102,7 @@ def test(build_folder):
         prefix = os.path.join(folder, "home", "a user", ".local")
         root = install(build_folder, prefix)
         _, entry = desktop_entry(root)
-        run_installed(root, exec_arguments(entry), "lang")
+        run_installed(root, launch_command(entry), "lang")
 
         # A packager's staged install, started where it lies, before it reaches its prefix.
         stage = os.path.join(folder, "stage")

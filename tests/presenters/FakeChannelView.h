@@ -3,6 +3,7 @@
 #include "core/Category.h"
 #include "core/Channel.h"
 #include "core/IconImage.h"
+#include "core/Playlist.h"
 #include "presenters/ChannelView.h"
 
 #include <deque>
@@ -37,6 +38,14 @@ public:
         AddEntry("My Channels", caption, channel);
     }
     void Play(const std::string& link) override { calls.push_back("Play(" + link + ")"); }
+    void PlayWithHeaders(const std::string& link, const TStreamHeaders& headers) override {
+        calls.push_back("PlayWithHeaders(" + link + ", " + headers.userAgent + ", " + headers.referrer + ", " +
+                        headers.origin + ")");
+    }
+    TChannelGroup AddPlaylistGroup(const std::string& caption, const std::string& playlistSource) override {
+        calls.push_back("AddPlaylistGroup(" + caption + ", " + playlistSource + ")");
+        return NewGroup(caption);
+    }
     void ClearChannelGroups() override {
         calls.push_back("ClearChannelGroups");
         groups.clear();

@@ -331,6 +331,7 @@ public:
         QTimer::singleShot(0, this,
                            [this, link] { emit MediaError(QString::fromStdString("cannot open " + link)); });
     }
+    void PlayWithHeaders(const std::string& link, const TStreamHeaders&) override { Play(link); }
     void Retranslate() override {}
     std::int64_t FramesDrawn() const override { return 0; }
     void SetSound(int, bool) override {}

@@ -6,6 +6,7 @@
 // drawn picture.
 
 #include "core/Channel.h"
+#include "core/Playlist.h"
 #include "core/ChannelManager.h"
 #include "core/Settings.h"
 #include "languages/Gettext.h"
@@ -245,6 +246,10 @@ public:
     void AddChannelLink(TChannelGroup, const std::string&, TChannel&) override {}
     void AddCustomChannelLink(const std::string&, TChannel&) override {}
     void Play(const std::string& link) override { player_->Play(link); }
+    void PlayWithHeaders(const std::string& link, const TStreamHeaders& headers) override {
+        player_->PlayWithHeaders(link, headers);
+    }
+    TChannelGroup AddPlaylistGroup(const std::string&, const std::string&) override { return nullptr; }
     void ClearChannelGroups() override {}
     void ShowInformation(const std::string&) override {}
     void ShowSelectableInformation(const std::string&) override {}

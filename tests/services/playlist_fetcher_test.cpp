@@ -1,0 +1,146 @@
+#include "services/HttpError.h"
+#include "services/PlaylistFetcher.h"
+#include "support/LocalHttpServer.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <string>
+#include <thread>
+
+namespace vistrel {
+namespace {
+
+using test::HttpResponse;
+using test::LocalHttpServer;
+using namespace std::chrono_literals;
+
+const std::string Playlist = "#EXTM3U\n#EXTINF:-1 group-title=\"News\",One\nhttp://127.0.0.1:1/one\n";
+
+HttpResponse Body(std::string body) {
+    HttpResponse response;
+    response.Body = std::move(body);
+    return response;
+}
+
+// Waits, within a bound, until the server has seen a request for the target.
+bool WaitForRequest(const LocalHttpServer& server, const std::string& target) {
+    const auto end = std::chrono::steady_clock::now() + 20s;
+    while (std::chrono::steady_clock::now() < end) {
+        for (const auto& request : server.Requests()) {
+            if (request.Target == target) {
+                return true;
+            }
+        }
+        std::this_thread::yield();
+    }
+    return false;
+}
+
+TEST(PlaylistFetcher, FetchesThroughRedirectsAndReportsFailures) {
+    LocalHttpServer server;
+    server.Serve("/list.m3u", Body(Playlist));
+    server.Redirect("/moved.m3u", "/list.m3u", 301);
+    for (int hop = 0; hop < 16; ++hop) {
+        server.Redirect("/loop" + std::to_string(hop), "/loop" + std::to_string(hop + 1));
+    }
+    server.Redirect("/loop16", "/list.m3u");
+    server.Redirect("/fifteen", "/loop3");
+    HttpResponse large = Body(std::string(4096, '#'));
+    server.Serve("/large.m3u", large);
+    HttpResponse largeUnsized = large;
+    largeUnsized.SendContentLength = false;
+    server.Serve("/large-unsized.m3u", largeUnsized);
+
+    struct Case {
+        const char* Target;
+        bool Succeeds;
+        long Status;
+        bool TooLarge;
+    };
+    const Case cases[] = {
+        {"/list.m3u", true, 0, false},
+        {"/moved.m3u", true, 0, false},
+        // 15 redirects are followed, the 16th is not.
+        {"/fifteen", true, 0, false},
+        {"/loop0", false, 0, false},
+        {"/missing.m3u", false, 404, false},
+        {"/large.m3u", false, 0, true},
+        {"/large-unsized.m3u", false, 0, true},
+    };
+    TPlaylistFetcher fetcher(5s, 1000);
+    for (const Case& item : cases) {
+        SCOPED_TRACE(item.Target);
+        std::atomic<bool> cancelled{false};
+        if (item.Succeeds) {
+            EXPECT_EQ(fetcher.Fetch(server.Url(item.Target), cancelled, {}), Playlist);
+            continue;
+        }
+        try {
+            fetcher.Fetch(server.Url(item.Target), cancelled, {});
+            ADD_FAILURE() << "fetched";
+        } catch (const EHttpTooLarge& error) {
+            EXPECT_TRUE(item.TooLarge) << error.what();
+            EXPECT_EQ(error.MaxBytes(), 1000);
+        } catch (const EHttpError& error) {
+            EXPECT_FALSE(item.TooLarge) << error.what();
+            EXPECT_EQ(error.Status(), item.Status) << error.what();
+            EXPECT_NE(std::string(error.what()), "");
+        }
+    }
+}
+
+TEST(PlaylistFetcher, ReportsProgressAsTheBodyArrives) {
+    LocalHttpServer server;
+    HttpResponse chunked = Body(std::string(64 * 1024, 'x'));
+    chunked.ChunkSize = 16 * 1024;
+    chunked.ChunkDelay = 10ms;
+    server.Serve("/slow.m3u", chunked);
+    TPlaylistFetcher fetcher(5s);
+    std::atomic<bool> cancelled{false};
+    std::vector<std::pair<std::int64_t, std::int64_t>> steps;
+    const std::string body = fetcher.Fetch(server.Url("/slow.m3u"), cancelled,
+                                           [&](std::int64_t received, std::int64_t total) {
+                                               steps.emplace_back(received, total);
+                                           });
+    EXPECT_EQ(body.size(), 64u * 1024);
+    ASSERT_GE(steps.size(), 2u);
+    EXPECT_EQ(steps.back(), std::make_pair(std::int64_t(64 * 1024), std::int64_t(64 * 1024)));
+    for (size_t i = 1; i < steps.size(); ++i) {
+        EXPECT_GT(steps[i].first, steps[i - 1].first);
+    }
+}
+
+// A server that sends nothing at all, and one that stops half-way: cancel ends either well
+// before the idle time-out.
+TEST(PlaylistFetcher, CancelEndsAFetchFromASilentOrStalledServer) {
+    LocalHttpServer server;
+    HttpResponse silent;
+    silent.SendHeaders = false;
+    silent.HoldOpen = true;
+    server.Serve("/silent.m3u", silent);
+    HttpResponse stalled = Body(Playlist + Playlist);
+    stalled.BodyBytesSent = Playlist.size();
+    stalled.HoldOpen = true;
+    server.Serve("/stalled.m3u", stalled);
+
+    for (const char* target : {"/silent.m3u", "/stalled.m3u"}) {
+        SCOPED_TRACE(target);
+        TPlaylistFetcher fetcher(60s);
+        std::atomic<bool> cancelled{false};
+        const auto started = std::chrono::steady_clock::now();
+        auto fetch = std::async(std::launch::async, [&] {
+            return fetcher.Fetch(server.Url(target), cancelled, {});
+        });
+        ASSERT_TRUE(WaitForRequest(server, target));
+        cancelled = true;
+        ASSERT_EQ(fetch.wait_for(20s), std::future_status::ready);
+        EXPECT_THROW(fetch.get(), EHttpCancelled);
+        EXPECT_LT(std::chrono::steady_clock::now() - started, 30s);
+    }
+}
+
+} // namespace
+} // namespace vistrel
