@@ -2,10 +2,13 @@
 
 #include "core/Channel.h"
 #include "core/ChannelMarks.h"
+#include "core/PlaylistLibrary.h"
 #include "languages/Gettext.h"
 #include "threads/IMainThreadQueue.h"
 
 #include <chrono>
+#include <optional>
+#include <utility>
 #include <unordered_set>
 
 namespace vistrel {
@@ -27,9 +30,30 @@ std::int64_t SystemNow() {
         .count();
 }
 
-// What the channel's address is looked at with.
-TStreamProbe ProbeFor(const TChannel& channel) {
-    return TStreamProbe{std::string(channel.Link()), {}};
+// What the channel's address is looked at with: the headers its playlist gives it (a favourite
+// made from a playlist channel has those of the first entry with its address), as the player
+// would send them.
+TStreamProbe ProbeFor(const TChannel& channel, const TPlaylistLibrary* playlists) {
+    TStreamProbe probe{std::string(channel.Link()), {}};
+    if (playlists == nullptr) {
+        return probe;
+    }
+    std::optional<TStreamHeaders> headers;
+    if (std::optional<TPlaylistEntryInfo> info = playlists->InfoOf(channel)) {
+        headers = info->headers;
+    } else {
+        headers = playlists->HeadersForLink(channel.Link());
+    }
+    if (headers) {
+        for (const auto& [name, value] : {std::pair<const char*, const std::string&>{"User-Agent", headers->userAgent},
+                                          {"Referer", headers->referrer},
+                                          {"Origin", headers->origin}}) {
+            if (!value.empty()) {
+                probe.Headers.emplace_back(name, value);
+            }
+        }
+    }
+    return probe;
 }
 } // namespace
 
@@ -68,7 +92,7 @@ void TChannelCheckPresenter::CheckChannels(const std::vector<const TChannel*>& c
         if (channel == nullptr || channel->Link().empty() || !seen.insert(channel->Link()).second) {
             continue;
         }
-        probes.push_back(ProbeFor(*channel));
+        probes.push_back(ProbeFor(*channel, playlists_));
         links_.push_back(probes.back().Link);
     }
     done_ = 0;

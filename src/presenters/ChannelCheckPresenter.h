@@ -15,6 +15,7 @@ namespace vistrel {
 class IMainThreadQueue;
 class TChannel;
 class TChannelMarks;
+class TPlaylistLibrary;
 
 // Checks the channels of one group of the channel bar in the background and marks those that do
 // not play (clearing the marks of those that do) as the answers come in. One check at a time;
@@ -39,6 +40,8 @@ public:
     // Starts checking the channels' addresses (each once); ignored while a check is under way.
     void CheckChannels(const std::vector<const TChannel*>& channels);
     void CancelCheck();
+    // The opened playlists, whose channels are checked with their own headers; nullptr for none.
+    void UsePlaylists(const TPlaylistLibrary* library) { playlists_ = library; }
     bool IsChecking() const { return check_ != nullptr; }
 
     // Seconds since 1970 for the marks' times; the system clock unless a test sets another.
@@ -53,6 +56,7 @@ private:
     IChannelCheckView& view_;
     TChannelMarks& marks_;
     IMainThreadQueue& mainThread_;
+    const TPlaylistLibrary* playlists_ = nullptr;
     TCheckerFactory startChecker_;
     std::unique_ptr<IStreamCheck> check_;
     // Reports of an earlier check, still queued when it ended, are recognised by their run.

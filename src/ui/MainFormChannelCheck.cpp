@@ -55,6 +55,7 @@ void TMainForm::CreateStatusBar() {
 void TMainForm::CreateChannelCheck() {
     checkQueue_ = new TQtMainThreadQueue(this);
     CheckPresenter = std::make_unique<TChannelCheckPresenter>(*this, ChannelPresenter->Marks(), *checkQueue_);
+    CheckPresenter->UsePlaylists(playlistLibrary_.get());
     connect(btnCancelCheck, &QPushButton::clicked, this, [this] { CheckPresenter->CancelCheck(); });
 
     ChannelsBar->SetMarkLookup([this](const void* channel) {

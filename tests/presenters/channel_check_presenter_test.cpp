@@ -1,5 +1,9 @@
 #include "core/Channel.h"
 #include "core/ChannelMarks.h"
+#include "core/M3uReader.h"
+#include "core/Playlist.h"
+#include "core/PlaylistLibrary.h"
+#include "core/PlaylistStore.h"
 #include "presenters/ChannelCheckPresenter.h"
 #include "support/LocalHttpServer.h"
 #include "support/TempDir.h"
@@ -128,6 +132,40 @@ TEST_F(ChannelCheckPresenterTest, MarksUpdateAsAnswersArriveAndTheEndSaysHowMany
                                                "Progress(Checking channels: 3 of 3, 3/3)",
                                                "Finished(Channels that do not play: 1 of 3)"));
     EXPECT_FALSE(presenter_.IsChecking());
+}
+
+TEST_F(ChannelCheckPresenterTest, PlaylistChannelsAreCheckedWithTheirOwnHeaders) {
+    test::TempDir data;
+    TPlaylistStore store([&data] { return data.Path().string() + "/"; });
+    TPlaylistLibrary library(store);
+    const std::string bytes = "#EXTM3U\n"
+                              "#EXTINF:-1 group-title=\"News\" http-user-agent=\"Box/1.0\",With agent\n"
+                              "#EXTVLCOPT:http-referrer=http://site/\n"
+                              "http://a/\n"
+                              "#EXTINF:-1 group-title=\"News\",Plain\n"
+                              "http://b/\n";
+    TPlaylist& playlist = library.Add(ReadM3u(bytes, "list", ""), "/tmp/list.m3u", bytes, 1);
+    presenter_.UsePlaylists(&library);
+
+    // The group's own channels, and a favourite made from the first (a copy with the same address).
+    std::vector<const TChannel*> channels;
+    for (int i = 0; i < playlist.Groups(0).Count(); ++i) {
+        channels.push_back(&playlist.Groups(0).Items(i));
+    }
+    TChannel favourite("With agent", "http://a/");
+    presenter_.CheckChannels(channels);
+    ASSERT_EQ(checks_.size(), 1u);
+    using THeaders = std::vector<std::pair<std::string, std::string>>;
+    ASSERT_EQ(checks_[0]->probes.size(), 2u);
+    EXPECT_EQ(checks_[0]->probes[0].Headers, (THeaders{{"User-Agent", "Box/1.0"}, {"Referer", "http://site/"}}));
+    EXPECT_EQ(checks_[0]->probes[1].Headers, THeaders{});
+    checks_[0]->onFinished(true);
+    Deliver();
+
+    presenter_.CheckChannels({&favourite});
+    ASSERT_EQ(checks_.size(), 2u);
+    ASSERT_EQ(checks_[1]->probes.size(), 1u);
+    EXPECT_EQ(checks_[1]->probes[0].Headers, (THeaders{{"User-Agent", "Box/1.0"}, {"Referer", "http://site/"}}));
 }
 
 TEST_F(ChannelCheckPresenterTest, OnlyOneCheckAtATime) {
