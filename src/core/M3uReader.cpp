@@ -47,9 +47,11 @@ bool StartsWithNoCase(std::string_view text, std::string_view lower) {
     return true;
 }
 
-// Files almost always write directives in capitals, which one comparison finds.
-bool IsDirective(std::string_view line, std::string_view upper, std::string_view lower) {
-    return line.starts_with(upper) || StartsWithNoCase(line, lower);
+// Files almost always write directives in capitals, which one comparison of known length finds.
+template <std::size_t Size>
+bool IsDirective(std::string_view line, const char (&upper)[Size], const char (&lower)[Size]) {
+    return line.size() >= Size - 1 && (std::memcmp(line.data(), upper, Size - 1) == 0 ||
+                                       StartsWithNoCase(line, std::string_view(lower, Size - 1)));
 }
 
 template <std::size_t Size> bool IsNoCase(std::string_view text, const char (&lower)[Size]) {
@@ -194,7 +196,7 @@ const char* FindLineEnd(const char* p, const char* end, bool& beyondAscii) {
 
 // The first byte from `p` on that is one of `Stops`, or `end`. Attribute names and values are
 // mostly shorter than 16 bytes, so that one comparison of a whole chunk usually finds it.
-template <char... Stops> const char* FindFirstOf(const char* p, const char* end) {
+template <char... Stops> [[gnu::always_inline]] inline const char* FindFirstOf(const char* p, const char* end) {
 #ifdef __SSE2__
     while (end - p >= 16) {
         __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
