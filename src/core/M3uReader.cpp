@@ -20,7 +20,8 @@ bool IsSpace(char c) {
     return c == ' ' || c == '\t';
 }
 
-std::string_view Trim(std::string_view text) {
+// Called for nearly every text read, almost always with nothing to trim.
+[[gnu::always_inline]] inline std::string_view Trim(std::string_view text) {
     while (!text.empty() && IsSpace(text.front())) {
         text.remove_prefix(1);
     }
@@ -198,15 +199,26 @@ const char* FindLineEnd(const char* p, const char* end, bool& beyondAscii) {
 // mostly shorter than 16 bytes, so that one comparison of a whole chunk usually finds it.
 template <char... Stops> [[gnu::always_inline]] inline const char* FindFirstOf(const char* p, const char* end) {
 #ifdef __SSE2__
-    while (end - p >= 16) {
-        __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    auto hitsIn = [](const char* at) {
+        __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
         __m128i hits = _mm_setzero_si128();
         ((hits = _mm_or_si128(hits, _mm_cmpeq_epi8(bytes, _mm_set1_epi8(Stops)))), ...);
-        auto mask = static_cast<unsigned>(_mm_movemask_epi8(hits));
+        return static_cast<unsigned>(_mm_movemask_epi8(hits));
+    };
+    const char* const start = p;
+    while (end - p >= 16) {
+        unsigned mask = hitsIn(p);
         if (mask != 0) {
             return p + __builtin_ctz(mask);
         }
         p += 16;
+    }
+    if (p < end && end - start >= 16) {
+        // The rest is shorter than a chunk: the last chunk of the range, without the bytes before p
+        // that were looked at already.
+        const char* last = end - 16;
+        unsigned mask = hitsIn(last) >> (p - last);
+        return mask != 0 ? p + __builtin_ctz(mask) : end;
     }
 #endif
     for (; p < end; ++p) {
@@ -218,7 +230,7 @@ template <char... Stops> [[gnu::always_inline]] inline const char* FindFirstOf(c
     return end;
 }
 
-const char* FindByte(const char* p, const char* end, char wanted) {
+[[gnu::always_inline]] inline const char* FindByte(const char* p, const char* end, char wanted) {
     return wanted == '"' ? FindFirstOf<'"'>(p, end) : FindFirstOf<'\''>(p, end);
 }
 
