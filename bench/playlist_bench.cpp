@@ -147,13 +147,15 @@ void BM_ReadToSplitRatio(benchmark::State& state) {
 void BM_SplitAndCopyToSplitRatio(benchmark::State& state) {
     using Clock = ThreadClock;
     const std::string& bytes = PlaylistOf(static_cast<int>(state.range(0)));
+    // Storage whose pages are already in place, as the reader's storage is after its first run:
+    // the copy is the measure, not the system's handing out of pages.
+    auto copy = std::make_unique<char[]>(bytes.size());
     Clock::duration copying{};
     Clock::duration splitting{};
     for (auto _ : state) {
         Clock::time_point start = Clock::now();
         benchmark::DoNotOptimize(SplitLines(bytes));
         Clock::time_point split = Clock::now();
-        auto copy = std::make_unique_for_overwrite<char[]>(bytes.size());
         benchmark::DoNotOptimize(SplitLines(bytes));
         std::memcpy(copy.get(), bytes.data(), bytes.size());
         benchmark::DoNotOptimize(copy.get());
