@@ -141,6 +141,32 @@ void BM_ReadToSplitRatio(benchmark::State& state) {
         std::chrono::duration<double>(reading).count() / std::chrono::duration<double>(splitting).count();
 }
 
+// The least that any reader keeping its own copy of the texts does beyond the split: every line
+// found, and the bytes copied once into storage of its own. Its ratio to the split is the floor of
+// the reading's ratio, set by the memory traffic alone.
+void BM_SplitAndCopyToSplitRatio(benchmark::State& state) {
+    using Clock = ThreadClock;
+    const std::string& bytes = PlaylistOf(static_cast<int>(state.range(0)));
+    // Storage whose pages are already in place, as the reader's storage is after its first run:
+    // the copy is the measure, not the system's handing out of pages.
+    auto copy = std::make_unique<char[]>(bytes.size());
+    Clock::duration copying{};
+    Clock::duration splitting{};
+    for (auto _ : state) {
+        Clock::time_point start = Clock::now();
+        benchmark::DoNotOptimize(SplitLines(bytes));
+        Clock::time_point split = Clock::now();
+        benchmark::DoNotOptimize(SplitLines(bytes));
+        std::memcpy(copy.get(), bytes.data(), bytes.size());
+        benchmark::DoNotOptimize(copy.get());
+        Clock::time_point copied = Clock::now();
+        splitting += split - start;
+        copying += copied - split;
+    }
+    state.counters["ratio"] =
+        std::chrono::duration<double>(copying).count() / std::chrono::duration<double>(splitting).count();
+}
+
 #ifdef __GLIBC__
 std::size_t HeapInUse() {
     struct mallinfo2 info = mallinfo2();
@@ -172,5 +198,6 @@ BENCHMARK(BM_HeldMemory)->Arg(10000)->Arg(200000)->Iterations(3)->Unit(benchmark
 BENCHMARK(BM_MemchrLineSplit)->PLAYLIST_SIZES;
 BENCHMARK(BM_ReadM3u)->PLAYLIST_SIZES;
 BENCHMARK(BM_ReadToSplitRatio)->PLAYLIST_SIZES;
+BENCHMARK(BM_SplitAndCopyToSplitRatio)->PLAYLIST_SIZES;
 
 } // namespace

@@ -99,6 +99,15 @@ TChannel& TChannelList::AddLoaded(std::string_view name, std::string_view link) 
 }
 
 TChannel& TChannelList::AddBorrowed(std::string_view name, std::string_view link) {
+    // A playlist's reading adds hundreds of thousands in a row: when there is room and no slot to
+    // reuse, nothing can fail and the checks of Place are not needed.
+    if (freeSlots_.empty() && usedInLastBlock_ < lastBlockSize_ && channels_.size() < channels_.capacity()) {
+        TChannel* placed =
+            new (&blocks_.back()[usedInLastBlock_].channel) TChannel(TChannel::BorrowedText{}, name, link);
+        ++usedInLastBlock_;
+        channels_.push_back(placed);
+        return *placed;
+    }
     return Place(false, name, link);
 }
 

@@ -20,7 +20,8 @@ bool IsSpace(char c) {
     return c == ' ' || c == '\t';
 }
 
-std::string_view Trim(std::string_view text) {
+// Called for nearly every text read, almost always with nothing to trim.
+[[gnu::always_inline]] inline std::string_view Trim(std::string_view text) {
     while (!text.empty() && IsSpace(text.front())) {
         text.remove_prefix(1);
     }
@@ -47,9 +48,11 @@ bool StartsWithNoCase(std::string_view text, std::string_view lower) {
     return true;
 }
 
-// Files almost always write directives in capitals, which one comparison finds.
-bool IsDirective(std::string_view line, std::string_view upper, std::string_view lower) {
-    return line.starts_with(upper) || StartsWithNoCase(line, lower);
+// Files almost always write directives in capitals, which one comparison of known length finds.
+template <std::size_t Size>
+bool IsDirective(std::string_view line, const char (&upper)[Size], const char (&lower)[Size]) {
+    return line.size() >= Size - 1 && (std::memcmp(line.data(), upper, Size - 1) == 0 ||
+                                       StartsWithNoCase(line, std::string_view(lower, Size - 1)));
 }
 
 template <std::size_t Size> bool IsNoCase(std::string_view text, const char (&lower)[Size]) {
@@ -150,10 +153,27 @@ const char* FindLineEnd(const char* p, const char* end, bool& beyondAscii) {
 #ifdef __SSE2__
     const __m128i lineFeed = _mm_set1_epi8('\n');
     const __m128i carriageReturn = _mm_set1_epi8('\r');
+    auto isStop = [&](__m128i bytes) {
+        return _mm_or_si128(_mm_cmpeq_epi8(bytes, lineFeed), _mm_cmpeq_epi8(bytes, carriageReturn));
+    };
+    // Four chunks at a time while no line ends in them: most lines are longer than 64 bytes.
+    __m128i seen = _mm_setzero_si128();
+    while (end - p >= 64) {
+        __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));
+        __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 32));
+        __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 48));
+        __m128i stops = _mm_or_si128(_mm_or_si128(isStop(a), isStop(b)), _mm_or_si128(isStop(c), isStop(d)));
+        if (_mm_movemask_epi8(stops) != 0) {
+            break;
+        }
+        seen = _mm_or_si128(seen, _mm_or_si128(_mm_or_si128(a, b), _mm_or_si128(c, d)));
+        p += 64;
+    }
+    high = static_cast<unsigned>(_mm_movemask_epi8(seen));
     while (end - p >= 16) {
         __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        auto stops = static_cast<unsigned>(_mm_movemask_epi8(
-            _mm_or_si128(_mm_cmpeq_epi8(bytes, lineFeed), _mm_cmpeq_epi8(bytes, carriageReturn))));
+        auto stops = static_cast<unsigned>(_mm_movemask_epi8(isStop(bytes)));
         auto nonAscii = static_cast<unsigned>(_mm_movemask_epi8(bytes));
         if (stops != 0) {
             unsigned at = static_cast<unsigned>(__builtin_ctz(stops));
@@ -173,6 +193,45 @@ const char* FindLineEnd(const char* p, const char* end, bool& beyondAscii) {
     }
     beyondAscii = high != 0;
     return p;
+}
+
+// The first byte from `p` on that is one of `Stops`, or `end`. Attribute names and values are
+// mostly shorter than 16 bytes, so that one comparison of a whole chunk usually finds it.
+template <char... Stops> [[gnu::always_inline]] inline const char* FindFirstOf(const char* p, const char* end) {
+#ifdef __SSE2__
+    auto hitsIn = [](const char* at) {
+        __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+        __m128i hits = _mm_setzero_si128();
+        ((hits = _mm_or_si128(hits, _mm_cmpeq_epi8(bytes, _mm_set1_epi8(Stops)))), ...);
+        return static_cast<unsigned>(_mm_movemask_epi8(hits));
+    };
+    const char* const start = p;
+    while (end - p >= 16) {
+        unsigned mask = hitsIn(p);
+        if (mask != 0) {
+            return p + __builtin_ctz(mask);
+        }
+        p += 16;
+    }
+    if (p < end && end - start >= 16) {
+        // The rest is shorter than a chunk: the last chunk of the range, without the bytes before p
+        // that were looked at already.
+        const char* last = end - 16;
+        unsigned mask = hitsIn(last) >> (p - last);
+        return mask != 0 ? p + __builtin_ctz(mask) : end;
+    }
+#endif
+    for (; p < end; ++p) {
+        const char c = *p;
+        if (((c == Stops) || ...)) {
+            return p;
+        }
+    }
+    return end;
+}
+
+[[gnu::always_inline]] inline const char* FindByte(const char* p, const char* end, char wanted) {
+    return wanted == '"' ? FindFirstOf<'"'>(p, end) : FindFirstOf<'\''>(p, end);
 }
 
 // What one #EXTINF, #EXTGRP and #EXTVLCOPT set for the next address.
@@ -201,15 +260,6 @@ struct Pending {
     }
 };
 
-// The bytes that end an attribute's name.
-constexpr auto kNameStops = [] {
-    std::array<bool, 256> stops{};
-    for (unsigned char c : std::string_view("=,\"' \t")) {
-        stops[c] = true;
-    }
-    return stops;
-}();
-
 // Reads key=value attributes up to the first comma outside quotes; values are double-quoted,
 // single-quoted or bare. Calls `take(key, value)` for each and returns what follows the comma (the
 // entry's name), or nothing when there is no such comma.
@@ -229,9 +279,7 @@ template <typename Take> std::string_view ReadAttributes(std::string_view text, 
             return std::string_view(p + 1, static_cast<std::size_t>(end - p - 1));
         }
         const char* keyStart = p;
-        while (p < end && !kNameStops[static_cast<unsigned char>(*p)]) {
-            ++p;
-        }
+        p = FindFirstOf<'=', ',', '"', '\'', ' ', '\t'>(p, end);
         std::string_view key(keyStart, static_cast<std::size_t>(p - keyStart));
         if (p == end || *p != '=') {
             if (key.empty()) {
@@ -244,9 +292,9 @@ template <typename Take> std::string_view ReadAttributes(std::string_view text, 
         std::string_view value;
         const char* close = nullptr;
         if (p < end && (*p == '"' || *p == '\'')) {
-            close = static_cast<const char*>(std::memchr(p + 1, *p, static_cast<std::size_t>(end - p - 1)));
+            close = FindByte(p + 1, end, *p);
         }
-        if (close != nullptr) {
+        if (close != nullptr && close != end) {
             value = std::string_view(p + 1, static_cast<std::size_t>(close - p - 1));
             p = close + 1;
         } else {
@@ -255,9 +303,7 @@ template <typename Take> std::string_view ReadAttributes(std::string_view text, 
                 ++p;
             }
             const char* valueStart = p;
-            while (p < end && *p != ',' && !IsSpace(*p)) {
-                ++p;
-            }
+            p = FindFirstOf<',', ' ', '\t'>(p, end);
             value = std::string_view(valueStart, static_cast<std::size_t>(p - valueStart));
         }
         take(key, value);
@@ -296,12 +342,25 @@ void ReadInfoLine(std::string_view text, Pending& next) {
                 }
                 break;
             case 8:
-                if (IsNoCase(key, "tvg-name")) {
-                    next.tvgName = value;
-                } else if (IsNoCase(key, "tvg-logo")) {
-                    next.logo = value;
-                } else if (IsNoCase(key, "referrer")) {
-                    next.infoReferrer = value;
+                // One letter tells the three apart, which spares comparing with each.
+                switch (LowerAscii(key[4])) {
+                case 'n':
+                    if (IsNoCase(key, "tvg-name")) {
+                        next.tvgName = value;
+                    }
+                    break;
+                case 'l':
+                    if (IsNoCase(key, "tvg-logo")) {
+                        next.logo = value;
+                    }
+                    break;
+                case 'r':
+                    if (IsNoCase(key, "referrer")) {
+                        next.infoReferrer = value;
+                    }
+                    break;
+                default:
+                    break;
                 }
                 break;
             case 10:
@@ -468,6 +527,10 @@ void CheckIsPlaylistAtAll(std::string_view bytes) {
 } // namespace
 
 bool IsPlayableAddress(std::string_view address) {
+    // Nearly every address of a playlist, in the letter case nearly every file writes.
+    if (address.starts_with("https://") || address.starts_with("http://")) {
+        return true;
+    }
     std::string_view scheme = SchemeOf(address);
     if (scheme.empty() || address.substr(scheme.size(), 3) != "://") {
         return false;
@@ -645,7 +708,9 @@ std::unique_ptr<TPlaylist> ReadM3u(std::string_view bytes, const std::string& na
             continue;
         }
 
-        std::size_t bar = line.find('|');
+        const char* barAt = FindFirstOf<'|'>(line.data(), line.data() + line.size());
+        std::size_t bar = barAt == line.data() + line.size() ? std::string_view::npos
+                                                              : static_cast<std::size_t>(barAt - line.data());
         std::string_view link = Trim(line.substr(0, bar));
         suffix.userAgent = suffix.referrer = suffix.origin = {};
         if (bar != std::string_view::npos) {

@@ -52,6 +52,37 @@ char* Copy(char* out, std::string_view text) {
     return out + text.size();
 }
 
+// A hash of a group's name, a word at a time: names are short, and the table compares the whole
+// name after the hash anyway.
+std::uint64_t HashOf(std::string_view text) {
+    std::uint64_t hash = (text.size() + 1) * 0x9E3779B97F4A7C15ull;
+    const char* p = text.data();
+    std::size_t left = text.size();
+    while (left >= 8) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, p, 8);
+        hash = (hash ^ word) * 0xBF58476D1CE4E5B9ull;
+        hash ^= hash >> 31;
+        p += 8;
+        left -= 8;
+    }
+    std::uint64_t tail = 0;
+    for (std::size_t i = 0; i < left; ++i) {
+        tail |= static_cast<std::uint64_t>(static_cast<unsigned char>(p[i])) << (8 * i);
+    }
+    hash = (hash ^ tail) * 0x94D049BB133111EBull;
+    return hash ^ (hash >> 29);
+}
+
+void PutGroupSlot(std::vector<std::uint32_t>& slots, std::uint64_t hash, std::size_t groupIndex) {
+    const std::size_t mask = slots.size() - 1;
+    std::size_t slot = hash & mask;
+    while (slots[slot] != 0) {
+        slot = (slot + 1) & mask;
+    }
+    slots[slot] = static_cast<std::uint32_t>(groupIndex + 1);
+}
+
 std::string_view TrimSpaces(std::string_view text) {
     while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) {
         text.remove_prefix(1);
@@ -82,18 +113,37 @@ std::size_t TPlaylist::GroupNamed(std::string_view name) {
     if (lastGroupIndex_ != SIZE_MAX && name == groups_[lastGroupIndex_]->Name()) {
         return lastGroupIndex_;
     }
-    std::size_t groupIndex = 0;
-    auto found = groupIndex_.find(name);
-    if (found != groupIndex_.end()) {
-        groupIndex = found->second;
-    } else {
-        groups_.push_back(std::make_unique<TChannelList>(std::string(name)));
-        groupStates_.emplace_back();
-        groupIndex = groups_.size() - 1;
-        groupIndex_.emplace(groups_.back()->Name(), groupIndex);
+    const std::uint64_t hash = HashOf(name);
+    const std::size_t mask = groupSlots_.size() - 1;
+    for (std::size_t slot = groupSlots_.empty() ? 0 : hash & mask; !groupSlots_.empty(); slot = (slot + 1) & mask) {
+        std::uint32_t held = groupSlots_[slot];
+        if (held == 0) {
+            break;
+        }
+        std::size_t groupIndex = held - 1;
+        if (groupHashes_[groupIndex] == hash && groups_[groupIndex]->Name() == name) {
+            lastGroupIndex_ = groupIndex;
+            return groupIndex;
+        }
     }
-    lastGroupIndex_ = groupIndex;
-    return groupIndex;
+    lastGroupIndex_ = AddGroup(name, hash);
+    return lastGroupIndex_;
+}
+
+std::size_t TPlaylist::AddGroup(std::string_view name, std::uint64_t hash) {
+    groups_.push_back(std::make_unique<TChannelList>(std::string(name)));
+    groupStates_.emplace_back();
+    groupHashes_.push_back(hash);
+    const std::size_t count = groups_.size();
+    // At most half the slots taken keeps the probing short.
+    if (count * 2 > groupSlots_.size()) {
+        groupSlots_.assign(std::max<std::size_t>(64, groupSlots_.size() * 2), 0);
+        for (std::size_t groupIndex = 0; groupIndex + 1 < count; ++groupIndex) {
+            PutGroupSlot(groupSlots_, groupHashes_[groupIndex], groupIndex);
+        }
+    }
+    PutGroupSlot(groupSlots_, hash, count - 1);
+    return count - 1;
 }
 
 char* TPlaylist::TextRoom(std::size_t size) {
@@ -192,7 +242,8 @@ void TPlaylist::Finish() {
     std::sort(runs_.begin(), runs_.end(),
               [](const Run& left, const Run& right) { return left.start < right.start; });
     runs_.shrink_to_fit();
-    groupIndex_ = {};
+    groupSlots_ = {};
+    groupHashes_ = {};
     groupStates_ = {};
     lastGroupIndex_ = SIZE_MAX;
 }

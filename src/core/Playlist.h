@@ -8,7 +8,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace vistrel {
@@ -98,6 +97,7 @@ private:
     };
 
     std::size_t GroupNamed(std::string_view name);
+    std::size_t AddGroup(std::string_view name, std::uint64_t hash);
     void PlaceChannel(std::size_t groupIndex, std::string_view name, std::string_view link);
     char* TextRoom(std::size_t size);
 
@@ -117,7 +117,10 @@ private:
     std::vector<Run> runs_;
     // For the building only.
     std::vector<GroupState> groupStates_;
-    std::unordered_map<std::string_view, std::size_t> groupIndex_;
+    // Groups by the hash of their names, open addressing: a slot holds a group's index plus one, or
+    // nothing.
+    std::vector<std::uint32_t> groupSlots_;
+    std::vector<std::uint64_t> groupHashes_;
     std::size_t lastGroupIndex_ = SIZE_MAX;
 };
 

@@ -192,6 +192,34 @@ TEST(M3uReader, FindsLineEndsAndBadBytesAtAnyPositionInALine) {
     }
 }
 
+// Quotes, the ends of attribute names and values and the '|' before headers are also looked for in
+// blocks, up to the last bytes of a line: each must be found wherever it falls.
+TEST(M3uReader, FindsAttributesAndHeadersAtAnyPositionInALine) {
+    for (std::size_t length = 0; length <= 40; ++length) {
+        SCOPED_TRACE("text of " + std::to_string(length) + " bytes");
+        const std::string text(length, 'a');
+        const std::string id = text.empty() ? "" : " id=" + text;
+        struct {
+            std::string bytes;
+            std::string expected;
+        } cases[] = {
+            {"#EXTINF:-1 tvg-id=\"" + text + "\" group-title='G" + text + "',N\nhttp://a/1\n",
+             "[G" + text + "]\nN = http://a/1" + id + "\n"},
+            {"#EXTINF:-1 x=" + text + " tvg-id=" + text + "\ttvg-name=T,N\nhttp://a/1\n",
+             "[list]\nN = http://a/1" + id + " tvg-name=T\n"},
+            {"#EXTINF:-1 tvg-id=\"" + text + ",N\nhttp://a/1\n", "[list]\nN = http://a/1" + id + "\n"},
+            {"#EXTINF:-1 " + text + "group-title=G,N\nhttp://a/1\n",
+             text.empty() ? "[G]\nN = http://a/1\n" : "[list]\nN = http://a/1\n"},
+            {"http://a/" + text + "|User-Agent=U\n", "[list]\nhttp://a/" + text + " = http://a/" + text + " agent=U\n"},
+            {"http://a/1|Referer=" + text + "x&User-Agent=U" + text,
+             "[list]\nhttp://a/1 = http://a/1 agent=U" + text + " referrer=" + text + "x\n"},
+        };
+        for (const auto& entry : cases) {
+            EXPECT_EQ(Describe(*ReadM3u(entry.bytes, "list", "")), entry.expected);
+        }
+    }
+}
+
 struct RefusalCase {
     const char* label;
     std::string bytes;
