@@ -17,6 +17,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <malloc.h>
 #include <string>
 #include <unistd.h>
 
@@ -49,17 +50,43 @@ long OpenFiles() {
 
 struct Sample {
     long rssKilobytes;
+    // What the program's allocations hold at the moment (glibc's heaps and its mmapped blocks);
+    // the resident memory also counts freed memory that the allocator keeps for later.
+    double heapInUseMiB;
     long threads;
     long openFiles;
 };
 
 Sample Take() {
-    return {StatusValue("VmRSS"), StatusValue("Threads"), OpenFiles()};
+    // A diagnosis: VISTREL_SOAK_TRIM=1 hands freed memory back to the system before each sample.
+    if (std::getenv("VISTREL_SOAK_TRIM") != nullptr) {
+        const auto before = Clock::now();
+        ::malloc_trim(0);
+        std::printf("trim took %.2f ms\n",
+                    std::chrono::duration<double, std::milli>(Clock::now() - before).count());
+    }
+    const struct mallinfo2 heap = ::mallinfo2();
+    return {StatusValue("VmRSS"), static_cast<double>(heap.uordblks + heap.hblkhd) / (1024 * 1024),
+            StatusValue("Threads"), OpenFiles()};
+}
+
+// A diagnosis: with VISTREL_SOAK_MAPS=<folder> each sample also keeps the memory map with its
+// resident sizes, to tell which mappings grow.
+void KeepMemoryMap(const char* when) {
+    const char* folder = std::getenv("VISTREL_SOAK_MAPS");
+    if (folder == nullptr) {
+        return;
+    }
+    // /proc files have no size, so they are read as a stream rather than copied.
+    std::ifstream map("/proc/self/smaps");
+    std::ofstream(std::filesystem::path(folder) / (std::string(when) + ".smaps")) << map.rdbuf();
 }
 
 void Print(const char* when, const Sample& sample) {
-    std::printf("%s: rss %.1f MiB, threads %ld, open files %ld\n", when,
-                static_cast<double>(sample.rssKilobytes) / 1024, sample.threads, sample.openFiles);
+    KeepMemoryMap(when);
+    std::printf("%s: rss %.1f MiB, heap in use %.1f MiB, threads %ld, open files %ld\n", when,
+                static_cast<double>(sample.rssKilobytes) / 1024, sample.heapInUseMiB, sample.threads,
+                sample.openFiles);
     std::fflush(stdout);
 }
 
@@ -160,14 +187,22 @@ int main(int argc, char** argv) {
             Print(("after " + std::to_string(switches) + " switches").c_str(), Take());
         }
     }
-    // Measured at the same point after a switch as the start, while the last stream plays: the
-    // player's threads and files come and go with each stream.
+    // Measured at the same point after a switch as the start and on the same stream: the player's
+    // threads, files and buffers come and go with each stream, and differ between the streams.
+    if (row != 0) {
+        QTest::qWait(static_cast<int>(interval * 1000));
+        row = 0;
+        window->ClickChannel(row);
+        ++switches;
+    }
     QTest::qWait(static_cast<int>(interval * 1000));
     const Sample last = Take();
     Print("end", last);
     const double growthMiB = static_cast<double>(last.rssKilobytes - start.rssKilobytes) / 1024;
-    std::printf("%ld switches in %ld s; rss growth %.1f MiB, threads %+ld, open files %+ld\n", switches,
-                seconds, growthMiB, last.threads - start.threads, last.openFiles - start.openFiles);
+    std::printf("%ld switches in %ld s; rss growth %.1f MiB, heap in use %+.1f MiB, threads %+ld, "
+                "open files %+ld\n",
+                switches, seconds, growthMiB, last.heapInUseMiB - start.heapInUseMiB,
+                last.threads - start.threads, last.openFiles - start.openFiles);
     const bool steady = growthMiB < 10 && last.threads <= start.threads && last.openFiles <= start.openFiles;
     std::printf("%s\n", steady ? "steady" : "GROWING");
     window.reset();

@@ -1,6 +1,7 @@
 #include "ui/MpvSession.h"
 
 #include "platform/Exception.h"
+#include "platform/FreedMemory.h"
 #include "ui/MpvNames.h"
 #include "ui/PlayerTexts.h"
 
@@ -201,6 +202,8 @@ void TMpvSession::CountFrame() {
     }
     ++framesDrawn_;
     if (framesDrawn_ == 1) {
+        // The previous stream's buffers are gone by now.
+        platform::ReturnFreedMemory();
         emit FirstFrame();
     }
 }
