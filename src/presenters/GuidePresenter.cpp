@@ -242,6 +242,11 @@ void TGuidePresenter::WorkDone(const TPending& work, const TGuideImportResult& r
             SaveList();
             break;
         case TGuideImportStatus::Failed:
+            // A guide that could never be read is not kept: most likely its name was mistyped.
+            if (const TGuideSource* source = list_.Find(work.Source); source && source->LastUpdate == 0) {
+                list_.Remove(work.Source);
+                SaveList();
+            }
             view_.ShowGuideError(work.Source + "\n" + _(result.Error));
             break;
         case TGuideImportStatus::Cancelled:
