@@ -39,6 +39,8 @@ const std::vector<TPublishedProperty>& TSettings::PublishedProperties() const {
         // Last, with a declared default, so that files without it read and are written as before.
         IntegerProperty("ChannelPanelWidth", 0, &TSettings::ChannelPanelWidth,
                         &TSettings::SetChannelPanelWidth),
+        BooleanProperty("GuidePanelVisible", false, &TSettings::GuidePanelVisible,
+                        &TSettings::SetGuidePanelVisible),
     };
     return properties;
 }
@@ -60,6 +62,7 @@ void TSettings::SetDefaults() {
     searchBoxVisible_ = true;
     language_ = "en";
     channelPanelWidth_ = 0;
+    guidePanelVisible_ = false;
 }
 
 void TSettings::LoadObject(TPersistent& object) const {

@@ -27,6 +27,8 @@ public:
     // the panel follows its captions.
     int ChannelPanelWidth() const { return channelPanelWidth_; }
     void SetChannelPanelWidth(int value) { channelPanelWidth_ = value; }
+    bool GuidePanelVisible() const { return guidePanelVisible_; }
+    void SetGuidePanelVisible(bool value) { guidePanelVisible_ = value; }
 
     // The per-user data folder "<application data>/Vistrel/", created with every missing parent
     // first (the outcome is not tested). "/Vistrel/" when there is no application-data folder.
@@ -51,6 +53,7 @@ private:
     std::string language_;
     bool searchBoxVisible_ = true;
     int channelPanelWidth_ = 0;
+    bool guidePanelVisible_ = false;
 };
 
 // The program's settings, created on the first call (defaults, then the file).

@@ -24,10 +24,12 @@ struct SettingsValues {
     bool searchBoxVisible = true;
     std::string language = "en";
     int channelPanelWidth = 0;
+    bool guidePanelVisible = false;
 
     static SettingsValues Of(const TSettings& settings) {
         return {settings.CustomChannelsVisible(), settings.FavoriteChannelsVisible(),
-                settings.SearchBoxVisible(), settings.Language(), settings.ChannelPanelWidth()};
+                settings.SearchBoxVisible(),      settings.Language(),
+                settings.ChannelPanelWidth(),     settings.GuidePanelVisible()};
     }
     void ApplyTo(TSettings& settings) const {
         settings.SetCustomChannelsVisible(customChannelsVisible);
@@ -35,13 +37,15 @@ struct SettingsValues {
         settings.SetSearchBoxVisible(searchBoxVisible);
         settings.SetLanguage(language);
         settings.SetChannelPanelWidth(channelPanelWidth);
+        settings.SetGuidePanelVisible(guidePanelVisible);
     }
     bool operator==(const SettingsValues&) const = default;
 };
 
 void PrintTo(const SettingsValues& values, std::ostream* out) {
     *out << "{" << values.customChannelsVisible << ", " << values.favoriteChannelsVisible << ", "
-         << values.searchBoxVisible << ", \"" << values.language << "\", " << values.channelPanelWidth << "}";
+         << values.searchBoxVisible << ", \"" << values.language << "\", " << values.channelPanelWidth << ", "
+         << values.guidePanelVisible << "}";
 }
 
 std::string Utf16LeWithByteOrderMark(std::u16string_view text) {
@@ -81,6 +85,10 @@ TEST(SettingsFile, IsWrittenInTheReadableLayout) {
          {true, true, true, "en", 262},
          "<TSettings>\r\n  <Language>en</Language>\r\n  <ChannelPanelWidth>262</ChannelPanelWidth>\r\n"
          "</TSettings>\r\n"},
+        {"the Guide panel shown, after the panel width",
+         {true, true, true, "en", 262, true},
+         "<TSettings>\r\n  <Language>en</Language>\r\n  <ChannelPanelWidth>262</ChannelPanelWidth>\r\n"
+         "  <GuidePanelVisible>True</GuidePanelVisible>\r\n</TSettings>\r\n"},
         {"escaped text",
          {true, false, true, "a&b<\"c\">'"},
          "<TSettings>\r\n  <FavoriteChannelsVisible>False</FavoriteChannelsVisible>\r\n"
