@@ -317,8 +317,15 @@ QVariant ChannelBarModel::data(const QModelIndex& index, int role) const {
     case Qt::DisplayRole:
     case Qt::AccessibleTextRole:
         return EntryText(*group, *entry);
-    case Qt::ToolTipRole:
-        return EntryText(*group, *entry) + QLatin1Char('\n') + ShownCaption(group->caption);
+    case Qt::ToolTipRole: {
+        QString tip = EntryText(*group, *entry) + QLatin1Char('\n') + ShownCaption(group->caption);
+        if (entryHint_) {
+            if (const QString hint = entryHint_(entry->channel); !hint.isEmpty()) {
+                tip += QLatin1Char('\n') + hint;
+            }
+        }
+        return tip;
+    }
     case Qt::AccessibleDescriptionRole:
         return ShownCaption(group->caption);
     case Qt::DecorationRole:

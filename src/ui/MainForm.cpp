@@ -12,6 +12,7 @@
 #include "ui/ChannelPanelSizer.h"
 #include "ui/ContentSize.h"
 #include "ui/DownloadUpdateView.h"
+#include "ui/GuideWindowPart.h"
 #include "ui/ImageLists.h"
 #include "ui/LayoutDirection.h"
 #include "ui/MainToolBar.h"
@@ -59,6 +60,7 @@ TMainForm::TMainForm(IPlayerFactory& playerFactory, QWidget* parent)
     CreateActions();
     CreateBars();
     CreatePanels();
+    CreateGuide();
 
     // The stored layout names the skin "UserSkin"; the program draws itself as "Caramel".
     setProperty("skinName", kStoredSkinName);
@@ -74,6 +76,7 @@ TMainForm::TMainForm(IPlayerFactory& playerFactory, QWidget* parent)
     // The check runs in the background; an offer comes back through ShowDownloadDialog.
     UpdatePresenter = std::make_unique<TUpdatePresenter>(*this);
     UpdatePresenter->Start();
+    Guide->Start();
 
     ApplyFirstSize();
 }
@@ -88,6 +91,9 @@ TMainForm::~TMainForm() {
     delete Player;
     Player = nullptr;
     ChannelPresenter.reset();
+    // Waits for guide work still running.
+    delete Guide;
+    Guide = nullptr;
     // Waits for a check still running, at most the HTTP client's time-out.
     UpdatePresenter.reset();
 }
@@ -404,6 +410,7 @@ void TMainForm::ApplyViewSettings() {
     ChannelsBar->SetGroupVisible(groupMyChannels, settings.CustomChannelsVisible());
     actFavoriteChannelsView->setChecked(settings.FavoriteChannelsVisible());
     ChannelsBar->SetGroupVisible(groupMyFavorites, settings.FavoriteChannelsVisible());
+    Guide->ApplyViewSettings();
 }
 
 void TMainForm::actAddChannelExecute() {
@@ -479,6 +486,7 @@ void TMainForm::ChannelLinkClick(const void* channel) {
     auto* selected = const_cast<TChannel*>(static_cast<const TChannel*>(channel));
     watchedChannel_ = selected->Name();
     SetPlayerBoxCaption();
+    Guide->ChannelSelected(selected);
     ChannelPresenter->ChannelSelected(*selected);
 }
 

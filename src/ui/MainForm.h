@@ -25,6 +25,7 @@ class ChannelBar;
 class ChannelPanelSizer;
 class IPlayerFactory;
 class TChannelPresenter;
+class TGuideWindowPart;
 class TUpdatePresenter;
 class TPlayerWidget;
 class TSearchBox;
@@ -90,6 +91,7 @@ public:
     ChannelBarGroup groupMyChannels;
     ChannelBarGroup groupMyFavorites;
     TPlayerWidget* Player = nullptr;
+    TGuideWindowPart* Guide = nullptr;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -99,6 +101,7 @@ private:
     void CreateBars();
     void CreatePanels();
     void CreatePlayerBox(QWidget* parent);
+    void CreateGuide();
     void FillLanguages();
     void ApplyFirstSize();
     // The width of the left panel whose channel bar is the given width.
