@@ -21,7 +21,6 @@ TAddGuideDialog::TAddGuideDialog(QWidget* owner) : QDialog(owner) {
     label->setObjectName("lblSource");
     edtSource = new QLineEdit(this);
     edtSource->setObjectName("edtSource");
-    edtSource->setAccessibleName(N_("XMLTV file or http(s) address"));
     KeepLeftToRight(*edtSource);
     SetDesignedSize(*edtSource, QSize(360, 0));
     label->setBuddy(edtSource);
