@@ -18,7 +18,8 @@ namespace {
 constexpr std::int64_t kDay = 24 * 60 * 60;
 
 std::int64_t ClockNow() {
-    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::seconds>(
+               std::chrono::system_clock::now().time_since_epoch())
         .count();
 }
 
@@ -62,7 +63,8 @@ void TGuidePresenter::Add(const std::string& fileOrAddress) {
 void TGuidePresenter::Remove(const std::string& source) {
     list_.Remove(source);
     SaveList();
-    std::erase_if(queue_, [&](const TPending& item) { return item.Work == TWork::Read && item.Source == source; });
+    std::erase_if(queue_,
+                  [&](const TPending& item) { return item.Work == TWork::Read && item.Source == source; });
     Queue(TWork::Remove, source);
 }
 
@@ -76,7 +78,7 @@ void TGuidePresenter::UpdateDue() {
     const std::int64_t now = clock_();
     for (const TGuideSource& source : list_.Sources()) {
         if (IsGuideAddress(source.Source) && now - source.LastUpdate >= kDay) {
-            Queue(TWork::Read, source.Source);
+            Queue(TWork::Read, source.Source, true);
         }
     }
 }
@@ -159,12 +161,15 @@ std::optional<TGuideChannelId> TGuidePresenter::FindChannel(const std::optional<
     }
 }
 
-void TGuidePresenter::Queue(TWork work, const std::string& source) {
-    const bool queued = std::any_of(queue_.begin(), queue_.end(), [&](const TPending& item) {
+void TGuidePresenter::Queue(TWork work, const std::string& source, bool quiet) {
+    const auto queued = std::find_if(queue_.begin(), queue_.end(), [&](const TPending& item) {
         return item.Work == work && item.Source == source;
     });
-    if (!queued) {
-        queue_.push_back({work, source});
+    if (queued == queue_.end()) {
+        queue_.push_back({work, source, quiet});
+    } else {
+        // The user asked for it as well, and wants to hear how it went.
+        queued->Quiet = queued->Quiet && quiet;
     }
     RunNext();
 }
@@ -230,10 +235,11 @@ void TGuidePresenter::WorkDone(const TPending& work, const TGuideImportResult& r
         // The database was missing or damaged: every guide is read in again from its source.
         for (const TGuideSource& source : list_.Sources()) {
             if (!(work.Work == TWork::Read && work.Source == source.Source)) {
-                Queue(TWork::Read, source.Source);
+                Queue(TWork::Read, source.Source, true);
             }
         }
     }
+    std::string error;
     if (work.Work == TWork::Read) {
         switch (result.Status) {
         case TGuideImportStatus::Complete:
@@ -242,12 +248,14 @@ void TGuidePresenter::WorkDone(const TPending& work, const TGuideImportResult& r
             SaveList();
             break;
         case TGuideImportStatus::Failed:
-            // A guide that could never be read is not kept: most likely its name was mistyped.
-            if (const TGuideSource* source = list_.Find(work.Source); source && source->LastUpdate == 0) {
-                list_.Remove(work.Source);
-                SaveList();
+            if (!work.Quiet) {
+                // A guide that could never be read is not kept: most likely its name was mistyped.
+                if (const TGuideSource* source = list_.Find(work.Source); source && source->LastUpdate == 0) {
+                    list_.Remove(work.Source);
+                    SaveList();
+                }
+                error = work.Source + "\n" + _(result.Error);
             }
-            view_.ShowGuideError(work.Source + "\n" + _(result.Error));
             break;
         case TGuideImportStatus::Cancelled:
             break;
@@ -256,8 +264,12 @@ void TGuidePresenter::WorkDone(const TPending& work, const TGuideImportResult& r
     if (cache_) {
         cache_->Clear();
     }
-    view_.GuideChanged();
     RunNext();
+    view_.GuideChanged();
+    // Last: the message waits for the user while the next work already runs.
+    if (!error.empty()) {
+        view_.ShowGuideError(error);
+    }
 }
 
 void TGuidePresenter::OpenReader() {

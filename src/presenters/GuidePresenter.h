@@ -72,13 +72,17 @@ private:
     struct TPending {
         TWork Work;
         std::string Source;
+        // Work the program started by itself: a failure waits for the next try instead of
+        // interrupting the user.
+        bool Quiet = false;
     };
 
-    void Queue(TWork work, const std::string& source);
+    void Queue(TWork work, const std::string& source, bool quiet = false);
     void RunNext();
     void WorkDone(const TPending& work, const TGuideImportResult& result, bool databaseRebuilt);
     void OpenReader();
-    std::optional<TGuideChannelId> FindChannel(const std::optional<std::string>& tvgId, std::string_view name);
+    std::optional<TGuideChannelId> FindChannel(const std::optional<std::string>& tvgId,
+                                               std::string_view name);
     void SaveList();
 
     IGuideView& view_;

@@ -45,7 +45,8 @@ void TGuideNowNextBox::Show(const TGuideNowNext& nowNext, std::int64_t time) {
         const TGuideProgramme& now = *nowNext.Now;
         lblNow->setText(GuideTimeSpan(now) + QLatin1Char(' ') + QString::fromStdString(now.Title));
         if (now.Stop > now.Start) {
-            const auto done = std::clamp<std::int64_t>((time - now.Start) * 1000 / (now.Stop - now.Start), 0, 1000);
+            const auto done =
+                std::clamp<std::int64_t>((time - now.Start) * 1000 / (now.Stop - now.Start), 0, 1000);
             barNowProgress->setValue(static_cast<int>(done));
         }
     }

@@ -13,7 +13,8 @@ QString LocalTime(std::int64_t time) {
 }
 
 QString Line(const char* label, const TGuideProgramme& programme) {
-    return QString::fromStdString(_(label)).arg(GuideTimeSpan(programme), QString::fromStdString(programme.Title));
+    return QString::fromStdString(_(label)).arg(GuideTimeSpan(programme),
+                                                QString::fromStdString(programme.Title));
 }
 
 } // namespace

@@ -36,8 +36,8 @@ constexpr int kRefreshMilliseconds = 30 * 1000;
 constexpr int kUpdateCheckMilliseconds = 60 * 60 * 1000;
 } // namespace
 
-TGuideWindowPart::TGuideWindowPart(QMainWindow& window, QMenu& fileMenu, QMenu& viewMenu, QVBoxLayout& playerBox,
-                                   ChannelBar& channels)
+TGuideWindowPart::TGuideWindowPart(QMainWindow& window, QMenu& fileMenu, QMenu& viewMenu,
+                                   QVBoxLayout& playerBox, ChannelBar& channels)
     : QObject(&window), window_(window) {
     setObjectName("GuideWindowPart");
     actAddGuide = new QAction(N_("Add TV &Guide..."), &window);
@@ -170,8 +170,8 @@ void TGuideWindowPart::ShowGuideError(const std::string& text) {
 bool TGuideWindowPart::AskToAddGuide(const std::string& address) {
     const QString question = QString::fromStdString(_("This playlist names a TV guide:\n%1\n\nAdd it?"))
                                  .arg(QString::fromStdString(address));
-    return QMessageBox::question(&window_, QStringLiteral("Vistrel"), question, QMessageBox::Yes | QMessageBox::No,
-                                 QMessageBox::Yes) == QMessageBox::Yes;
+    return QMessageBox::question(&window_, QStringLiteral("Vistrel"), question,
+                                 QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) == QMessageBox::Yes;
 }
 
 void TGuideWindowPart::actAddGuideExecute() {
@@ -232,11 +232,13 @@ void TGuideWindowPart::FillPanel() {
     const std::int64_t to = QDateTime(QDate::currentDate().addDays(2), QTime(0, 0)).toSecsSinceEpoch();
     QString html;
     QDate day;
-    for (const TGuideProgramme& programme : presenter_->Programmes(selectedTvgId_, *selectedName_, from, to)) {
+    for (const TGuideProgramme& programme :
+         presenter_->Programmes(selectedTvgId_, *selectedName_, from, to)) {
         const QDate date = QDateTime::fromSecsSinceEpoch(programme.Start).date();
         if (date != day) {
             day = date;
-            html += QStringLiteral("<h3>%1</h3>").arg(QLocale().toString(date, QLocale::LongFormat).toHtmlEscaped());
+            html += QStringLiteral("<h3>%1</h3>")
+                        .arg(QLocale().toString(date, QLocale::LongFormat).toHtmlEscaped());
         }
         html += QStringLiteral("<p><b>%1 %2</b>")
                     .arg(GuideTimeSpan(programme).toHtmlEscaped(),

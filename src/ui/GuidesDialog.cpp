@@ -14,7 +14,8 @@
 
 namespace vistrel {
 
-TGuidesDialog::TGuidesDialog(QWidget* owner, TGuidePresenter& presenter) : QDialog(owner), presenter_(presenter) {
+TGuidesDialog::TGuidesDialog(QWidget* owner, TGuidePresenter& presenter)
+    : QDialog(owner), presenter_(presenter) {
     setObjectName("frmGuides");
     setWindowTitle(N_("TV Guides"));
 
@@ -75,9 +76,10 @@ void TGuidesDialog::Refill() {
         auto* item = new QTreeWidgetItem(lstGuides);
         item->setText(0, QString::fromStdString(guide.Source));
         item->setToolTip(0, item->text(0));
-        item->setText(1, guide.LastUpdate > 0
-                             ? locale.toString(QDateTime::fromSecsSinceEpoch(guide.LastUpdate), QLocale::ShortFormat)
-                             : QString::fromStdString(_("Never")));
+        item->setText(
+            1, guide.LastUpdate > 0
+                   ? locale.toString(QDateTime::fromSecsSinceEpoch(guide.LastUpdate), QLocale::ShortFormat)
+                   : QString::fromStdString(_("Never")));
         item->setText(2, locale.toString(static_cast<qlonglong>(guide.ChannelCount)));
         item->setText(3, guide.Incomplete ? QString::fromStdString(_("Yes")) : QString());
         if (item->text(0) == selected) {

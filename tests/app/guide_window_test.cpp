@@ -147,7 +147,8 @@ TEST_F(GuideWindowTest, AGuideFromTheFileMenuShowsNowAndNextInThePlayerBoxAndThe
     EXPECT_TRUE(box.barNowProgress->isVisible());
     // Half of the programme has run (give or take the time the test took).
     EXPECT_NEAR(box.barNowProgress->value(), 500, 100);
-    EXPECT_EQ(box.lblNext->text(), "Next: " + Clock(kNow + 900) + QChar(0x2013) + Clock(kNow + 2700) + " Quiz");
+    EXPECT_EQ(box.lblNext->text(),
+              "Next: " + Clock(kNow + 900) + QChar(0x2013) + Clock(kNow + 2700) + " Quiz");
     EXPECT_FALSE(Window().statusBar()->isVisible());
 
     // The entry's tooltip tells the same; another channel's tells nothing of the guide.
@@ -161,9 +162,9 @@ TEST_F(GuideWindowTest, AGuideFromTheFileMenuShowsNowAndNextInThePlayerBoxAndThe
     QApplication::setActiveWindow(&Window());
     ASSERT_TRUE(QTest::qWaitForWindowActive(&Window()));
     const Case cases[] = {
-        {0, QString::fromStdString(name) + "\n" + groupCaption + "\nNow: " + Clock(kNow - 900) + QChar(0x2013) +
-                Clock(kNow + 900) + " Morning Show\nNext: " + Clock(kNow + 900) + QChar(0x2013) +
-                Clock(kNow + 2700) + " Quiz"},
+        {0, QString::fromStdString(name) + "\n" + groupCaption + "\nNow: " + Clock(kNow - 900) +
+                QChar(0x2013) + Clock(kNow + 900) + " Morning Show\nNext: " + Clock(kNow + 900) +
+                QChar(0x2013) + Clock(kNow + 2700) + " Quiz"},
         {1, QString::fromStdString(other) + "\n" + groupCaption},
     };
     for (const Case& c : cases) {
@@ -171,7 +172,8 @@ TEST_F(GuideWindowTest, AGuideFromTheFileMenuShowsNowAndNextInThePlayerBoxAndThe
         const QPoint point = EntryPoint(country, c.entry);
         test::MouseMove(*Bar().viewport(), point - QPoint(5, 0));
         test::MouseMove(*Bar().viewport(), point);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return QToolTip::isVisible() && QToolTip::text() == c.hint; }, 5000))
+        EXPECT_TRUE(
+            QTest::qWaitFor([&] { return QToolTip::isVisible() && QToolTip::text() == c.hint; }, 5000))
             << QToolTip::text().toStdString();
         QToolTip::hideText();
         test::MouseMove(*Window().edtMediaSource, QPoint(5, 5));
@@ -262,7 +264,8 @@ TEST_F(GuideWindowTest, ADamagedGuideDatabaseAtStartIsMadeAgainWhileTheWindowWor
     for (const char* leftover : {"guide.sqlite-wal", "guide.sqlite-shm"}) {
         std::filesystem::remove(DataFolder() + leftover);
     }
-    std::ofstream(DataFolder() + "guide.sqlite", std::ios::binary | std::ios::trunc) << std::string(4096, '\x5a');
+    std::ofstream(DataFolder() + "guide.sqlite", std::ios::binary | std::ios::trunc)
+        << std::string(4096, '\x5a');
     program_ = std::make_unique<TProgramFixture>(home_.Path().string());
     ASSERT_TRUE(Window().isVisible());
     const ChannelBarGroup again = CountryGroup();

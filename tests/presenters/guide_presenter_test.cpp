@@ -70,7 +70,8 @@ protected:
     std::string Folder() const { return folder_.Path().string() + "/"; }
 
     std::unique_ptr<TGuidePresenter> Make() {
-        return std::make_unique<TGuidePresenter>(view_, Folder(), "en", http_, [this] { return clock_.load(); });
+        return std::make_unique<TGuidePresenter>(view_, Folder(), "en", http_,
+                                                 [this] { return clock_.load(); });
     }
 
     std::string WriteFile(const std::string& name, const std::string& bytes) {
@@ -125,7 +126,7 @@ TEST_F(GuidePresenterTest, FileGuideAnswersNowAndNextByTvgIdThenByName) {
         {"news.example", "Anything", "Headlines"}, // the tvg-id wins over the name
         {std::nullopt, "News 24", "Headlines"},
         {std::nullopt, "news-24", "Headlines"}, // case and punctuation do not matter
-        {"unknown.id", "NEWS 24", "Headlines"},  // an unknown tvg-id falls back to the name
+        {"unknown.id", "NEWS 24", "Headlines"}, // an unknown tvg-id falls back to the name
         {std::nullopt, "Sports", ""},           // nothing matches: nothing shown
     };
     for (const Case& c : cases) {
@@ -193,6 +194,7 @@ TEST_F(GuidePresenterTest, AddressGuidesUpdateWhenADayOld) {
     std::atomic<int> version{1};
     server_.Serve("/guide.xml", [&](const HttpRequest&) {
         HttpResponse response;
+        response.Status = version == 0 ? 500 : 200;
         response.Body = Guide("Edition " + std::to_string(version.load()));
         return response;
     });
@@ -229,6 +231,24 @@ TEST_F(GuidePresenterTest, AddressGuidesUpdateWhenADayOld) {
     presenter->Start();
     ASSERT_TRUE(Settle(*presenter));
     EXPECT_EQ(Requests("/guide.xml"), 3);
+    clock_ = kNow;
+    EXPECT_EQ(NowTitle(*presenter, "news.example", ""), "Edition 3");
+
+    // A daily update that fails stays quiet, keeps the guide and is tried again later; one the
+    // user asked for tells why it failed.
+    version = 0;
+    clock_ = kNow + 4 * kDay;
+    presenter->UpdateDue();
+    ASSERT_TRUE(Settle(*presenter));
+    EXPECT_EQ(Requests("/guide.xml"), 4);
+    EXPECT_TRUE(view_.errors.empty());
+    ASSERT_EQ(presenter->Guides().size(), 1u);
+    EXPECT_EQ(presenter->Guides()[0].LastUpdate, kNow + 2 * kDay);
+    presenter->Update(address);
+    ASSERT_TRUE(Settle(*presenter));
+    EXPECT_EQ(Requests("/guide.xml"), 5);
+    EXPECT_EQ(view_.errors.size(), 1u);
+    EXPECT_EQ(presenter->Guides().size(), 1u);
     clock_ = kNow;
     EXPECT_EQ(NowTitle(*presenter, "news.example", ""), "Edition 3");
 }
