@@ -86,10 +86,6 @@ TGuideWindowPart::TGuideWindowPart(QMainWindow& window, QMenu& fileMenu, QMenu& 
     status->addWidget(btnGuideCancel);
     status->hide();
 
-    std::string language = CurrentLanguage();
-    presenter_ = std::make_unique<TGuidePresenter>(*this, GetSettings().DataFolder(), language,
-                                                   std::make_shared<THttpService>());
-
     channels.SetEntryHint([this](const void* channel) { return EntryHint(channel); });
 
     refreshTimer_ = new QTimer(this);
@@ -111,6 +107,10 @@ TGuideWindowPart::~TGuideWindowPart() {
 }
 
 void TGuideWindowPart::Start() {
+    // Here, not at construction: the settings are read once the channel lists have been.
+    std::string language = CurrentLanguage();
+    presenter_ = std::make_unique<TGuidePresenter>(*this, GetSettings().DataFolder(), language,
+                                                   std::make_shared<THttpService>());
     presenter_->Start();
     refreshTimer_->start();
     updateTimer_->start();

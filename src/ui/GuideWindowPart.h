@@ -39,7 +39,8 @@ public:
                      ChannelBar& channels);
     ~TGuideWindowPart() override;
 
-    // Opens the database and updates what is due; the timers start here.
+    // Opens the database and updates what is due; the timers start here. Before it, nothing
+    // else may be called.
     void Start();
     // Shows and hides the panel as the settings say.
     void ApplyViewSettings();
