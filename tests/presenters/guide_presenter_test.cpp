@@ -5,6 +5,7 @@
 #include "services/HttpService.h"
 #include "support/LocalHttpServer.h"
 #include "support/TempDir.h"
+#include "threads/Synchronizer.h"
 
 #include <gtest/gtest.h>
 
@@ -67,6 +68,13 @@ public:
 
 class GuidePresenterTest : public test::ThreadsTest {
 protected:
+    void TearDown() override {
+        // The guide's progress reaches the main thread through the synchronizer, which would
+        // otherwise outlive this test's loop.
+        StopSynchronizer();
+        ThreadsTest::TearDown();
+    }
+
     std::string Folder() const { return folder_.Path().string() + "/"; }
 
     std::unique_ptr<TGuidePresenter> Make() {
