@@ -54,6 +54,8 @@ const std::vector<TPublishedProperty>& TSettings::PublishedProperties() const {
                         &TSettings::SetPlayLastChannelAtStart),
         TextProperty("LastChannelName", &TSettings::LastChannelName, &TSettings::SetLastChannelName),
         TextProperty("LastChannelLink", &TSettings::LastChannelLink, &TSettings::SetLastChannelLink),
+        BooleanProperty("GuidePanelVisible", false, &TSettings::GuidePanelVisible,
+                        &TSettings::SetGuidePanelVisible),
     };
     return properties;
 }
@@ -86,6 +88,7 @@ void TSettings::SetDefaults() {
     playLastChannelAtStart_ = false;
     lastChannelName_.clear();
     lastChannelLink_.clear();
+    guidePanelVisible_ = false;
 }
 
 void TSettings::LoadObject(TPersistent& object) const {

@@ -55,6 +55,8 @@ public:
     void SetLastChannelName(std::string value) { lastChannelName_ = std::move(value); }
     const std::string& LastChannelLink() const { return lastChannelLink_; }
     void SetLastChannelLink(std::string value) { lastChannelLink_ = std::move(value); }
+    bool GuidePanelVisible() const { return guidePanelVisible_; }
+    void SetGuidePanelVisible(bool value) { guidePanelVisible_ = value; }
 
     // The per-user data folder "<application data>/Vistrel/", created with every missing parent
     // first (the outcome is not tested). "/Vistrel/" when there is no application-data folder.
@@ -91,6 +93,7 @@ private:
     bool playLastChannelAtStart_ = false;
     std::string lastChannelName_;
     std::string lastChannelLink_;
+    bool guidePanelVisible_ = false;
 };
 
 // The program's settings, created on the first call (defaults, then the file).

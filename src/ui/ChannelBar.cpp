@@ -161,6 +161,10 @@ void ChannelBar::SetGroupCaption(ChannelBarGroup group, const QString& caption) 
     model_->SetGroupCaption(group, caption);
 }
 
+void ChannelBar::SetEntryHint(std::function<QString(const void* channel)> hint) {
+    model_->SetEntryHint(std::move(hint));
+}
+
 void* ChannelBar::GroupTag(ChannelBarGroup group) const {
     return model_->GroupTag(group);
 }

@@ -8,6 +8,7 @@
 #include <QPersistentModelIndex>
 #include <QPoint>
 #include <QTreeView>
+#include <functional>
 
 #include <functional>
 #include <string_view>
@@ -59,6 +60,8 @@ public:
     void RemoveGroupsFrom(int position);
     QString GroupCaption(ChannelBarGroup group) const;
     void SetGroupCaption(ChannelBarGroup group, const QString& caption);
+    // More lines for an entry's tooltip, asked for each time it shows.
+    void SetEntryHint(std::function<QString(const void* channel)> hint);
     void* GroupTag(ChannelBarGroup group) const;
     bool IsGroupVisible(ChannelBarGroup group) const;
     void SetGroupVisible(ChannelBarGroup group, bool visible);

@@ -327,6 +327,11 @@ QVariant ChannelBarModel::data(const QModelIndex& index, int role) const {
         if (const QString mark = markLookup_ ? markLookup_(entry->channel) : QString(); !mark.isEmpty()) {
             tip += QLatin1Char('\n') + mark;
         }
+        if (entryHint_) {
+            if (const QString hint = entryHint_(entry->channel); !hint.isEmpty()) {
+                tip += QLatin1Char('\n') + hint;
+            }
+        }
         return tip;
     }
     case MarkedRole:

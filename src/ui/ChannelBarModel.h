@@ -55,6 +55,8 @@ public:
 
     QString GroupCaption(ChannelBarGroup group) const;
     void SetGroupCaption(ChannelBarGroup group, const QString& caption);
+    // More lines for an entry's tooltip, asked for when the tooltip shows (e.g. what is on).
+    void SetEntryHint(std::function<QString(const void* channel)> hint) { entryHint_ = std::move(hint); }
     int GroupImage(ChannelBarGroup group) const;
     void* GroupTag(ChannelBarGroup group) const;
     bool IsGroupVisible(ChannelBarGroup group) const;
@@ -103,6 +105,7 @@ public:
                       const QModelIndex& parent) override;
 
 private:
+    std::function<QString(const void*)> entryHint_;
     // An entry is its channel and its caption, kept as a slice of the group's caption text.
     struct Entry {
         const void* channel;

@@ -20,6 +20,7 @@
 #include "ui/ChannelPanelSizer.h"
 #include "ui/ContentSize.h"
 #include "ui/DownloadUpdateView.h"
+#include "ui/GuideWindowPart.h"
 #include "ui/ImageLists.h"
 #include "ui/LayoutDirection.h"
 #include "ui/MainToolBar.h"
@@ -70,6 +71,7 @@ TMainForm::TMainForm(IPlayerFactory& playerFactory, QWidget* parent)
     CreateBars();
     CreatePanels();
     CreateStatusBar();
+    CreateGuide();
 
     // The stored layout names the skin "UserSkin"; the program draws itself as "Caramel".
     setProperty("skinName", kStoredSkinName);
@@ -90,6 +92,7 @@ TMainForm::TMainForm(IPlayerFactory& playerFactory, QWidget* parent)
     // The check runs in the background; an offer comes back through ShowDownloadDialog.
     UpdatePresenter = std::make_unique<TUpdatePresenter>(*this);
     UpdatePresenter->Start();
+    Guide->Start();
 
     ApplyFirstSize();
 }
@@ -113,6 +116,9 @@ TMainForm::~TMainForm() {
     // Cancels a download still running and waits for it.
     PlaylistPresenter.reset();
     ChannelPresenter.reset();
+    // Waits for guide work still running; the guide looks at the playlists until then.
+    delete Guide;
+    Guide = nullptr;
     playlistLibrary_.reset();
     // Waits for a check still running, at most the HTTP client's time-out.
     UpdatePresenter.reset();
@@ -457,6 +463,7 @@ void TMainForm::ApplyViewSettings() {
     ChannelsBar->SetGroupVisible(groupMyFavorites, settings.FavoriteChannelsVisible());
     actHideUnplayableView->setChecked(settings.HideUnplayableChannels());
     ChannelsBar->SetHideMarked(settings.HideUnplayableChannels());
+    Guide->ApplyViewSettings();
 }
 
 void TMainForm::actAddChannelExecute() {
@@ -542,6 +549,7 @@ void TMainForm::ChannelLinkClick(const void* channel) {
     auto* selected = const_cast<TChannel*>(static_cast<const TChannel*>(channel));
     watchedChannel_ = selected->Name();
     SetPlayerBoxCaption();
+    Guide->ChannelSelected(selected);
     ChannelPresenter->ChannelSelected(*selected);
     LastChannelPresenter->ChannelPlayed(std::string(selected->Name()), std::string(selected->Link()));
 }

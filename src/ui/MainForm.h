@@ -38,6 +38,7 @@ class TChannelPresenter;
 class TQtMainThreadQueue;
 class TChannelStepPresenter;
 class TLastChannelPresenter;
+class TGuideWindowPart;
 class TUpdatePresenter;
 class TPlayerWidget;
 class TPlaylistFetcher;
@@ -157,6 +158,7 @@ public:
     ChannelBarGroup groupMyChannels;
     ChannelBarGroup groupMyFavorites;
     TPlayerWidget* Player = nullptr;
+    TGuideWindowPart* Guide = nullptr;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -171,6 +173,8 @@ private:
     void actOpenPlaylistAddressExecute();
     // Offers Remove Playlist and Refresh Playlist on a playlist's group; false elsewhere.
     bool PlaylistContextPopup(ChannelBarGroup group, const QPoint& globalPosition);
+    // Offers the guide that an opened playlist names (url-tvg), once per address.
+    void OfferPlaylistGuides();
     void CreateBars();
     void CreateChannelMenu(QMenuBar& menuBar, QMenu& viewMenu);
     void CreatePanels();
@@ -180,6 +184,7 @@ private:
     void CreateChannelCheck();
     // Shows the marks as they are now, once for a burst of changes.
     void ScheduleMarksRefresh();
+    void CreateGuide();
     void FillLanguages();
     void ApplyFirstSize();
     // The width of the left panel whose channel bar is the given width.

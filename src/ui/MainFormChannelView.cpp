@@ -3,6 +3,7 @@
 #include "core/IconImage.h"
 #include "languages/Gettext.h"
 #include "ui/ChannelBar.h"
+#include "ui/GuideWindowPart.h"
 #include "ui/ContentSize.h"
 #include "ui/ImageLists.h"
 #include "ui/LayoutDirection.h"
@@ -85,6 +86,7 @@ void TMainForm::Retranslate() {
     if (Player != nullptr) {
         Player->Retranslate();
     }
+    Guide->Retranslate();
     // Controls keep their designed sizes only where the new texts fit them.
     RefreshLayouts(*this);
 }

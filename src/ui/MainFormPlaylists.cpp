@@ -8,6 +8,7 @@
 #include "presenters/PlaylistPresenter.h"
 #include "services/PlaylistFetcher.h"
 #include "ui/ChannelBar.h"
+#include "ui/GuideWindowPart.h"
 #include "ui/MainForm.h"
 #include "ui/PlayerWidget.h"
 
@@ -22,6 +23,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QTimer>
 #include <QUrl>
 
 namespace vistrel {
@@ -66,7 +68,12 @@ void TMainForm::CreatePlaylistParts() {
     PlaylistPresenter = std::make_unique<TPlaylistPresenter>(*this, *playlistLibrary_, *playlistFetcher_);
     PlaylistPresenter->LoadStored();
     ChannelPresenter->UsePlaylists(playlistLibrary_.get());
-    playlistLibrary_->OnChanged = [this] { ChannelPresenter->PlaylistsChanged(); };
+    playlistLibrary_->OnChanged = [this] {
+        ChannelPresenter->PlaylistsChanged();
+        // Asked once the opening has finished, not from inside it.
+        QTimer::singleShot(0, this, [this] { OfferPlaylistGuides(); });
+    };
+    Guide->SetPlaylistLibrary(playlistLibrary_.get());
 
     menuPlaylist = new QMenu(this);
     menuPlaylist->setObjectName("menuPlaylist");
@@ -158,6 +165,18 @@ TChannelGroup TMainForm::AddPlaylistGroup(const std::string& caption, const std:
 void TMainForm::PlayWithHeaders(const std::string& link, const TStreamHeaders& headers) {
     if (Player != nullptr) {
         Player->PlayWithHeaders(link, headers);
+    }
+}
+
+void TMainForm::OfferPlaylistGuides() {
+    if (Guide == nullptr || playlistLibrary_ == nullptr) {
+        return;
+    }
+    // The guide asks about each address once, and never again after an answer.
+    for (int i = 0; i < playlistLibrary_->Count(); ++i) {
+        if (const std::string& address = playlistLibrary_->Items(i).GuideAddress(); !address.empty()) {
+            Guide->OfferGuide(address);
+        }
     }
 }
 

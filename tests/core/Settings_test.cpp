@@ -35,6 +35,7 @@ struct SettingsValues {
     std::string lastChannelName = "";
     std::string lastChannelLink = "";
     bool hideUnplayableChannels = false;
+    bool guidePanelVisible = false;
 
     static SettingsValues Of(const TSettings& settings) {
         return {settings.CustomChannelsVisible(),
@@ -52,7 +53,8 @@ struct SettingsValues {
                 settings.PlayLastChannelAtStart(),
                 settings.LastChannelName(),
                 settings.LastChannelLink(),
-                settings.HideUnplayableChannels()};
+                settings.HideUnplayableChannels(),
+                settings.GuidePanelVisible()};
     }
     void ApplyTo(TSettings& settings) const {
         settings.SetCustomChannelsVisible(customChannelsVisible);
@@ -71,6 +73,7 @@ struct SettingsValues {
         settings.SetPlayLastChannelAtStart(playLastChannelAtStart);
         settings.SetLastChannelName(lastChannelName);
         settings.SetLastChannelLink(lastChannelLink);
+        settings.SetGuidePanelVisible(guidePanelVisible);
     }
     bool operator==(const SettingsValues&) const = default;
 };
@@ -81,7 +84,8 @@ void PrintTo(const SettingsValues& values, std::ostream* out) {
          << values.volume << ", " << values.muted << ", " << values.windowLeft << ", " << values.windowTop
          << ", " << values.windowWidth << ", " << values.windowHeight << ", " << values.windowMaximized
          << ", " << values.playLastChannelAtStart << ", \"" << values.lastChannelName << "\", \""
-         << values.lastChannelLink << "\", " << values.hideUnplayableChannels << "}";
+         << values.lastChannelLink << "\", " << values.hideUnplayableChannels << ", "
+         << values.guidePanelVisible << "}";
 }
 
 std::string Utf16LeWithByteOrderMark(std::u16string_view text) {
@@ -139,6 +143,10 @@ TEST(SettingsFile, IsWrittenInTheReadableLayout) {
         {"silence is remembered: a volume of 0 differs from the declared 100",
          {true, true, true, "en", 0, 0},
          "<TSettings>\r\n  <Language>en</Language>\r\n  <Volume>0</Volume>\r\n</TSettings>\r\n"},
+        {"the Guide panel shown, after the panel width",
+         {true, true, true, "en", 262, 100, false, 0, 0, 0, 0, false, false, "", "", false, true},
+         "<TSettings>\r\n  <Language>en</Language>\r\n  <ChannelPanelWidth>262</ChannelPanelWidth>\r\n"
+         "  <GuidePanelVisible>True</GuidePanelVisible>\r\n</TSettings>\r\n"},
         {"escaped text",
          {true, false, true, "a&b<\"c\">'"},
          "<TSettings>\r\n  <FavoriteChannelsVisible>False</FavoriteChannelsVisible>\r\n"

@@ -1,0 +1,257 @@
+#include "ui/GuideWindowPart.h"
+
+#include "core/Channel.h"
+#include "core/PlaylistLibrary.h"
+#include "core/Settings.h"
+#include "languages/Gettext.h"
+#include "presenters/GuidePresenter.h"
+#include "services/HttpService.h"
+#include "ui/AddGuideDialog.h"
+#include "ui/ChannelBar.h"
+#include "ui/GuideNowNextBox.h"
+#include "ui/GuideTexts.h"
+#include "ui/GuidesDialog.h"
+#include "ui/SelectableMessageBox.h"
+
+#include <QAction>
+#include <QDate>
+#include <QDateTime>
+#include <QDockWidget>
+#include <QLabel>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTextBrowser>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace vistrel {
+
+namespace {
+// The player box's progress line moves on this often; address guides are checked for age hourly.
+constexpr int kRefreshMilliseconds = 30 * 1000;
+constexpr int kUpdateCheckMilliseconds = 60 * 60 * 1000;
+} // namespace
+
+TGuideWindowPart::TGuideWindowPart(QMainWindow& window, QMenu& fileMenu, QMenu& viewMenu,
+                                   QVBoxLayout& playerBox, ChannelBar& channels)
+    : QObject(&window), window_(window) {
+    setObjectName("GuideWindowPart");
+    actAddGuide = new QAction(N_("Add TV &Guide..."), &window);
+    actAddGuide->setObjectName("actAddGuide");
+    actGuides = new QAction(N_("&TV Guides..."), &window);
+    actGuides->setObjectName("actGuides");
+    // Before Exit, which stays the last item.
+    QAction* last = fileMenu.actions().isEmpty() ? nullptr : fileMenu.actions().constLast();
+    fileMenu.insertAction(last, actAddGuide);
+    fileMenu.insertAction(last, actGuides);
+    fileMenu.insertSeparator(last);
+    actGuidePanelView = new QAction(N_("Guide"), &window);
+    actGuidePanelView->setObjectName("actGuidePanelView");
+    actGuidePanelView->setCheckable(true);
+    viewMenu.addAction(actGuidePanelView);
+
+    guideNowNext = new TGuideNowNextBox(playerBox.parentWidget());
+    // Under the media source strip, above the player.
+    playerBox.insertWidget(1, guideNowNext);
+
+    dockGuide = new QDockWidget(N_("Guide"), &window);
+    dockGuide->setObjectName("dockGuide");
+    // Shown and hidden from the View menu only, where the choice is remembered.
+    dockGuide->setFeatures(QDockWidget::DockWidgetMovable);
+    txtGuide = new QTextBrowser(dockGuide);
+    txtGuide->setObjectName("txtGuide");
+    txtGuide->setAccessibleName(N_("Guide"));
+    txtGuide->setOpenLinks(false);
+    dockGuide->setWidget(txtGuide);
+    window.addDockWidget(Qt::BottomDockWidgetArea, dockGuide);
+    dockGuide->hide();
+
+    QStatusBar* status = window.statusBar();
+    status->setObjectName("barStatus");
+    lblGuideProgress = new QLabel(N_("Updating the TV guide..."), status);
+    lblGuideProgress->setObjectName("lblGuideProgress");
+    barGuideProgress = new QProgressBar(status);
+    barGuideProgress->setObjectName("barGuideProgress");
+    barGuideProgress->setRange(0, 100);
+    barGuideProgress->setMaximumWidth(160);
+    btnGuideCancel = new QPushButton(N_("Cancel"), status);
+    btnGuideCancel->setObjectName("btnGuideCancel");
+    btnGuideCancel->setFlat(true);
+    status->addWidget(lblGuideProgress);
+    status->addWidget(barGuideProgress);
+    status->addWidget(btnGuideCancel);
+    status->hide();
+
+    channels.SetEntryHint([this](const void* channel) { return EntryHint(channel); });
+
+    refreshTimer_ = new QTimer(this);
+    refreshTimer_->setInterval(kRefreshMilliseconds);
+    updateTimer_ = new QTimer(this);
+    updateTimer_->setInterval(kUpdateCheckMilliseconds);
+
+    connect(actAddGuide, &QAction::triggered, this, &TGuideWindowPart::actAddGuideExecute);
+    connect(actGuides, &QAction::triggered, this, &TGuideWindowPart::actGuidesExecute);
+    connect(actGuidePanelView, &QAction::triggered, this, &TGuideWindowPart::actGuidePanelViewExecute);
+    connect(btnGuideCancel, &QPushButton::clicked, this, [this] { presenter_->Cancel(); });
+    connect(refreshTimer_, &QTimer::timeout, this, &TGuideWindowPart::ShowNowNext);
+    connect(updateTimer_, &QTimer::timeout, this, [this] { presenter_->UpdateDue(); });
+}
+
+TGuideWindowPart::~TGuideWindowPart() {
+    // Waits for guide work still running; nothing reaches the window afterwards.
+    presenter_.reset();
+}
+
+void TGuideWindowPart::Start() {
+    // Here, not at construction: the settings are read once the channel lists have been.
+    std::string language = CurrentLanguage();
+    presenter_ = std::make_unique<TGuidePresenter>(*this, GetSettings().DataFolder(), language,
+                                                   std::make_shared<THttpService>());
+    presenter_->Start();
+    refreshTimer_->start();
+    updateTimer_->start();
+}
+
+void TGuideWindowPart::ApplyViewSettings() {
+    const bool visible = GetSettings().GuidePanelVisible();
+    actGuidePanelView->setChecked(visible);
+    dockGuide->setVisible(visible);
+}
+
+void TGuideWindowPart::ChannelSelected(const TChannel* channel) {
+    if (channel == nullptr) {
+        selectedName_.reset();
+        selectedTvgId_.reset();
+    } else {
+        selectedName_ = std::string(channel->Name());
+        selectedTvgId_ = TvgIdOf(*channel);
+    }
+    ShowNowNext();
+    FillPanel();
+}
+
+void TGuideWindowPart::OfferGuide(const std::string& address) {
+    presenter_->OfferGuide(address);
+}
+
+void TGuideWindowPart::Retranslate() {
+    ShowNowNext();
+    FillPanel();
+}
+
+void TGuideWindowPart::ShowGuideProgress(int percent) {
+    barGuideProgress->setValue(percent);
+    window_.statusBar()->show();
+}
+
+void TGuideWindowPart::HideGuideProgress() {
+    window_.statusBar()->hide();
+}
+
+void TGuideWindowPart::GuideChanged() {
+    ShowNowNext();
+    FillPanel();
+    if (guidesDialog_ != nullptr) {
+        guidesDialog_->Refill();
+    }
+}
+
+void TGuideWindowPart::ShowGuideError(const std::string& text) {
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Vistrel"),
+                    QString::fromStdString(_("The TV guide could not be read.")), QMessageBox::Ok, &window_);
+    box.setInformativeText(QString::fromStdString(text));
+    box.exec();
+}
+
+bool TGuideWindowPart::AskToAddGuide(const std::string& address) {
+    const QString question = QString::fromStdString(_("This playlist names a TV guide:\n%1\n\nAdd it?"))
+                                 .arg(QString::fromStdString(address));
+    return QMessageBox::question(&window_, QStringLiteral("Vistrel"), question,
+                                 QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) == QMessageBox::Yes;
+}
+
+void TGuideWindowPart::actAddGuideExecute() {
+    TAddGuideDialog dialog(&window_);
+    if (dialog.exec() == QDialog::Accepted) {
+        presenter_->Add(dialog.Source().toStdString());
+    }
+}
+
+void TGuideWindowPart::actGuidesExecute() {
+    TGuidesDialog dialog(&window_, *presenter_);
+    guidesDialog_ = &dialog;
+    dialog.exec();
+    guidesDialog_ = nullptr;
+}
+
+void TGuideWindowPart::actGuidePanelViewExecute(bool checked) {
+    dockGuide->setVisible(checked);
+    GetSettings().SetGuidePanelVisible(checked);
+    FillPanel();
+}
+
+std::optional<std::string> TGuideWindowPart::TvgIdOf(const TChannel& channel) const {
+    if (playlists_ != nullptr) {
+        if (const auto info = playlists_->InfoOf(channel); info && !info->tvgId.empty()) {
+            return std::string(info->tvgId);
+        }
+    }
+    return std::nullopt;
+}
+
+QString TGuideWindowPart::EntryHint(const void* entry) {
+    if (entry == nullptr) {
+        return {};
+    }
+    const auto& channel = *static_cast<const TChannel*>(entry);
+    return GuideNowNextHint(presenter_->NowNext(TvgIdOf(channel), channel.Name()));
+}
+
+void TGuideWindowPart::ShowNowNext() {
+    if (!selectedName_) {
+        guideNowNext->Show({}, 0);
+        return;
+    }
+    guideNowNext->Show(presenter_->NowNext(selectedTvgId_, *selectedName_), presenter_->Now());
+}
+
+void TGuideWindowPart::FillPanel() {
+    if (!dockGuide->isVisible()) {
+        return;
+    }
+    if (!selectedName_) {
+        txtGuide->clear();
+        return;
+    }
+    // Today and tomorrow, from local midnight.
+    const std::int64_t from = QDateTime(QDate::currentDate(), QTime(0, 0)).toSecsSinceEpoch();
+    const std::int64_t to = QDateTime(QDate::currentDate().addDays(2), QTime(0, 0)).toSecsSinceEpoch();
+    QString html;
+    QDate day;
+    for (const TGuideProgramme& programme :
+         presenter_->Programmes(selectedTvgId_, *selectedName_, from, to)) {
+        const QDate date = QDateTime::fromSecsSinceEpoch(programme.Start).date();
+        if (date != day) {
+            day = date;
+            html += QStringLiteral("<h3>%1</h3>")
+                        .arg(QLocale().toString(date, QLocale::LongFormat).toHtmlEscaped());
+        }
+        html += QStringLiteral("<p><b>%1 %2</b>")
+                    .arg(GuideTimeSpan(programme).toHtmlEscaped(),
+                         QString::fromStdString(programme.Title).toHtmlEscaped());
+        if (!programme.SubTitle.empty()) {
+            html += QStringLiteral(" &ndash; ") + QString::fromStdString(programme.SubTitle).toHtmlEscaped();
+        }
+        if (!programme.Description.empty()) {
+            html += QStringLiteral("<br>") + QString::fromStdString(programme.Description).toHtmlEscaped();
+        }
+        html += QStringLiteral("</p>");
+    }
+    txtGuide->setHtml(html);
+}
+
+} // namespace vistrel

@@ -1,0 +1,92 @@
+#pragma once
+
+#include "presenters/GuideView.h"
+
+#include <QObject>
+#include <QString>
+#include <memory>
+#include <optional>
+#include <string>
+
+class QAction;
+class QDockWidget;
+class QLabel;
+class QMainWindow;
+class QMenu;
+class QProgressBar;
+class QPushButton;
+class QTextBrowser;
+class QTimer;
+class QVBoxLayout;
+
+namespace vistrel {
+
+class ChannelBar;
+class TChannel;
+class TGuideNowNextBox;
+class TGuidePresenter;
+class TGuidesDialog;
+class TPlaylistLibrary;
+
+// The TV guide's share of the main window: File > Add TV Guide... and TV Guides..., the Guide
+// panel and its View menu item, now and next in the player box and in the channels' tooltips,
+// and the guide work's progress with Cancel in the status bar.
+class TGuideWindowPart : public QObject, public IGuideView {
+    Q_OBJECT
+
+public:
+    TGuideWindowPart(QMainWindow& window, QMenu& fileMenu, QMenu& viewMenu, QVBoxLayout& playerBox,
+                     ChannelBar& channels);
+    ~TGuideWindowPart() override;
+
+    // Opens the database and updates what is due; the timers start here. Before it, nothing
+    // else may be called.
+    void Start();
+    // Shows and hides the panel as the settings say.
+    void ApplyViewSettings();
+    // The channel whose programmes the player box and the Guide panel show; null for none.
+    void ChannelSelected(const TChannel* channel);
+    // Playlist channels are matched by their tvg-id first.
+    void SetPlaylistLibrary(const TPlaylistLibrary* library) { playlists_ = library; }
+    // A playlist names its guide (url-tvg): asks the user the first time whether to add it.
+    void OfferGuide(const std::string& address);
+    void Retranslate();
+
+    // IGuideView
+    void ShowGuideProgress(int percent) override;
+    void HideGuideProgress() override;
+    void GuideChanged() override;
+    void ShowGuideError(const std::string& text) override;
+    bool AskToAddGuide(const std::string& address) override;
+
+    QAction* actAddGuide;
+    QAction* actGuides;
+    QAction* actGuidePanelView;
+    TGuideNowNextBox* guideNowNext;
+    QDockWidget* dockGuide;
+    QTextBrowser* txtGuide;
+    QLabel* lblGuideProgress;
+    QProgressBar* barGuideProgress;
+    QPushButton* btnGuideCancel;
+
+private:
+    void actAddGuideExecute();
+    void actGuidesExecute();
+    void actGuidePanelViewExecute(bool checked);
+    std::optional<std::string> TvgIdOf(const TChannel& channel) const;
+    QString EntryHint(const void* channel);
+    void ShowNowNext();
+    void FillPanel();
+
+    QMainWindow& window_;
+    std::unique_ptr<TGuidePresenter> presenter_;
+    const TPlaylistLibrary* playlists_ = nullptr;
+    // Copies, not the channel: lists are filled anew under the window.
+    std::optional<std::string> selectedTvgId_;
+    std::optional<std::string> selectedName_;
+    TGuidesDialog* guidesDialog_ = nullptr;
+    QTimer* refreshTimer_;
+    QTimer* updateTimer_;
+};
+
+} // namespace vistrel

@@ -1,0 +1,279 @@
+#include "app/ProgramFixture.h"
+#include "core/Channel.h"
+#include "core/Settings.h"
+#include "support/WindowInput.h"
+#include "ui/AddGuideDialog.h"
+#include "ui/ChannelBar.h"
+#include "ui/GuideNowNextBox.h"
+#include "ui/GuideWindowPart.h"
+#include "ui/GuidesDialog.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDateTime>
+#include <QDockWidget>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTextBrowser>
+#include <QToolTip>
+#include <QTreeWidget>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+
+namespace vistrel {
+namespace {
+
+using test::ChooseFromMenu;
+using test::KeyClick;
+using test::KeyClicks;
+using test::MouseClick;
+using test::TProgramFixture;
+using test::WhenReady;
+
+const std::int64_t kNow = static_cast<std::int64_t>(std::time(nullptr));
+
+std::string XmltvTime(std::int64_t seconds) {
+    const auto time = static_cast<std::time_t>(seconds);
+    std::tm utc{};
+    gmtime_r(&time, &utc);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y%m%d%H%M%S +0000", &utc);
+    return text;
+}
+
+QString Clock(std::int64_t seconds) {
+    return QDateTime::fromSecsSinceEpoch(seconds).toString("HH:mm");
+}
+
+// A guide of one channel, named as the program's channel is, with programmes around the present.
+std::string GuideFor(const std::string& channelName) {
+    return "<?xml version=\"1.0\"?><tv><channel id=\"one\"><display-name>" + channelName +
+           "</display-name></channel>"
+           "<programme channel=\"one\" start=\"" +
+           XmltvTime(kNow - 900) + "\" stop=\"" + XmltvTime(kNow + 900) +
+           "\"><title>Morning Show</title><desc>Guests and music</desc></programme>"
+           "<programme channel=\"one\" start=\"" +
+           XmltvTime(kNow + 900) + "\" stop=\"" + XmltvTime(kNow + 2700) +
+           "\"><title>Quiz</title></programme></tv>";
+}
+
+class GuideWindowTest : public testing::Test {
+protected:
+    GuideWindowTest() : program_(std::make_unique<TProgramFixture>(home_.Path().string())) {}
+
+    TMainForm& Window() { return *program_->window; }
+    ChannelBar& Bar() { return *program_->window->ChannelsBar; }
+    TGuideWindowPart& Guide() { return *program_->window->Guide; }
+    std::string DataFolder() const { return home_.Path().string() + "/Vistrel/"; }
+
+    void ChooseFromMenuBar(const char* menuName, QAction* action) {
+        QMenuBar* bar = Window().menuBar();
+        auto* menu = Window().findChild<QMenu*>(menuName);
+        MouseClick(*bar, bar->actionGeometry(menu->menuAction()).center());
+        ASSERT_TRUE(ChooseFromMenu(*menu, *action));
+    }
+
+    // Adds the guide through File > Add TV Guide..., typing its path.
+    void AddGuide(const std::string& path) {
+        bool typed = false;
+        auto answering = WhenReady([&] {
+            auto* dialog = qobject_cast<TAddGuideDialog*>(QApplication::activeModalWidget());
+            if (dialog == nullptr) {
+                return false;
+            }
+            MouseClick(*dialog->edtSource);
+            KeyClicks(*dialog, QString::fromStdString(path));
+            KeyClick(*dialog, Qt::Key_Return);
+            typed = true;
+            return true;
+        });
+        ChooseFromMenuBar("dxBarSubItem1", Guide().actAddGuide);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return typed; }, 20000));
+    }
+
+    QPoint EntryPoint(ChannelBarGroup group, int entry) {
+        QModelIndex header = Bar().GroupIndex(group);
+        if (!Bar().isExpanded(header)) {
+            Bar().scrollTo(header);
+            MouseClick(*Bar().viewport(), Bar().visualRect(header).center());
+        }
+        QModelIndex index = Bar().EntryIndex(group, entry);
+        Bar().scrollTo(index);
+        return Bar().visualRect(index).center();
+    }
+
+    // A directory group with two channels at least.
+    ChannelBarGroup CountryGroup() {
+        Bar().Publish();
+        for (int position = 2; position < Bar().GroupCount(); ++position) {
+            if (Bar().EntryCount(Bar().GroupAt(position)) >= 2) {
+                return Bar().GroupAt(position);
+            }
+        }
+        ADD_FAILURE() << "no group with two channels";
+        return Bar().GroupAt(2);
+    }
+
+    std::string WriteGuide(const std::string& channelName) {
+        const std::string path = (home_ / "tv.xml").string();
+        std::ofstream(path, std::ios::binary) << GuideFor(channelName);
+        return path;
+    }
+
+    test::TempDir home_;
+    std::unique_ptr<TProgramFixture> program_;
+};
+
+TEST_F(GuideWindowTest, AGuideFromTheFileMenuShowsNowAndNextInThePlayerBoxAndTheTooltip) {
+    const ChannelBarGroup country = CountryGroup();
+    const std::string name(static_cast<const TChannel*>(Bar().EntryChannel(country, 0))->Name());
+    const std::string other(static_cast<const TChannel*>(Bar().EntryChannel(country, 1))->Name());
+    ASSERT_NE(name, other);
+    AddGuide(WriteGuide(name));
+
+    // The channel plays; its programmes show once the guide has been read in the background.
+    MouseClick(*Bar().viewport(), EntryPoint(country, 0));
+    TGuideNowNextBox& box = *Guide().guideNowNext;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return box.isVisible(); }, 20000));
+    EXPECT_EQ(box.lblNow->text(), Clock(kNow - 900) + QChar(0x2013) + Clock(kNow + 900) + " Morning Show");
+    EXPECT_TRUE(box.barNowProgress->isVisible());
+    // Half of the programme has run (give or take the time the test took).
+    EXPECT_NEAR(box.barNowProgress->value(), 500, 100);
+    EXPECT_EQ(box.lblNext->text(),
+              "Next: " + Clock(kNow + 900) + QChar(0x2013) + Clock(kNow + 2700) + " Quiz");
+    EXPECT_FALSE(Window().statusBar()->isVisible());
+
+    // The entry's tooltip tells the same; another channel's tells nothing of the guide.
+    struct Case {
+        int entry;
+        QString hint;
+    };
+    const QString groupCaption = Bar().GroupCaption(country);
+    // Hints show in the active window only; without a window manager the window does not take
+    // the activation back from the closed dialog by itself.
+    QApplication::setActiveWindow(&Window());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&Window()));
+    const Case cases[] = {
+        {0, QString::fromStdString(name) + "\n" + groupCaption + "\nNow: " + Clock(kNow - 900) +
+                QChar(0x2013) + Clock(kNow + 900) + " Morning Show\nNext: " + Clock(kNow + 900) +
+                QChar(0x2013) + Clock(kNow + 2700) + " Quiz"},
+        {1, QString::fromStdString(other) + "\n" + groupCaption},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.entry);
+        const QPoint point = EntryPoint(country, c.entry);
+        test::MouseMove(*Bar().viewport(), point - QPoint(5, 0));
+        test::MouseMove(*Bar().viewport(), point);
+        EXPECT_TRUE(
+            QTest::qWaitFor([&] { return QToolTip::isVisible() && QToolTip::text() == c.hint; }, 5000))
+            << QToolTip::text().toStdString();
+        QToolTip::hideText();
+        test::MouseMove(*Window().edtMediaSource, QPoint(5, 5));
+        ASSERT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 5000));
+    }
+
+    // A channel the guide does not know shows nothing in the player box.
+    MouseClick(*Bar().viewport(), EntryPoint(country, 1));
+    EXPECT_FALSE(box.isVisible());
+}
+
+TEST_F(GuideWindowTest, TheGuidePanelListsTheDayAndIsRemembered) {
+    const ChannelBarGroup country = CountryGroup();
+    const std::string name(static_cast<const TChannel*>(Bar().EntryChannel(country, 0))->Name());
+    AddGuide(WriteGuide(name));
+    EXPECT_FALSE(Guide().dockGuide->isVisible());
+    ChooseFromMenuBar("dxBarSubItem2", Guide().actGuidePanelView);
+    EXPECT_TRUE(Guide().dockGuide->isVisible());
+    MouseClick(*Bar().viewport(), EntryPoint(country, 0));
+    QTextBrowser& text = *Guide().txtGuide;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return text.toPlainText().contains("Quiz"); }, 20000));
+    const QString shown = text.toPlainText();
+    EXPECT_TRUE(shown.contains("Morning Show")) << shown.toStdString();
+    EXPECT_TRUE(shown.contains("Guests and music")) << shown.toStdString();
+    EXPECT_LT(shown.indexOf("Morning Show"), shown.indexOf("Quiz"));
+
+    program_.reset();
+    program_ = std::make_unique<TProgramFixture>(home_.Path().string());
+    EXPECT_TRUE(Guide().actGuidePanelView->isChecked());
+    EXPECT_TRUE(Guide().dockGuide->isVisible());
+    ChooseFromMenuBar("dxBarSubItem2", Guide().actGuidePanelView);
+    EXPECT_FALSE(Guide().dockGuide->isVisible());
+    EXPECT_FALSE(GetSettings().GuidePanelVisible());
+}
+
+TEST_F(GuideWindowTest, TheGuidesDialogListsAndRemovesGuides) {
+    const ChannelBarGroup country = CountryGroup();
+    const std::string name(static_cast<const TChannel*>(Bar().EntryChannel(country, 0))->Name());
+    const std::string path = WriteGuide(name);
+    AddGuide(path);
+    MouseClick(*Bar().viewport(), EntryPoint(country, 0));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Guide().guideNowNext->isVisible(); }, 20000));
+
+    QStringList row;
+    bool removed = false;
+    auto answering = WhenReady([&] {
+        auto* dialog = qobject_cast<TGuidesDialog*>(QApplication::activeModalWidget());
+        if (dialog == nullptr || !dialog->isVisible()) {
+            return false;
+        }
+        if (row.isEmpty()) {
+            QTreeWidgetItem* item = dialog->lstGuides->topLevelItem(0);
+            if (item == nullptr) {
+                return false;
+            }
+            for (int column = 0; column < 4; ++column) {
+                row << item->text(column);
+            }
+            MouseClick(*dialog->btnRemove);
+            return false;
+        }
+        if (dialog->lstGuides->topLevelItemCount() != 0) {
+            return false;
+        }
+        removed = true;
+        MouseClick(*dialog->btnClose);
+        return true;
+    });
+    ChooseFromMenuBar("dxBarSubItem1", Guide().actGuides);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return removed; }, 20000));
+    ASSERT_EQ(row.size(), 4);
+    EXPECT_EQ(row[0].toStdString(), path);
+    EXPECT_FALSE(row[1].isEmpty());
+    EXPECT_EQ(row[2], "1");
+    EXPECT_EQ(row[3], "");
+    // Its programmes went with it.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !Guide().guideNowNext->isVisible(); }, 20000));
+}
+
+TEST_F(GuideWindowTest, ADamagedGuideDatabaseAtStartIsMadeAgainWhileTheWindowWorks) {
+    const ChannelBarGroup country = CountryGroup();
+    const std::string name(static_cast<const TChannel*>(Bar().EntryChannel(country, 0))->Name());
+    AddGuide(WriteGuide(name));
+    MouseClick(*Bar().viewport(), EntryPoint(country, 0));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Guide().guideNowNext->isVisible(); }, 20000));
+    program_.reset();
+
+    for (const char* leftover : {"guide.sqlite-wal", "guide.sqlite-shm"}) {
+        std::filesystem::remove(DataFolder() + leftover);
+    }
+    std::ofstream(DataFolder() + "guide.sqlite", std::ios::binary | std::ios::trunc)
+        << std::string(4096, '\x5a');
+    program_ = std::make_unique<TProgramFixture>(home_.Path().string());
+    ASSERT_TRUE(Window().isVisible());
+    const ChannelBarGroup again = CountryGroup();
+    MouseClick(*Bar().viewport(), EntryPoint(again, 0));
+    EXPECT_EQ(Window().gbPlayer->title().toStdString(), "Now Watching: " + name);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Guide().guideNowNext->isVisible(); }, 20000));
+    EXPECT_TRUE(Guide().guideNowNext->lblNow->text().endsWith("Morning Show"));
+}
+
+} // namespace
+} // namespace vistrel
