@@ -10,6 +10,7 @@
 #include "ui/player_test_window.h"
 
 #include <QApplication>
+#include <algorithm>
 #include <chrono>
 #include <clocale>
 #include <cstdio>
@@ -163,9 +164,13 @@ int main(int argc, char** argv) {
         return 2;
     }
     Print("first picture", Take());
-    // One round through every channel first: the first play of each kind of stream loads its
-    // decoders and buffers once for the whole run, which is no growth.
-    for (int warm = 1; warm <= channels; ++warm) {
+    // A minute of switching first (30 switches at the default pace): the first plays of each kind
+    // of stream load decoders, fill the allocator's per-thread heaps and reach the player's working
+    // set once for the whole run, which is no growth. The first picture's figures are printed too.
+    // Ending on the first channel, where the run ends too.
+    long warmUpSwitches = std::max(60L / interval, 2L * channels);
+    warmUpSwitches += (channels - warmUpSwitches % channels) % channels;
+    for (int warm = 1; warm <= warmUpSwitches; ++warm) {
         QTest::qWait(static_cast<int>(interval * 1000));
         window->ClickChannel(warm % channels);
     }
