@@ -186,6 +186,67 @@ TEST_F(PlaylistWindowTest, AnAddressFromCtrlShiftOCanBeRefreshedAndRemoved) {
     EXPECT_EQ(question, "Remove the playlist \"127.0.0.1\" and its channels?");
 }
 
+TEST_F(PlaylistWindowTest, APlaylistThatNamesAGuideOffersItOnceAndYesFetchesIt) {
+    test::LocalHttpServer server;
+    test::HttpResponse guide;
+    guide.Body = "<?xml version=\"1.0\"?><tv><channel id=\"n\"><display-name>Open News</display-name>"
+                 "</channel></tv>";
+    server.Serve("/first.xml", guide);
+    server.Serve("/second.xml", guide);
+    auto playlistNaming = [&](const std::string& guidePath, const std::string& group) {
+        return "#EXTM3U url-tvg=\"" + server.Url(guidePath) + "\"\n#EXTINF:-1 group-title=\"" + group +
+               "\",Open News\nhttp://127.0.0.1:1/open\n";
+    };
+    std::vector<QString> questions;
+    // Answers every question about a guide: No to the first address, Yes to the second.
+    auto answering = WhenReady([&questions] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box != nullptr && box->isVisible() && box->text().contains("TV guide")) {
+            questions.push_back(box->text());
+            MouseClick(*box->button(box->text().contains("first.xml") ? QMessageBox::No : QMessageBox::Yes));
+        }
+        return false;
+    });
+    struct Opening {
+        const char* file;
+        const char* guidePath;
+        const char* group;
+        size_t questionsAfter;
+    };
+    // The first address twice (asked once), then the second.
+    for (const Opening& opening :
+         {Opening{"one.m3u", "/first.xml", "One", 1}, Opening{"two.m3u", "/first.xml", "Two", 1},
+          Opening{"three.m3u", "/second.xml", "Three", 2}}) {
+        SCOPED_TRACE(opening.file);
+        const std::string file = WritePlaylist(opening.file, playlistNaming(opening.guidePath, opening.group));
+        bool answered = false;
+        auto typing = TypeIntoDialog<QFileDialog>(file, &answered);
+        KeyClick(Window(), Qt::Key_O, Qt::ControlModifier);
+        ASSERT_TRUE(answered) << "no file dialog took the name";
+        ASSERT_TRUE(WaitForGroup(QString(opening.group) + " (1)"));
+        // The question comes once the opening has finished; the next opening waits for its answer.
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return questions.size() >= opening.questionsAfter && QApplication::activeModalWidget() == nullptr; },
+            kBoundMs));
+        // Back to the window, as a person would after answering.
+        Window().activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&Window()));
+    }
+    auto fetched = [&](const std::string& target) {
+        for (const test::HttpRequest& request : server.Requests()) {
+            if (request.Target == target) {
+                return true;
+            }
+        }
+        return false;
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return questions.size() == 2 && fetched("/second.xml"); }, kBoundMs))
+        << questions.size();
+    EXPECT_TRUE(questions[0].contains(QString::fromStdString(server.Url("/first.xml"))));
+    EXPECT_TRUE(questions[1].contains(QString::fromStdString(server.Url("/second.xml"))));
+    EXPECT_FALSE(fetched("/first.xml"));
+}
+
 TEST_F(PlaylistWindowTest, AFileDroppedOnTheWindowOpensAndAFileIsNotRefreshable) {
     const std::string file = WritePlaylist("dropped.m3u8", "#EXTINF:-1,Loose\nhttp://127.0.0.1:1/loose\n");
     QMimeData data;
