@@ -35,8 +35,8 @@ static_assert(std::string_view(kServiceTexts[3]) == kUpdateRestoreFailedText);
 
 } // namespace
 
-TDownloadPresenter::TDownloadPresenter(IDownloadView& View, TUpdateServiceAccessor Service)
-    : downloadAction_(std::make_unique<TPCThreadedAction>()), View(View),
+TDownloadPresenter::TDownloadPresenter(IDownloadView& view, TUpdateServiceAccessor Service)
+    : downloadAction_(std::make_unique<TPCThreadedAction>()), View(view),
       service_(Service ? std::move(Service) : TUpdateServiceAccessor(GetUpdateService)),
       alive_(std::make_shared<TDownloadPresenter*>(this)), self_(alive_) {
     downloadAction_->SetEnabled(false);

@@ -16,7 +16,7 @@ namespace vistrel {
 // installation ends the process inside the download.
 class TDownloadPresenter {
 public:
-    explicit TDownloadPresenter(IDownloadView& View, TUpdateServiceAccessor Service = {});
+    explicit TDownloadPresenter(IDownloadView& view, TUpdateServiceAccessor Service = {});
     // Waits for a download still running to end; what it would still report is dropped.
     ~TDownloadPresenter();
     TDownloadPresenter(const TDownloadPresenter&) = delete;

@@ -38,10 +38,10 @@ void SendByEmail(const std::u16string& from, const std::u16string& to, const std
 
 } // namespace
 
-TReferencePresenter::TReferencePresenter(IReferenceView& View) : TReferencePresenter(View, SendByEmail) {}
+TReferencePresenter::TReferencePresenter(IReferenceView& view) : TReferencePresenter(view, SendByEmail) {}
 
-TReferencePresenter::TReferencePresenter(IReferenceView& View, TSender Sender)
-    : View(View), sender_(std::move(Sender)), sendAction_(std::make_unique<TPCThreadedAction>()) {
+TReferencePresenter::TReferencePresenter(IReferenceView& view, TSender Sender)
+    : View(view), sender_(std::move(Sender)), sendAction_(std::make_unique<TPCThreadedAction>()) {
     sendAction_->SetEnabled(false);
     // The presenter runs one send at a time. The second thread takes a send the user starts right
     // after an error report, while the first is still leaving its error handler.

@@ -19,8 +19,8 @@ public:
                                        const std::u16string& Subject, const std::u16string& Body)>;
 
     // Sends through the e-mail service with the system's DNS servers.
-    explicit TReferencePresenter(IReferenceView& View);
-    TReferencePresenter(IReferenceView& View, TSender Sender);
+    explicit TReferencePresenter(IReferenceView& view);
+    TReferencePresenter(IReferenceView& view, TSender Sender);
     // Waits for a send that is running; its outcome is not reported.
     ~TReferencePresenter();
     TReferencePresenter(const TReferencePresenter&) = delete;

@@ -13,8 +13,8 @@ namespace vistrel {
 
 const bool kSelfUpdateBuilt = VISTREL_SELF_UPDATE != 0;
 
-TUpdatePresenter::TUpdatePresenter(IUpdateView& View, TUpdateServiceAccessor Service, bool SelfUpdate)
-    : checkAction_(std::make_unique<TPCThreadedAction>()), View(View),
+TUpdatePresenter::TUpdatePresenter(IUpdateView& view, TUpdateServiceAccessor Service, bool SelfUpdate)
+    : checkAction_(std::make_unique<TPCThreadedAction>()), View(view),
       service_(Service ? std::move(Service) : TUpdateServiceAccessor(GetUpdateService)),
       selfUpdate_(SelfUpdate), alive_(std::make_shared<TUpdatePresenter*>(this)) {
     checkAction_->SetEnabled(false);

@@ -27,7 +27,7 @@ extern const bool kSelfUpdateBuilt;
 class TUpdatePresenter {
 public:
     // With SelfUpdate false, Start checks nothing.
-    explicit TUpdatePresenter(IUpdateView& View, TUpdateServiceAccessor Service = {},
+    explicit TUpdatePresenter(IUpdateView& view, TUpdateServiceAccessor Service = {},
                               bool SelfUpdate = kSelfUpdateBuilt);
     // Waits for a check still running to end (at most the HTTP client's time-out); an offer not yet
     // delivered is dropped.

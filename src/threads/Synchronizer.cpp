@@ -17,7 +17,7 @@ namespace vistrel {
 struct TSynchronizer::TCall {
     enum TState { Pending, Running, Done, Cancelled };
 
-    explicit TCall(std::function<void()> Method) : Method(std::move(Method)) {}
+    explicit TCall(std::function<void()> method) : Method(std::move(method)) {}
 
     // Pending to Target, unless the other side got there first.
     bool Leave(TState Target) {

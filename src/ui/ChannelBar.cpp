@@ -50,8 +50,8 @@ ChannelBar::ChannelBar(QWidget* parent)
         model_->SetGroupExpandedFlag(model_->GroupOf(index), false);
     });
     connect(model_, &QAbstractItemModel::rowsInserted, this,
-            [this](const QModelIndex& parent, int first, int last) {
-                if (!parent.isValid()) {
+            [this](const QModelIndex& parentIndex, int first, int last) {
+                if (!parentIndex.isValid()) {
                     ApplyGroupStates(first, last);
                     ForgetCaptionWidths();
                     // New groups come with their entries.
@@ -60,11 +60,11 @@ ChannelBar::ChannelBar(QWidget* parent)
                         ApplyEntryMarks(header, 0, model_->rowCount(header) - 1);
                     }
                 } else if (hideMarked_) {
-                    ApplyEntryMarks(parent, first, last);
+                    ApplyEntryMarks(parentIndex, first, last);
                 }
             });
-    connect(model_, &QAbstractItemModel::rowsRemoved, this, [this](const QModelIndex& parent) {
-        if (!parent.isValid()) {
+    connect(model_, &QAbstractItemModel::rowsRemoved, this, [this](const QModelIndex& parentIndex) {
+        if (!parentIndex.isValid()) {
             ForgetCaptionWidths();
         }
     });

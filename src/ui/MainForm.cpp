@@ -373,7 +373,7 @@ void TMainForm::ApplyFirstSize() {
                                         [this] { return PanelWidthFor(ChannelsBar->WholeCaptionsWidth()); });
     connect(ChannelsBar, &ChannelBar::GroupCaptionsChanged, panelSizer_, &ChannelPanelSizer::CaptionsChanged);
     connect(panelSizer_, &ChannelPanelSizer::UserWidthChanged, this,
-            [](int panelWidth) { GetSettings().SetChannelPanelWidth(panelWidth); });
+            [](int userWidth) { GetSettings().SetChannelPanelWidth(userWidth); });
     panelSizer_->Start(panelWidth, width - panelWidth - cxSplitter1->handleWidth(),
                        GetSettings().ChannelPanelWidth());
 }

@@ -234,8 +234,8 @@ TEST_P(KilledWrites, LeaveAWholeFileOfOneStepAndNoTemporaryFileAfterTheNextStart
 INSTANTIATE_TEST_SUITE_P(UserFiles, KilledWrites,
                          ::testing::Values(WrittenFile::Custom, WrittenFile::Favorites,
                                            WrittenFile::Settings),
-                         [](const ::testing::TestParamInfo<WrittenFile>& info) {
-                             return std::string(test::WrittenFileName(info.param));
+                         [](const ::testing::TestParamInfo<WrittenFile>& written) {
+                             return std::string(test::WrittenFileName(written.param));
                          });
 
 } // namespace

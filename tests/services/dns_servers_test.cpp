@@ -48,7 +48,7 @@ INSTANTIATE_TEST_SUITE_P(
             {"192.0.2.7"}},
         ResolverCase{"NoNameServer", "search example.org\noptions edns0\n", {}},
         ResolverCase{"EmptyFile", "", {}}),
-    [](const testing::TestParamInfo<ResolverCase>& info) { return info.param.name; });
+    [](const testing::TestParamInfo<ResolverCase>& resolver) { return resolver.param.name; });
 
 TEST(DnsServers, ListStaysEmptyWhenTheConfigurationCannotBeRead) {
     test::TempDir folder;
