@@ -86,6 +86,9 @@ TMpvPlayerWidget::~TMpvPlayerWidget() {
     if (fullScreenWindow_ != nullptr && fullScreenWindow_ != this) {
         fullScreenWindow_->removeEventFilter(this);
     }
+    // The picture gives up the keyboard focus while it is destroyed; the frame around it, half
+    // gone by then, must not hear of it.
+    video_->removeEventFilter(this);
     // The frame may sit in another window while in fullscreen; with it goes the picture, whose
     // render context must be freed before the player it draws for.
     delete frame_;
