@@ -1,10 +1,10 @@
 // The XMLTV reader with any bytes as a guide, plain and gzip-compressed.
 
+#include "../support/Gzip.h"
 #include "FuzzCheck.h"
 
 #include "guide/XmltvReader.h"
 
-#include <zlib.h>
 
 #include <unistd.h>
 
@@ -37,20 +37,6 @@ public:
     std::vector<std::string> records;
 };
 
-std::string Gzip(const std::string& bytes) {
-    z_stream stream{};
-    deflateInit2(&stream, 1, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY);
-    std::string out(deflateBound(&stream, bytes.size()) + 64, '\0');
-    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
-    stream.avail_in = static_cast<uInt>(bytes.size());
-    stream.next_out = reinterpret_cast<Bytef*>(out.data());
-    stream.avail_out = static_cast<uInt>(out.size());
-    deflate(&stream, Z_FINISH);
-    out.resize(stream.total_out);
-    deflateEnd(&stream);
-    return out;
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -68,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (descriptor < 0) {
         return 0;
     }
-    const std::string compressed = Gzip(bytes);
+    const std::string compressed = test::Gzip(bytes, 1);
     const bool written =
         write(descriptor, compressed.data(), compressed.size()) == static_cast<ssize_t>(compressed.size());
     close(descriptor);

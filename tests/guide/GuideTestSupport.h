@@ -1,11 +1,11 @@
 #pragma once
 
 #include "guide/XmltvReader.h"
+#include "support/Gzip.h"
 
 #include <ctime>
 #include <string>
 #include <vector>
-#include <zlib.h>
 
 namespace vistrel::test {
 
@@ -41,20 +41,6 @@ inline std::int64_t Utc(int year, int month, int day, int hour = 0, int minute =
     time.tm_min = minute;
     time.tm_sec = second;
     return static_cast<std::int64_t>(timegm(&time));
-}
-
-inline std::string Gzip(const std::string& bytes) {
-    z_stream stream{};
-    deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY);
-    std::string out(deflateBound(&stream, bytes.size()) + 64, '\0');
-    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
-    stream.avail_in = static_cast<uInt>(bytes.size());
-    stream.next_out = reinterpret_cast<Bytef*>(out.data());
-    stream.avail_out = static_cast<uInt>(out.size());
-    deflate(&stream, Z_FINISH);
-    out.resize(stream.total_out);
-    deflateEnd(&stream);
-    return out;
 }
 
 } // namespace vistrel::test

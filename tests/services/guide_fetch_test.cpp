@@ -5,11 +5,11 @@
 #include "guide/GuideUpdater.h"
 #include "services/GuideFetch.h"
 #include "services/HttpService.h"
+#include "support/Gzip.h"
 #include "support/LocalHttpServer.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include <ctime>
 #include <filesystem>
@@ -17,22 +17,9 @@
 namespace vistrel {
 namespace {
 
+using test::Gzip;
 using test::HttpResponse;
 using test::LocalHttpServer;
-
-std::string Gzip(const std::string& bytes) {
-    z_stream stream{};
-    deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY);
-    std::string out(deflateBound(&stream, bytes.size()) + 64, '\0');
-    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
-    stream.avail_in = static_cast<uInt>(bytes.size());
-    stream.next_out = reinterpret_cast<Bytef*>(out.data());
-    stream.avail_out = static_cast<uInt>(out.size());
-    deflate(&stream, Z_FINISH);
-    out.resize(stream.total_out);
-    deflateEnd(&stream);
-    return out;
-}
 
 std::string Time(std::int64_t seconds) {
     const auto time = static_cast<std::time_t>(seconds);
