@@ -1,7 +1,12 @@
 # Flags shared by every library, program and test of Vistrel.
 add_library(vistrel_common INTERFACE)
 target_compile_features(vistrel_common INTERFACE cxx_std_20)
-target_compile_options(vistrel_common INTERFACE -Wall -Wextra)
+target_compile_options(vistrel_common INTERFACE
+  -Wall -Wextra -pedantic -Wshadow -Wold-style-cast -Wcast-qual -Woverloaded-virtual -Wnon-virtual-dtor)
+# The test command's builds turn every warning into an error, so none can creep in.
+if(VISTREL_WERROR)
+  target_compile_options(vistrel_common INTERFACE -Werror)
+endif()
 target_compile_definitions(vistrel_common INTERFACE
   VISTREL_VERSION="${PROJECT_VERSION}"
   VISTREL_MAKER_HOST="${VISTREL_MAKER_HOST}")
