@@ -1,6 +1,6 @@
 // The channel bar's model under large directories: a fill by country, and a search that replaces
 // the directory groups with one group of results, as each keystroke in the search box does. The
-// view is a real ChannelBar; painting is left out (no event loop runs), its layout is measured
+// view is a real TChannelBar; painting is left out (no event loop runs), its layout is measured
 // apart.
 #include "ui/ChannelBar.h"
 
@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <benchmark/benchmark.h>
 
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -28,58 +29,55 @@ QApplication& Application() {
     return application;
 }
 
-struct FakeChannel {
-    std::string name;
-};
-
-// Channel names of the length and variety of a real directory.
-const std::vector<FakeChannel>& Channels(int count) {
-    static std::vector<FakeChannel> channels;
+// Channels with names of the length and variety of a real directory; a deque keeps the ones the
+// bar already holds where they are while more are made.
+std::deque<TChannel>& Channels(int count) {
+    static std::deque<TChannel> channels;
     static const char* const words[] = {"News", "Sport", "Music", "Kids", "Movies", "Radio", "TV", "24"};
     while (static_cast<int>(channels.size()) < count) {
         const size_t i = channels.size();
-        channels.push_back(FakeChannel{"Channel " + std::to_string(i) + " " + words[i % 8] + " " +
-                                       words[(i / 8) % 8] + " HD"});
+        channels.emplace_back("Channel " + std::to_string(i) + " " + words[i % 8] + " " + words[(i / 8) % 8] + " HD",
+                              "http://stream.example/" + std::to_string(i));
     }
     return channels;
 }
 
 struct FixedGroups {
-    ChannelBarGroup mine;
-    ChannelBarGroup favorites;
+    TChannelBarGroup mine;
+    TChannelBarGroup favorites;
 };
 
-FixedGroups AddFixedGroups(ChannelBar& bar) {
+FixedGroups AddFixedGroups(TChannelBar& bar) {
     return {bar.AddGroup("My Channels", ChannelBarImage::Person),
             bar.AddGroup("My Favorites", ChannelBarImage::Heart)};
 }
 
 // What the window does for a fill by country: clear, then one group per country with its entries.
-void FillByCountry(ChannelBar& bar, int entries) {
-    const std::vector<FakeChannel>& channels = Channels(entries);
+void FillByCountry(TChannelBar& bar, int entries) {
+    std::deque<TChannel>& channels = Channels(entries);
     bar.RemoveGroupsFrom(2);
     bar.TruncateImages(ChannelBarImage::FirstCountryFlag);
     const int perGroup = entries / kGroups;
     int next = 0;
     for (int g = 0; g < kGroups; ++g) {
-        const ChannelBarGroup group =
-            bar.AddGroup(QStringLiteral("Country %1 (%2)").arg(g).arg(perGroup), ChannelBar::kNoImage, false);
+        const TChannelBarGroup group =
+            bar.AddGroup(QStringLiteral("Country %1 (%2)").arg(g).arg(perGroup), TChannelBar::kNoImage, false);
         for (int e = 0; e < perGroup; ++e, ++next) {
-            const FakeChannel& channel = channels[static_cast<size_t>(next)];
-            bar.AddEntry(group, channel.name, ChannelBarImage::Monitor, &channel);
+            TChannel& channel = channels[static_cast<size_t>(next)];
+            bar.AddEntry(group, channel.Name(), ChannelBarImage::Monitor, &channel);
         }
     }
     bar.Publish();
 }
 
-void ShowSearchResults(ChannelBar& bar, int results) {
-    const std::vector<FakeChannel>& channels = Channels(results);
+void ShowSearchResults(TChannelBar& bar, int results) {
+    std::deque<TChannel>& channels = Channels(results);
     bar.RemoveGroupsFrom(2);
     bar.TruncateImages(ChannelBarImage::FirstCountryFlag);
-    const ChannelBarGroup group = bar.AddGroup("Search Results", ChannelBarImage::Monitor, true);
+    const TChannelBarGroup group = bar.AddGroup("Search Results", ChannelBarImage::Monitor, true);
     for (int e = 0; e < results; ++e) {
-        const FakeChannel& channel = channels[static_cast<size_t>(e)];
-        bar.AddEntry(group, channel.name, ChannelBarImage::Monitor, &channel);
+        TChannel& channel = channels[static_cast<size_t>(e)];
+        bar.AddEntry(group, channel.Name(), ChannelBarImage::Monitor, &channel);
     }
     bar.Publish();
 }
@@ -87,12 +85,12 @@ void ShowSearchResults(ChannelBar& bar, int results) {
 // The least a fill can cost: copying the captions and channel pointers once.
 void BM_Baseline_CopyCaptions(benchmark::State& state) {
     const int entries = static_cast<int>(state.range(0));
-    const std::vector<FakeChannel>& channels = Channels(entries);
+    std::deque<TChannel>& channels = Channels(entries);
     for (auto _ : state) {
-        std::vector<std::pair<const void*, std::string>> copy;
+        std::vector<std::pair<const TChannel*, std::string>> copy;
         copy.reserve(static_cast<size_t>(entries));
         for (int e = 0; e < entries; ++e) {
-            copy.emplace_back(&channels[static_cast<size_t>(e)], channels[static_cast<size_t>(e)].name);
+            copy.emplace_back(&channels[static_cast<size_t>(e)], std::string(channels[static_cast<size_t>(e)].Name()));
         }
         benchmark::DoNotOptimize(copy.data());
     }
@@ -101,7 +99,7 @@ void BM_Baseline_CopyCaptions(benchmark::State& state) {
 
 void BM_FillByCountry(benchmark::State& state) {
     Application();
-    ChannelBar bar;
+    TChannelBar bar;
     bar.resize(185, 400);
     AddFixedGroups(bar);
     const int entries = static_cast<int>(state.range(0));
@@ -113,7 +111,7 @@ void BM_FillByCountry(benchmark::State& state) {
 
 void BM_FillByCountryWithLayout(benchmark::State& state) {
     Application();
-    ChannelBar bar;
+    TChannelBar bar;
     bar.resize(185, 400);
     AddFixedGroups(bar);
     const int entries = static_cast<int>(state.range(0));
@@ -127,7 +125,7 @@ void BM_FillByCountryWithLayout(benchmark::State& state) {
 // One keystroke with 200,000 channels shown by country: the directory groups go, the results come.
 void BM_SearchReplacesDirectory(benchmark::State& state) {
     Application();
-    ChannelBar bar;
+    TChannelBar bar;
     bar.resize(185, 400);
     AddFixedGroups(bar);
     const int results = static_cast<int>(state.range(0));
@@ -143,7 +141,7 @@ void BM_SearchReplacesDirectory(benchmark::State& state) {
 // The next keystroke: the previous results give way to the new ones, and the view lays them out.
 void BM_SearchReplacesSearchWithLayout(benchmark::State& state) {
     Application();
-    ChannelBar bar;
+    TChannelBar bar;
     bar.resize(185, 400);
     AddFixedGroups(bar);
     const int results = static_cast<int>(state.range(0));
@@ -162,16 +160,16 @@ void BM_FindGroupAmongThousand(benchmark::State& state) {
     Application();
     // Every search starts afresh instead of extending the previous one.
     QApplication::setKeyboardInputInterval(0);
-    ChannelBar bar;
+    TChannelBar bar;
     bar.resize(185, 400);
     AddFixedGroups(bar);
     constexpr int kThousand = 1000;
-    const std::vector<FakeChannel>& channels = Channels(kThousand);
+    std::deque<TChannel>& channels = Channels(kThousand);
     for (int g = 0; g < kThousand; ++g) {
-        const ChannelBarGroup group =
+        const TChannelBarGroup group =
             bar.AddGroup(QStringLiteral("Country %1 (1)").arg(g, 4, 10, QLatin1Char('0')),
-                         ChannelBar::kNoImage, g % 100 == 0);
-        bar.AddEntry(group, channels[static_cast<size_t>(g)].name, ChannelBarImage::Monitor,
+                         TChannelBar::kNoImage, g % 100 == 0);
+        bar.AddEntry(group, channels[static_cast<size_t>(g)].Name(), ChannelBarImage::Monitor,
                      &channels[static_cast<size_t>(g)]);
     }
     bar.Publish();
@@ -192,13 +190,13 @@ void BM_FindGroupAmongThousand(benchmark::State& state) {
 // The width the panel needs for the widest of 1,000 captions, measured anew after a fill.
 void BM_WholeCaptionsWidthAmongThousand(benchmark::State& state) {
     Application();
-    ChannelBar bar;
+    TChannelBar bar;
     AddFixedGroups(bar);
     for (int g = 0; g < 1000; ++g) {
         bar.AddGroup(QStringLiteral("Country %1 (samsung) (%2)").arg(g).arg(g * 7));
     }
     bar.Publish();
-    const ChannelBarGroup group = bar.GroupAt(2);
+    const TChannelBarGroup group = bar.GroupAt(2);
     int flip = 0;
     for (auto _ : state) {
         // A caption change makes the bar measure again.

@@ -47,7 +47,7 @@ public:
     long entries = 0;
 
 private:
-    TChannelGroup Group() { return reinterpret_cast<TChannelGroup>(++groups); }
+    TChannelGroup Group() { return TChannelGroup(static_cast<std::size_t>(++groups)); }
 };
 
 // A generated directory with its presenter, made once per size.

@@ -31,7 +31,7 @@ using Clock = std::chrono::steady_clock;
 struct TStream {
     const char* path;
 };
-const TStream Streams[] = {{"red-blue.ts"}, {"hls/index.m3u8"}};
+const TStream kStreams[] = {{"red-blue.ts"}, {"hls/index.m3u8"}};
 
 long StatusKilobytes(const std::string& field);
 
@@ -40,7 +40,7 @@ struct TBench {
     TBench() : dataHome("XDG_DATA_HOME", home.Path().string()) {
         test::ServeStreamFolder(server);
         window = std::make_unique<test::TPlayerTestWindow>(factory);
-        for (const TStream& stream : Streams) {
+        for (const TStream& stream : kStreams) {
             window->AddChannel(stream.path, server.Url(std::string("/") + stream.path));
         }
         window->show();
@@ -106,7 +106,7 @@ long StatusKilobytes(const std::string& field) {
 void BM_MemoryWhilePlaying(benchmark::State& state) {
     TBench& bench = Bench();
     const int row = static_cast<int>(state.range(0));
-    state.SetLabel(Streams[row].path);
+    state.SetLabel(kStreams[row].path);
     auto& player = *static_cast<TMpvPlayerWidget*>(bench.window->Player());
     for (auto _ : state) {
         if (bench.ClickToFirstPicture(row).count() < 0 ||
@@ -124,7 +124,7 @@ BENCHMARK(BM_MemoryWhilePlaying)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark:
 void BM_WindowClickToFirstPicture(benchmark::State& state) {
     TBench& bench = Bench();
     const int row = static_cast<int>(state.range(0));
-    state.SetLabel(Streams[row].path);
+    state.SetLabel(kStreams[row].path);
     for (auto _ : state) {
         const std::chrono::duration<double> elapsed = bench.ClickToFirstPicture(row);
         if (elapsed.count() < 0) {
@@ -147,8 +147,8 @@ BENCHMARK(BM_WindowClickToFirstPicture)
 void BM_BareMpvFirstPicture(benchmark::State& state) {
     TBench& bench = Bench();
     const int row = static_cast<int>(state.range(0));
-    state.SetLabel(Streams[row].path);
-    std::string url = bench.server.Url(std::string("/") + Streams[row].path);
+    state.SetLabel(kStreams[row].path);
+    std::string url = bench.server.Url(std::string("/") + kStreams[row].path);
     std::string program = "mpv";
     std::string videoOutput = "--vo=null";
     std::string audioOutput = "--ao=null";

@@ -60,7 +60,7 @@ public:
     long entries = 0;
 
 private:
-    TChannelGroup Group() { return reinterpret_cast<TChannelGroup>(++groups); }
+    TChannelGroup Group() { return TChannelGroup(static_cast<std::size_t>(++groups)); }
 };
 
 class TQuietPlaylistView : public IPlaylistView {

@@ -64,17 +64,17 @@ report_second_tries() {
 }
 
 echo "== Build and tests =="
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVISTREL_BUILD_BENCHMARKS=ON
+cmake -S . -B build -G Ninja -DVISTREL_WERROR=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVISTREL_BUILD_BENCHMARKS=ON
 cmake --build build
 run_ctest build
 
 echo "== Tests under AddressSanitizer and UndefinedBehaviorSanitizer =="
-cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVISTREL_SANITIZE=address
+cmake -S . -B build-asan -G Ninja -DVISTREL_WERROR=ON -DCMAKE_BUILD_TYPE=Debug -DVISTREL_SANITIZE=address
 cmake --build build-asan
 run_ctest build-asan
 
 echo "== Background-work tests under ThreadSanitizer =="
-cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVISTREL_SANITIZE=thread -DVISTREL_BUILD_UI=OFF
+cmake -S . -B build-tsan -G Ninja -DVISTREL_WERROR=ON -DCMAKE_BUILD_TYPE=Debug -DVISTREL_SANITIZE=thread -DVISTREL_BUILD_UI=OFF
 cmake --build build-tsan
 run_ctest build-tsan -L 'threads|services|guide'
 

@@ -24,9 +24,9 @@ public:
 
 private:
     friend class TChannelList;
-    struct BorrowedText {};
+    struct TBorrowedText {};
     // The texts stay owned by the list, which keeps them for at least as long as the channel.
-    TChannel(BorrowedText, std::string_view name, std::string_view link) : name_(name), link_(link) {}
+    TChannel(TBorrowedText, std::string_view name, std::string_view link) : name_(name), link_(link) {}
 
     std::unique_ptr<char[]> ownedText_;
     std::string_view name_;

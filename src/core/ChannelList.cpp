@@ -60,7 +60,7 @@ TChannel& TChannelList::Place(bool ownText, std::string_view name, std::string_v
     TChannel* placed = nullptr;
     try {
         placed = new (&slot->channel)
-            TChannel(ownText ? TChannel(name, link) : TChannel(TChannel::BorrowedText{}, name, link));
+            TChannel(ownText ? TChannel(name, link) : TChannel(TChannel::TBorrowedText{}, name, link));
     } catch (...) {
         channels_.pop_back();
         freeSlots_.push_back(slot);
@@ -103,7 +103,7 @@ TChannel& TChannelList::AddBorrowed(std::string_view name, std::string_view link
     // reuse, nothing can fail and the checks of Place are not needed.
     if (freeSlots_.empty() && usedInLastBlock_ < lastBlockSize_ && channels_.size() < channels_.capacity()) {
         TChannel* placed =
-            new (&blocks_.back()[usedInLastBlock_].channel) TChannel(TChannel::BorrowedText{}, name, link);
+            new (&blocks_.back()[usedInLastBlock_].channel) TChannel(TChannel::TBorrowedText{}, name, link);
         ++usedInLastBlock_;
         channels_.push_back(placed);
         return *placed;

@@ -140,7 +140,7 @@ enum class Role : unsigned char { Root, Group, Icon, Channel, Field, Other };
 
 // The direct text of one element: a view into the file while it is one piece needing no decoding,
 // otherwise the pieces joined and decoded in a string kept between uses.
-class TextField {
+class TTextField {
 public:
     void Reset() {
         view_ = {};
@@ -232,9 +232,9 @@ bool DecodeReference(const char*& at, const char* end, std::string& out) {
     return true;
 }
 
-class Scanner {
+class TScanner {
 public:
-    explicit Scanner(FileKind kind) : kind_(kind), staging_("") {}
+    explicit TScanner(FileKind kind) : kind_(kind), staging_("") {}
 
     bool Run(std::string_view bytes);
 
@@ -243,28 +243,28 @@ public:
     TChannelList& Staged() { return staging_; }
 
 private:
-    struct Open {
+    struct TOpen {
         const char* name;
         size_t nameLength;
         Role role;
-        TextField* field;
+        TTextField* field;
     };
     static constexpr size_t kDeepest = 64;
 
     bool Element();
     bool StartTag();
     bool EndTag();
-    bool Markup(Open& top);
-    bool FieldText(TextField& field);
+    bool Markup(TOpen& top);
+    bool FieldText(TTextField& field);
     bool QuickChannel();
     template <size_t OpenSize, size_t CloseSize>
     bool QuickField(const char*& at, const char (&open)[OpenSize], const char (&close)[CloseSize],
                     std::string_view& text);
     bool SkipComment();
     bool AttributeValue(char quote, bool wanted, std::string_view& value);
-    Role ChildRole(const Open& parent, std::string_view name, TextField*& field);
+    Role ChildRole(const TOpen& parent, std::string_view name, TTextField*& field);
     void Opened(Role role, std::string_view nameAttribute);
-    void Closed(const Open& element);
+    void Closed(const TOpen& element);
 
     void SkipSpace() {
         while (p_ < end_ && Is(*p_, kSpace)) {
@@ -275,7 +275,7 @@ private:
     FileKind kind_;
     const char* p_ = nullptr;
     const char* end_ = nullptr;
-    std::array<Open, kDeepest> stack_{};
+    std::array<TOpen, kDeepest> stack_{};
     size_t depth_ = 0;
 
     TChannelList staging_;
@@ -286,13 +286,13 @@ private:
     bool dataSeen_ = false;
     bool nameSeen_ = false;
     bool linkSeen_ = false;
-    TextField name_;
-    TextField link_;
-    TextField data_;
+    TTextField name_;
+    TTextField link_;
+    TTextField data_;
     std::string nameAttribute_;
 };
 
-bool Scanner::Run(std::string_view bytes) {
+bool TScanner::Run(std::string_view bytes) {
     if (!ReadsAsPlainUtf8(bytes) || std::memchr(bytes.data(), '\0', bytes.size()) != nullptr) {
         return false;
     }
@@ -331,7 +331,7 @@ bool Scanner::Run(std::string_view bytes) {
     }
 }
 
-bool Scanner::SkipComment() {
+bool TScanner::SkipComment() {
     if (!StartsWith(p_, end_, "<!--")) {
         return false;
     }
@@ -345,12 +345,12 @@ bool Scanner::SkipComment() {
 }
 
 // The root element and everything in it, from its '<' to past its end.
-bool Scanner::Element() {
+bool TScanner::Element() {
     if (!StartTag()) {
         return false;
     }
     while (depth_ > 0) {
-        Open& top = stack_[depth_ - 1];
+        TOpen& top = stack_[depth_ - 1];
         if (top.role == Role::Field) {
             if (!FieldText(*top.field)) {
                 return false;
@@ -385,7 +385,7 @@ bool Scanner::Element() {
     return true;
 }
 
-bool Scanner::StartTag() {
+bool TScanner::StartTag() {
     const char* name = ++p_;
     if (p_ == end_ || !Is(*p_, kNameStart)) {
         return false;
@@ -397,7 +397,7 @@ bool Scanner::StartTag() {
     if (depth_ == kDeepest) {
         return false;
     }
-    TextField* field = nullptr;
+    TTextField* field = nullptr;
     Role role = depth_ == 0 ? Role::Root : ChildRole(stack_[depth_ - 1], tagName, field);
     bool wantsName = role == Role::Group;
     bool nameFound = false;
@@ -458,7 +458,7 @@ bool Scanner::StartTag() {
     } else {
         return false;
     }
-    stack_[depth_++] = Open{name, tagName.size(), role, field};
+    stack_[depth_++] = TOpen{name, tagName.size(), role, field};
     Opened(role, nameAttribute);
     if (empty) {
         --depth_;
@@ -469,7 +469,7 @@ bool Scanner::StartTag() {
 
 // Moves past a quoted value (at its opening quote). A wanted value is decoded as the parser
 // does: references, and every tab, line feed, carriage return or CR LF pair as one space.
-bool Scanner::AttributeValue(char quote, bool wanted, std::string_view& value) {
+bool TScanner::AttributeValue(char quote, bool wanted, std::string_view& value) {
     const char* start = ++p_;
     const void* close = std::memchr(p_, quote, static_cast<size_t>(end_ - p_));
     if (close == nullptr) {
@@ -515,8 +515,8 @@ bool Scanner::AttributeValue(char quote, bool wanted, std::string_view& value) {
     return true;
 }
 
-bool Scanner::EndTag() {
-    const Open& top = stack_[depth_ - 1];
+bool TScanner::EndTag() {
+    const TOpen& top = stack_[depth_ - 1];
     const char* name = p_ + 2;
     size_t length = top.nameLength;
     if (static_cast<size_t>(end_ - name) <= length || !SameBytes(name, top.name, length) ||
@@ -538,8 +538,8 @@ bool Scanner::EndTag() {
 // <name>text</name><link>text</link> and the channel's end tag, with plain text (no reference,
 // no carriage return). False, with nothing read, for any other spelling, which the element by
 // element reading then takes.
-bool Scanner::QuickChannel() {
-    const Open& channel = stack_[depth_ - 1];
+bool TScanner::QuickChannel() {
+    const TOpen& channel = stack_[depth_ - 1];
     const char* q = p_;
     std::string_view name;
     std::string_view link;
@@ -558,7 +558,7 @@ bool Scanner::QuickChannel() {
 }
 
 template <size_t OpenSize, size_t CloseSize>
-bool Scanner::QuickField(const char*& at, const char (&open)[OpenSize], const char (&close)[CloseSize],
+bool TScanner::QuickField(const char*& at, const char (&open)[OpenSize], const char (&close)[CloseSize],
                          std::string_view& text) {
     // Sizes known here let the compiler compare the tags with a load or two each.
     constexpr size_t kOpen = OpenSize - 1;
@@ -582,7 +582,7 @@ bool Scanner::QuickField(const char*& at, const char (&open)[OpenSize], const ch
 }
 
 // A comment or a CDATA section inside an element, at its '<'.
-bool Scanner::Markup(Open& top) {
+bool TScanner::Markup(TOpen& top) {
     if (!StartsWith(p_, end_, "<![CDATA[")) {
         return SkipComment();
     }
@@ -617,7 +617,7 @@ bool Scanner::Markup(Open& top) {
 
 // The text from here to the next '<', added to the field. The parser drops text made of white
 // space only, judged on the characters as written; other text is kept whole.
-bool Scanner::FieldText(TextField& field) {
+bool TScanner::FieldText(TTextField& field) {
     const char* start = p_;
     const char* q = FindTextStop(start, end_);
     if (q == end_) {
@@ -667,7 +667,7 @@ bool Scanner::FieldText(TextField& field) {
 
 // Which element a child is, by the reading rules of each file: the first "icon", "data", "name"
 // or "link" counts in any letter case, a country's channels are named exactly "channel".
-Role Scanner::ChildRole(const Open& parent, std::string_view name, TextField*& field) {
+Role TScanner::ChildRole(const TOpen& parent, std::string_view name, TTextField*& field) {
     switch (parent.role) {
     case Role::Root:
         return kind_ == FileKind::Channels ? Role::Channel : Role::Group;
@@ -707,7 +707,7 @@ Role Scanner::ChildRole(const Open& parent, std::string_view name, TextField*& f
     return Role::Other;
 }
 
-void Scanner::Opened(Role role, std::string_view nameAttribute) {
+void TScanner::Opened(Role role, std::string_view nameAttribute) {
     switch (role) {
     case Role::Root:
         list_ = kind_ == FileKind::Channels ? &staging_ : nullptr;
@@ -739,7 +739,7 @@ void Scanner::Opened(Role role, std::string_view nameAttribute) {
     }
 }
 
-void Scanner::Closed(const Open& element) {
+void TScanner::Closed(const TOpen& element) {
     if (element.role == Role::Channel) {
         list_->AddLoaded(name_.Text(), link_.Text());
     } else if (element.role == Role::Group && country_ != nullptr && iconHasElement_) {
@@ -750,7 +750,7 @@ void Scanner::Closed(const Open& element) {
 } // namespace
 
 ScanResult ScanCountriesFile(std::string_view bytes, std::vector<std::unique_ptr<TCountry>>& countries) {
-    Scanner scanner(FileKind::Countries);
+    TScanner scanner(FileKind::Countries);
     if (!scanner.Run(bytes)) {
         return ScanResult::NotSure;
     }
@@ -762,7 +762,7 @@ ScanResult ScanCountriesFile(std::string_view bytes, std::vector<std::unique_ptr
 }
 
 ScanResult ScanCategoriesFile(std::string_view bytes, std::vector<std::unique_ptr<TCategory>>& categories) {
-    Scanner scanner(FileKind::Categories);
+    TScanner scanner(FileKind::Categories);
     if (!scanner.Run(bytes)) {
         return ScanResult::NotSure;
     }
@@ -774,7 +774,7 @@ ScanResult ScanCategoriesFile(std::string_view bytes, std::vector<std::unique_pt
 }
 
 ScanResult ScanChannelsFile(std::string_view bytes, TChannelList& channels) {
-    Scanner scanner(FileKind::Channels);
+    TScanner scanner(FileKind::Channels);
     if (!scanner.Run(bytes)) {
         return ScanResult::NotSure;
     }

@@ -24,7 +24,7 @@ int PixelsFromByte(std::uint32_t value) {
 }
 } // namespace
 
-TIconImage::TIconImage(std::string bytes, std::vector<Entry> entries)
+TIconImage::TIconImage(std::string bytes, std::vector<TEntry> entries)
     : bytes_(std::move(bytes)), entries_(std::move(entries)) {}
 
 std::unique_ptr<TIconImage> TIconImage::Parse(std::string_view bytes) {
@@ -37,11 +37,11 @@ std::unique_ptr<TIconImage> TIconImage::Parse(std::string_view bytes) {
     if (count == 0 || directoryEnd > bytes.size()) {
         return nullptr;
     }
-    std::vector<Entry> entries;
+    std::vector<TEntry> entries;
     entries.reserve(count);
     for (std::size_t i = 0; i < count; ++i) {
         std::size_t at = kHeaderSize + i * kEntrySize;
-        Entry entry;
+        TEntry entry;
         entry.Width = PixelsFromByte(ReadLittleEndian(bytes, at, 1));
         entry.Height = PixelsFromByte(ReadLittleEndian(bytes, at + 1, 1));
         entry.ColorCount = static_cast<int>(ReadLittleEndian(bytes, at + 2, 1));
@@ -59,13 +59,13 @@ std::unique_ptr<TIconImage> TIconImage::Parse(std::string_view bytes) {
     return std::unique_ptr<TIconImage>(new TIconImage(std::string(bytes), std::move(entries)));
 }
 
-const TIconImage::Entry& TIconImage::Entries(int index) const {
+const TIconImage::TEntry& TIconImage::Entries(int index) const {
     CheckListIndex(index, entries_.size(), "icon directory");
     return entries_[static_cast<std::size_t>(index)];
 }
 
 std::string_view TIconImage::EntryBytes(int index) const {
-    const Entry& entry = Entries(index);
+    const TEntry& entry = Entries(index);
     return std::string_view(bytes_).substr(entry.Offset, entry.Size);
 }
 

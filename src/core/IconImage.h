@@ -12,7 +12,7 @@ namespace vistrel {
 // bytes. The user interface turns the bytes (or one entry's image, BMP or PNG) into a picture.
 class TIconImage {
 public:
-    struct Entry {
+    struct TEntry {
         int Width = 0;  // in pixels; the file's 0 stands for 256
         int Height = 0; // in pixels; the file's 0 stands for 256
         int ColorCount = 0;
@@ -29,14 +29,14 @@ public:
     const std::string& Bytes() const { return bytes_; }
     int Count() const { return static_cast<int>(entries_.size()); }
     // Throws std::out_of_range when the index is outside 0 to Count() - 1.
-    const Entry& Entries(int index) const;
+    const TEntry& Entries(int index) const;
     std::string_view EntryBytes(int index) const;
 
 private:
-    TIconImage(std::string bytes, std::vector<Entry> entries);
+    TIconImage(std::string bytes, std::vector<TEntry> entries);
 
     std::string bytes_;
-    std::vector<Entry> entries_;
+    std::vector<TEntry> entries_;
 };
 
 } // namespace vistrel

@@ -235,7 +235,7 @@ template <char... Stops> [[gnu::always_inline]] inline const char* FindFirstOf(c
 }
 
 // What one #EXTINF, #EXTGRP and #EXTVLCOPT set for the next address.
-struct Pending {
+struct TPending {
     bool hasInfo = false;
     std::string_view name;
     std::string_view groupTitle;
@@ -311,7 +311,7 @@ template <typename Take> std::string_view ReadAttributes(std::string_view text, 
     return {};
 }
 
-void ReadInfoLine(std::string_view text, Pending& next) {
+void ReadInfoLine(std::string_view text, TPending& next) {
     next.ClearInfo();
     next.hasInfo = true;
     // The duration: a number, often -1, or nothing.
@@ -395,7 +395,7 @@ void ReadInfoLine(std::string_view text, Pending& next) {
     next.name = Trim(name);
 }
 
-void ReadOptionLine(std::string_view text, Pending& pending) {
+void ReadOptionLine(std::string_view text, TPending& pending) {
     std::size_t equals = text.find('=');
     if (equals == std::string_view::npos) {
         return;
@@ -453,7 +453,7 @@ std::string_view PercentDecoded(std::string_view text, std::string& scratch) {
     return scratch;
 }
 
-struct SuffixHeaders {
+struct TSuffixHeaders {
     std::string_view userAgent;
     std::string_view referrer;
     std::string_view origin;
@@ -463,7 +463,7 @@ struct SuffixHeaders {
 };
 
 // The "|User-Agent=...&Referer=..." part after an address.
-void ReadHeaderSuffix(std::string_view suffix, SuffixHeaders& headers) {
+void ReadHeaderSuffix(std::string_view suffix, TSuffixHeaders& headers) {
     while (!suffix.empty()) {
         std::size_t amp = suffix.find('&');
         std::string_view pair = suffix.substr(0, amp);
@@ -662,9 +662,9 @@ std::unique_ptr<TPlaylist> ReadM3u(std::string_view bytes, const std::string& na
 
     auto playlist = std::make_unique<TPlaylist>(name);
     playlist->ExpectTextSize(bytes.size());
-    Pending pending;
+    TPending pending;
     std::string resolved;
-    SuffixHeaders suffix;
+    TSuffixHeaders suffix;
     // Lines with invalid UTF-8, made whole; kept until the entry they belong to is added.
     std::deque<std::string> repairedLines;
     const char* p = bytes.data();

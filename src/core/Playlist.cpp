@@ -163,11 +163,11 @@ void TPlaylist::PlaceChannel(std::size_t groupIndex, std::string_view name, std:
     TChannelList& group = *groups_[groupIndex];
     TChannel& channel = group.AddBorrowed(name, link);
     auto address = reinterpret_cast<std::uintptr_t>(&channel);
-    GroupState& state = groupStates_[groupIndex];
+    TGroupState& state = groupStates_[groupIndex];
     if (state.run != SIZE_MAX && address == state.last + sizeof(TChannel)) {
         ++runs_[state.run].count;
     } else {
-        runs_.push_back(Run{address, 1, static_cast<std::uint32_t>(groupIndex),
+        runs_.push_back(TRun{address, 1, static_cast<std::uint32_t>(groupIndex),
                             static_cast<std::uint32_t>(group.Count() - 1)});
         state.run = runs_.size() - 1;
     }
@@ -240,7 +240,7 @@ void TPlaylist::AddEntry(const TPlaylistEntry& entry) {
 
 void TPlaylist::Finish() {
     std::sort(runs_.begin(), runs_.end(),
-              [](const Run& left, const Run& right) { return left.start < right.start; });
+              [](const TRun& left, const TRun& right) { return left.start < right.start; });
     runs_.shrink_to_fit();
     groupSlots_ = {};
     groupHashes_ = {};
@@ -251,11 +251,11 @@ void TPlaylist::Finish() {
 std::optional<TPlaylistEntryInfo> TPlaylist::InfoOf(const TChannel& channel) const {
     auto address = reinterpret_cast<std::uintptr_t>(&channel);
     auto after = std::upper_bound(runs_.begin(), runs_.end(), address,
-                                  [](std::uintptr_t value, const Run& run) { return value < run.start; });
+                                  [](std::uintptr_t value, const TRun& run) { return value < run.start; });
     if (after == runs_.begin()) {
         return std::nullopt;
     }
-    const Run& run = *(after - 1);
+    const TRun& run = *(after - 1);
     std::uintptr_t distance = address - run.start;
     if (distance % sizeof(TChannel) != 0 || distance / sizeof(TChannel) >= run.count) {
         return std::nullopt;

@@ -84,13 +84,13 @@ public:
 private:
     // Channels of one group that lie next to each other in the group's block storage, in the
     // order they were added.
-    struct Run {
+    struct TRun {
         std::uintptr_t start;
         std::uint32_t count;
         std::uint32_t group;
         std::uint32_t firstInGroup;
     };
-    struct GroupState {
+    struct TGroupState {
         std::size_t run = SIZE_MAX;
         std::uintptr_t last = 0;
         int lastEntry = -1;
@@ -114,9 +114,9 @@ private:
     std::size_t textRoom_ = 0;
     std::size_t textBlockSize_ = 64 * 1024;
     // Sorted by start once built: finds a channel's group and position from its address.
-    std::vector<Run> runs_;
+    std::vector<TRun> runs_;
     // For the building only.
-    std::vector<GroupState> groupStates_;
+    std::vector<TGroupState> groupStates_;
     // Groups by the hash of their names, open addressing: a slot holds a group's index plus one, or
     // nothing.
     std::vector<std::uint32_t> groupSlots_;

@@ -41,7 +41,7 @@ void TPlaylistLibrary::LoadStored() {
         try {
             std::string bytes = store_.ReadCopy(stored);
             std::unique_ptr<TPlaylist> playlist = ReadM3u(bytes, stored.name, BaseAddressOf(stored.source));
-            items_.push_back(Item{std::move(stored), std::move(playlist)});
+            items_.push_back(TItem{std::move(stored), std::move(playlist)});
             read = true;
         } catch (const EPlaylistFormat&) {
             // Left in the store: a later refresh or a newer program may read it.
@@ -83,7 +83,7 @@ TPlaylist& TPlaylistLibrary::Add(std::unique_ptr<TPlaylist> playlist, const std:
         return Items(open);
     }
     TStoredPlaylist stored = store_.Add(playlist->Name(), source, bytes, fetchedAt);
-    items_.push_back(Item{std::move(stored), std::move(playlist)});
+    items_.push_back(TItem{std::move(stored), std::move(playlist)});
     TPlaylist& added = *items_.back().playlist;
     Changed();
     return added;
@@ -95,7 +95,7 @@ void TPlaylistLibrary::Replace(int index, std::unique_ptr<TPlaylist> playlist, s
     if (!playlist) {
         throw std::invalid_argument("no playlist to put in place");
     }
-    Item& item = items_[static_cast<std::size_t>(index)];
+    TItem& item = items_[static_cast<std::size_t>(index)];
     item.stored = store_.Replace(item.stored.id, bytes, fetchedAt);
     item.playlist = std::move(playlist);
     Changed();
@@ -109,7 +109,7 @@ void TPlaylistLibrary::Remove(int index) {
 }
 
 std::optional<TPlaylistEntryInfo> TPlaylistLibrary::InfoOf(const TChannel& channel) const {
-    for (const Item& item : items_) {
+    for (const TItem& item : items_) {
         if (std::optional<TPlaylistEntryInfo> info = item.playlist->InfoOf(channel)) {
             return info;
         }
@@ -118,7 +118,7 @@ std::optional<TPlaylistEntryInfo> TPlaylistLibrary::InfoOf(const TChannel& chann
 }
 
 std::optional<TStreamHeaders> TPlaylistLibrary::HeadersForLink(std::string_view link) const {
-    for (const Item& item : items_) {
+    for (const TItem& item : items_) {
         const TPlaylist& playlist = *item.playlist;
         for (int group = 0; group < playlist.GroupCount(); ++group) {
             const TChannelList& channels = playlist.Groups(group);

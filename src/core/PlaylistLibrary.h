@@ -51,14 +51,14 @@ public:
     std::function<void()> OnChanged;
 
 private:
-    struct Item {
+    struct TItem {
         TStoredPlaylist stored;
         std::unique_ptr<TPlaylist> playlist;
     };
     void Changed();
 
     TPlaylistStore& store_;
-    std::vector<Item> items_;
+    std::vector<TItem> items_;
 };
 
 // The address relative entries of a stored playlist resolve against: its source when that is an

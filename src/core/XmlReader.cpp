@@ -21,7 +21,7 @@ namespace {
 // and to walk in directories of hundreds of thousands of channels.
 constexpr unsigned int kParseOptions = pugi::parse_default | pugi::parse_embed_pcdata;
 
-struct Encoding {
+struct TEncoding {
     bool supported = true;
     pugi::xml_encoding pugi = pugi::encoding_utf8;
     std::string charset; // an 8-bit encoding to convert with ICU; empty when pugixml reads the bytes
@@ -70,8 +70,8 @@ std::string DeclaredEncoding(std::string_view bytes) {
     return AsciiLowered(declaration.substr(at, end - at));
 }
 
-Encoding DetectEncoding(std::string_view bytes) {
-    Encoding result;
+TEncoding DetectEncoding(std::string_view bytes) {
+    TEncoding result;
     if (StartsWith(bytes, "\xEF\xBB\xBF")) {
         return result;
     }
@@ -135,7 +135,7 @@ char* ConvertToUtf8(std::string_view bytes, const std::string& charset, size_t& 
 
 // Parses a buffer from malloc, which pugixml takes over (and frees) whatever the outcome.
 bool ParseOwnedBuffer(char* buffer, size_t length, std::string_view original, pugi::xml_document& document) {
-    Encoding encoding = DetectEncoding(original);
+    TEncoding encoding = DetectEncoding(original);
     if (!encoding.supported) {
         std::free(buffer);
         return false;
@@ -234,7 +234,7 @@ bool ParseXmlBytes(XmlBytes bytes, size_t length, pugi::xml_document& document) 
 }
 
 bool ReadsAsPlainUtf8(std::string_view bytes) {
-    Encoding encoding = DetectEncoding(bytes);
+    TEncoding encoding = DetectEncoding(bytes);
     return encoding.supported && encoding.pugi == pugi::encoding_utf8 && encoding.charset.empty();
 }
 

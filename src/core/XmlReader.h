@@ -17,10 +17,10 @@ namespace vistrel {
 bool LoadXmlFile(const std::string& path, pugi::xml_document& document);
 
 // Releases a buffer from malloc.
-struct FreeBuffer {
+struct TFreeBuffer {
     void operator()(char* buffer) const { std::free(buffer); }
 };
-using XmlBytes = std::unique_ptr<char[], FreeBuffer>;
+using XmlBytes = std::unique_ptr<char[], TFreeBuffer>;
 
 // The whole file as LoadXmlFile reads it; null when it cannot be opened or read.
 XmlBytes ReadXmlFileBytes(const std::string& path, size_t& length);

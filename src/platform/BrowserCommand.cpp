@@ -21,14 +21,14 @@ std::optional<std::string> AbsoluteProgram(const std::string& program) {
 }
 
 // Releases a GObject reference when the scope ends.
-struct GObjectRelease {
+struct TGObjectRelease {
     void operator()(gpointer object) const { g_object_unref(object); }
 };
 
 } // namespace
 
 std::optional<std::string> DefaultBrowserCommand() {
-    std::unique_ptr<GAppInfo, GObjectRelease> browser(g_app_info_get_default_for_uri_scheme("http"));
+    std::unique_ptr<GAppInfo, TGObjectRelease> browser(g_app_info_get_default_for_uri_scheme("http"));
     if (!browser) {
         return std::nullopt;
     }

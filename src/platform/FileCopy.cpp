@@ -13,16 +13,16 @@ std::error_code LastError() {
 }
 
 // Closes the descriptor when the scope ends.
-class Descriptor {
+class TDescriptor {
 public:
-    explicit Descriptor(int value) : value_(value) {}
-    ~Descriptor() {
+    explicit TDescriptor(int value) : value_(value) {}
+    ~TDescriptor() {
         if (value_ >= 0) {
             ::close(value_);
         }
     }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
+    TDescriptor(const TDescriptor&) = delete;
+    TDescriptor& operator=(const TDescriptor&) = delete;
     int Get() const { return value_; }
     // Closes now, so that a failure of the close itself is seen.
     bool Close() {
@@ -69,7 +69,7 @@ bool IsRegularFile(const std::string& path) {
 
 std::error_code CopyFileNoReplace(const std::string& from, const std::string& to) {
     // Opened without waiting, so that a pipe in place of the file cannot block before the test below.
-    Descriptor source(::open(from.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    TDescriptor source(::open(from.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     if (source.Get() < 0) {
         return LastError();
     }
@@ -80,7 +80,7 @@ std::error_code CopyFileNoReplace(const std::string& from, const std::string& to
     if (!S_ISREG(info.st_mode)) {
         return std::make_error_code(std::errc::invalid_argument);
     }
-    Descriptor target(::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+    TDescriptor target(::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
     if (target.Get() < 0) {
         return LastError();
     }

@@ -5,10 +5,10 @@
 
 namespace vistrel::platform {
 
-bool WaitForResolverSockets(std::vector<ResolverSocket>& sockets, std::chrono::milliseconds timeout) {
+bool WaitForResolverSockets(std::vector<TResolverSocket>& sockets, std::chrono::milliseconds timeout) {
     std::vector<pollfd> polled;
     polled.reserve(sockets.size());
-    for (ResolverSocket& socket : sockets) {
+    for (TResolverSocket& socket : sockets) {
         socket.Readable = socket.Writable = false;
         short events = static_cast<short>((socket.WantRead ? POLLIN : 0) | (socket.WantWrite ? POLLOUT : 0));
         polled.push_back(pollfd{socket.Handle, events, 0});

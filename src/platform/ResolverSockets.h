@@ -6,7 +6,7 @@
 namespace vistrel::platform {
 
 // One socket of a DNS query in progress and what the resolver waits for on it.
-struct ResolverSocket {
+struct TResolverSocket {
     int Handle = -1;
     bool WantRead = false;
     bool WantWrite = false;
@@ -16,6 +16,6 @@ struct ResolverSocket {
 
 // Waits until one of the sockets is ready or the timeout passes, and marks the ready ones.
 // Returns false when the time ran out (or the wait failed) with nothing ready.
-bool WaitForResolverSockets(std::vector<ResolverSocket>& sockets, std::chrono::milliseconds timeout);
+bool WaitForResolverSockets(std::vector<TResolverSocket>& sockets, std::chrono::milliseconds timeout);
 
 } // namespace vistrel::platform

@@ -11,7 +11,7 @@ namespace vistrel::platform {
 
 namespace {
 
-class LinuxSystemQueries final : public ISystemQueries {
+class TLinuxSystemQueries final : public ISystemQueries {
 public:
     std::optional<std::string> SearchPath(const std::string& name) const override {
         return FindProgramOnPath(name);
@@ -39,18 +39,18 @@ public:
     // There is no shell name space to resolve such a path in.
     std::optional<std::string> ShellNamespacePath(const std::string&) const override { return std::nullopt; }
 
-    std::optional<FileAttributes> ReadFileAttributes(const std::string& path) const override {
+    std::optional<TFileAttributes> ReadFileAttributes(const std::string& path) const override {
         struct stat info {};
         if (path.empty() || stat(path.c_str(), &info) != 0) {
             return std::nullopt;
         }
-        return FileAttributes{static_cast<std::int64_t>(info.st_size),
+        return TFileAttributes{static_cast<std::int64_t>(info.st_size),
                               static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1'000'000'000 +
                                   info.st_mtim.tv_nsec};
     }
 
     // Executables here carry no version resource.
-    std::optional<VersionTexts> ReadVersionTexts(const std::string&) const override { return std::nullopt; }
+    std::optional<TVersionTexts> ReadVersionTexts(const std::string&) const override { return std::nullopt; }
 
     std::optional<std::string> DefaultBrowserCommand() const override {
         return platform::DefaultBrowserCommand();
@@ -64,7 +64,7 @@ public:
 } // namespace
 
 const ISystemQueries& GetSystemQueries() {
-    static const LinuxSystemQueries queries;
+    static const TLinuxSystemQueries queries;
     return queries;
 }
 

@@ -10,14 +10,14 @@
 namespace vistrel::platform {
 
 // What the file system reports about a file.
-struct FileAttributes {
+struct TFileAttributes {
     std::int64_t Size = 0;
     // Last-write time in nanoseconds since 1 January 1970, UTC.
     std::int64_t LastWriteNanoseconds = 0;
 };
 
 // The version texts a program file carries.
-struct VersionTexts {
+struct TVersionTexts {
     std::string FileDescription;
     std::string FileVersion;
     std::string CompanyName;
@@ -44,9 +44,9 @@ public:
     // The file system path of a shell name-space path (one holding "::"); none when it has none.
     virtual std::optional<std::string> ShellNamespacePath(const std::string& path) const = 0;
     // Size and last-write time; none when the attributes cannot be read.
-    virtual std::optional<FileAttributes> ReadFileAttributes(const std::string& path) const = 0;
+    virtual std::optional<TFileAttributes> ReadFileAttributes(const std::string& path) const = 0;
     // The file's version texts; none when it carries no version information.
-    virtual std::optional<VersionTexts> ReadVersionTexts(const std::string& path) const = 0;
+    virtual std::optional<TVersionTexts> ReadVersionTexts(const std::string& path) const = 0;
     // The default web browser's command line; none when no browser is set up.
     virtual std::optional<std::string> DefaultBrowserCommand() const = 0;
     // Starts a program detached with exactly these arguments; false when it could not be started.

@@ -20,7 +20,7 @@ namespace vistrel {
 
 namespace {
 // The category that always comes last when grouping by category; compared exactly.
-constexpr std::string_view OthersCategory = "Others";
+constexpr std::string_view kOthersCategory = "Others";
 
 std::string FormatWithName(const std::string& format, std::string_view name) {
     std::string text = format;
@@ -147,7 +147,7 @@ void TChannelPresenter::FillByCategory() {
     TCategory* others = nullptr;
     for (int index = 0; index < manager_.CategoryCount(); ++index) {
         TCategory& category = manager_.Categories(index);
-        if (category.Name() == OthersCategory) {
+        if (category.Name() == kOthersCategory) {
             others = &category;
         } else {
             FillCategoryGroup(category);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 namespace vistrel {
@@ -9,9 +10,19 @@ class TChannel;
 class TIconImage;
 struct TStreamHeaders;
 
-// A group of the channel bar as the view hands it out; the presenter only passes it back while
-// the same fill runs.
-using TChannelGroup = void*;
+// A group of the channel bar as the view hands it out: a number the view chose, which the
+// presenter only passes back while the same fill runs.
+class TChannelGroup {
+public:
+    TChannelGroup() = default;
+    explicit TChannelGroup(std::size_t number) : number_(number) {}
+
+    std::size_t Number() const { return number_; }
+    bool operator==(const TChannelGroup&) const = default;
+
+private:
+    std::size_t number_ = 0;
+};
 
 // The main window as the channel presenter sees it. The order of the operations is part of the
 // contract with the window.

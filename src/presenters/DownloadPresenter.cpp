@@ -35,9 +35,9 @@ static_assert(std::string_view(kServiceTexts[3]) == kUpdateRestoreFailedText);
 
 } // namespace
 
-TDownloadPresenter::TDownloadPresenter(IDownloadView& view, TUpdateServiceAccessor Service)
+TDownloadPresenter::TDownloadPresenter(IDownloadView& view, TUpdateServiceAccessor service)
     : downloadAction_(std::make_unique<TPCThreadedAction>()), View(view),
-      service_(Service ? std::move(Service) : TUpdateServiceAccessor(GetUpdateService)),
+      service_(service ? std::move(service) : TUpdateServiceAccessor(GetUpdateService)),
       alive_(std::make_shared<TDownloadPresenter*>(this)), self_(alive_) {
     downloadAction_->SetEnabled(false);
     downloadAction_->SetOnExecute(
@@ -48,7 +48,7 @@ TDownloadPresenter::TDownloadPresenter(IDownloadView& view, TUpdateServiceAccess
         }
     });
     downloadAction_->SetOnException(
-        [this](TPCObject*, const std::exception& E, bool& Handled) { DownloadException(E, Handled); });
+        [this](TPCObject*, const std::exception& e, bool& handled) { DownloadException(e, handled); });
 }
 
 TDownloadPresenter::~TDownloadPresenter() {
@@ -63,17 +63,17 @@ void TDownloadPresenter::StartDownload() {
 }
 
 void TDownloadPresenter::DownloadExecute() {
-    service_().DownloadUpdate([this](TUpdateService&, std::int32_t Value) { DownloadProgress(Value); });
+    service_().DownloadUpdate([this](TUpdateService&, std::int32_t value) { DownloadProgress(value); });
 }
 
-void TDownloadPresenter::DownloadProgress(std::int32_t Value) {
-    Percent = Value;
+void TDownloadPresenter::DownloadProgress(std::int32_t value) {
+    Percent = value;
     OnMainThread(&TDownloadPresenter::ApplyProgress);
 }
 
-void TDownloadPresenter::DownloadException(const std::exception& E, bool& Handled) {
-    ErrorText = E.what();
-    const auto* update = dynamic_cast<const EUpdateException*>(&E);
+void TDownloadPresenter::DownloadException(const std::exception& e, bool& handled) {
+    ErrorText = e.what();
+    const auto* update = dynamic_cast<const EUpdateException*>(&e);
     ErrorFormat = update ? update->Format() : std::string();
     ErrorValues = update ? update->Values() : std::vector<std::string>();
     try {
@@ -81,13 +81,13 @@ void TDownloadPresenter::DownloadException(const std::exception& E, bool& Handle
     } catch (const EPCThreadTerminated&) {
         // The presenter is being destroyed and stops this thread: nobody is left to tell.
     }
-    Handled = true;
+    handled = true;
 }
 
-void TDownloadPresenter::OnMainThread(void (TDownloadPresenter::*Method)()) {
-    Synchronizer().Synchronize(true, [alive = self_, Method] {
+void TDownloadPresenter::OnMainThread(void (TDownloadPresenter::*method)()) {
+    Synchronizer().Synchronize(true, [alive = self_, method] {
         if (std::shared_ptr<TDownloadPresenter*> presenter = alive.lock()) {
-            ((*presenter)->*Method)();
+            ((*presenter)->*method)();
         }
     });
 }

@@ -16,7 +16,7 @@ namespace vistrel {
 // installation ends the process inside the download.
 class TDownloadPresenter {
 public:
-    explicit TDownloadPresenter(IDownloadView& view, TUpdateServiceAccessor Service = {});
+    explicit TDownloadPresenter(IDownloadView& view, TUpdateServiceAccessor service = {});
     // Waits for a download still running to end; what it would still report is dropped.
     ~TDownloadPresenter();
     TDownloadPresenter(const TDownloadPresenter&) = delete;
@@ -27,10 +27,10 @@ public:
 
 private:
     void DownloadExecute();
-    void DownloadProgress(std::int32_t Value);
-    void DownloadException(const std::exception& E, bool& Handled);
+    void DownloadProgress(std::int32_t value);
+    void DownloadException(const std::exception& e, bool& handled);
     // Runs Method on the main thread and waits for it, unless the presenter is gone by then.
-    void OnMainThread(void (TDownloadPresenter::*Method)());
+    void OnMainThread(void (TDownloadPresenter::*method)());
     void ApplyProgress();
     void ReportError();
     void DownloadDone();

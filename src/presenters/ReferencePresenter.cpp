@@ -40,15 +40,15 @@ void SendByEmail(const std::u16string& from, const std::u16string& to, const std
 
 TReferencePresenter::TReferencePresenter(IReferenceView& view) : TReferencePresenter(view, SendByEmail) {}
 
-TReferencePresenter::TReferencePresenter(IReferenceView& view, TSender Sender)
-    : View(view), sender_(std::move(Sender)), sendAction_(std::make_unique<TPCThreadedAction>()) {
+TReferencePresenter::TReferencePresenter(IReferenceView& view, TSender sender)
+    : View(view), sender_(std::move(sender)), sendAction_(std::make_unique<TPCThreadedAction>()) {
     sendAction_->SetEnabled(false);
     // The presenter runs one send at a time. The second thread takes a send the user starts right
     // after an error report, while the first is still leaving its error handler.
     sendAction_->SetFanout(2);
-    sendAction_->SetOnExecute([this](TPCObject*, const std::shared_ptr<IPCParams>& Params) {
-        sender_(Params->Param(0).AsWideString(), Params->Param(1).AsWideString(),
-                Params->Param(2).AsWideString(), Params->Param(3).AsWideString());
+    sendAction_->SetOnExecute([this](TPCObject*, const std::shared_ptr<IPCParams>& params) {
+        sender_(params->Param(0).AsWideString(), params->Param(1).AsWideString(),
+                params->Param(2).AsWideString(), params->Param(3).AsWideString());
     });
     sendAction_->SetOnAfterExecute([this](TPCObject*, const std::shared_ptr<IPCNotifyParams>&) {
         if (closing_) {
@@ -58,9 +58,9 @@ TReferencePresenter::TReferencePresenter(IReferenceView& view, TSender Sender)
         this->View.SetControlsEnabled(true);
         this->View.Close();
     });
-    sendAction_->SetOnException([this](TPCObject*, const std::exception& E, bool& Handled) {
-        ErrorText = WideFromUtf8(E.what());
-        Handled = true;
+    sendAction_->SetOnException([this](TPCObject*, const std::exception& e, bool& handled) {
+        ErrorText = WideFromUtf8(e.what());
+        handled = true;
         try {
             Synchronizer().Synchronize(true, [this] { ReportError(); });
         } catch (const EPCThreadTerminated&) {
@@ -74,47 +74,47 @@ TReferencePresenter::~TReferencePresenter() {
     sendAction_.reset();
 }
 
-void TReferencePresenter::SendRecommendation(const std::string& Name, const std::string& Mail,
-                                             const std::string& FriendName, const std::string& FriendMail,
-                                             const std::string& Message) {
+void TReferencePresenter::SendRecommendation(const std::string& name, const std::string& mail,
+                                             const std::string& friendName, const std::string& friendMail,
+                                             const std::string& message) {
     // A click that reaches us while a send runs would send the message twice.
     if (sending_) {
         return;
     }
-    if (IsBlank(Mail)) {
+    if (IsBlank(mail)) {
         View.ShowError(_("Invalid my mail address."));
         return;
     }
-    if (IsBlank(FriendMail)) {
+    if (IsBlank(friendMail)) {
         View.ShowError(_("Invalid friend's mail address."));
         return;
     }
     View.SetControlsEnabled(false);
     sendAction_->SetEnabled(true);
-    const std::string subject = MakeSubject(Name);
-    const std::string body = MakeBody(Name, FriendName, Message);
+    const std::string subject = MakeSubject(name);
+    const std::string body = MakeBody(name, friendName, message);
     sending_ = true;
     if (!sendAction_->ExecuteWith(
-            {WideFromUtf8(Mail), WideFromUtf8(FriendMail), WideFromUtf8(subject), WideFromUtf8(body)})) {
+            {WideFromUtf8(mail), WideFromUtf8(friendMail), WideFromUtf8(subject), WideFromUtf8(body)})) {
         // Not started: the user must be able to try again.
         sending_ = false;
         View.SetControlsEnabled(true);
     }
 }
 
-std::string TReferencePresenter::MakeSubject(const std::string& Name) const {
+std::string TReferencePresenter::MakeSubject(const std::string& name) const {
     // TRANSLATORS: subject of the recommendation e-mail; %s is the sender's name.
     const std::string format = _("%s has recommended Vistrel");
-    return FillPlaceholders(format, {Name});
+    return FillPlaceholders(format, {name});
 }
 
-std::string TReferencePresenter::MakeBody(const std::string& Name, const std::string& FriendName,
-                                          const std::string& Message) const {
+std::string TReferencePresenter::MakeBody(const std::string& name, const std::string& friendName,
+                                          const std::string& message) const {
     // TRANSLATORS: first line of the recommendation e-mail; the first %s is the friend's name, the second the
     // sender's name; the host name of the web site follows directly after the last word.
     const std::string format = _(
         "Hello: %s. %s has recommended you the programm Vistrel. To download this, you only must to visit ");
-    return FillPlaceholders(format, {FriendName, Name}) + VISTREL_MAKER_HOST + "\r\n" + Message;
+    return FillPlaceholders(format, {friendName, name}) + VISTREL_MAKER_HOST + "\r\n" + message;
 }
 
 void TReferencePresenter::ReportError() {

@@ -15,25 +15,25 @@ class TPCThreadedAction;
 class TReferencePresenter {
 public:
     // Delivers one message (from, to, subject, body); raises with the reason when it cannot.
-    using TSender = std::function<void(const std::u16string& From, const std::u16string& To,
-                                       const std::u16string& Subject, const std::u16string& Body)>;
+    using TSender = std::function<void(const std::u16string& from, const std::u16string& to,
+                                       const std::u16string& subject, const std::u16string& body)>;
 
     // Sends through the e-mail service with the system's DNS servers.
     explicit TReferencePresenter(IReferenceView& view);
-    TReferencePresenter(IReferenceView& view, TSender Sender);
+    TReferencePresenter(IReferenceView& view, TSender sender);
     // Waits for a send that is running; its outcome is not reported.
     ~TReferencePresenter();
     TReferencePresenter(const TReferencePresenter&) = delete;
     TReferencePresenter& operator=(const TReferencePresenter&) = delete;
 
     // On the main thread. Mail and FriendMail are sent as typed; only blank ones are refused.
-    void SendRecommendation(const std::string& Name, const std::string& Mail, const std::string& FriendName,
-                            const std::string& FriendMail, const std::string& Message);
+    void SendRecommendation(const std::string& name, const std::string& mail, const std::string& friendName,
+                            const std::string& friendMail, const std::string& message);
 
-    std::string MakeSubject(const std::string& Name) const;
+    std::string MakeSubject(const std::string& name) const;
     // The recommendation line, CR LF, then Message exactly as typed.
-    std::string MakeBody(const std::string& Name, const std::string& FriendName,
-                         const std::string& Message) const;
+    std::string MakeBody(const std::string& name, const std::string& friendName,
+                         const std::string& message) const;
 
 private:
     void ReportError();

@@ -10,10 +10,10 @@ public:
     virtual ~IReferenceView() = default;
 
     // The Send and Close buttons, together.
-    virtual void SetControlsEnabled(bool Enabled) = 0;
+    virtual void SetControlsEnabled(bool enabled) = 0;
     virtual void Close() = 0;
     // Returns when the user has dismissed the message.
-    virtual void ShowError(const std::string& Text) = 0;
+    virtual void ShowError(const std::string& text) = 0;
 };
 
 } // namespace vistrel

@@ -13,25 +13,25 @@ namespace vistrel {
 
 const bool kSelfUpdateBuilt = VISTREL_SELF_UPDATE != 0;
 
-TUpdatePresenter::TUpdatePresenter(IUpdateView& view, TUpdateServiceAccessor Service, bool SelfUpdate)
+TUpdatePresenter::TUpdatePresenter(IUpdateView& view, TUpdateServiceAccessor service, bool selfUpdate)
     : checkAction_(std::make_unique<TPCThreadedAction>()), View(view),
-      service_(Service ? std::move(Service) : TUpdateServiceAccessor(GetUpdateService)),
-      selfUpdate_(SelfUpdate), alive_(std::make_shared<TUpdatePresenter*>(this)) {
+      service_(service ? std::move(service) : TUpdateServiceAccessor(GetUpdateService)),
+      selfUpdate_(selfUpdate), alive_(std::make_shared<TUpdatePresenter*>(this)) {
     checkAction_->SetEnabled(false);
-    checkAction_->SetOnExecute([this](TPCObject* Sender, const std::shared_ptr<IPCParams>& Params) {
-        CheckExecute(Sender, Params);
+    checkAction_->SetOnExecute([this](TPCObject* sender, const std::shared_ptr<IPCParams>& params) {
+        CheckExecute(sender, params);
     });
     // The offer runs on the main thread, where the presenter is also destroyed: the weak reference
     // tells reliably whether it still exists.
     std::weak_ptr<TUpdatePresenter*> alive = alive_;
     checkAction_->SetOnAfterExecute(
-        [alive](TPCObject* Sender, const std::shared_ptr<IPCNotifyParams>& Params) {
+        [alive](TPCObject* sender, const std::shared_ptr<IPCNotifyParams>& params) {
             if (std::shared_ptr<TUpdatePresenter*> presenter = alive.lock()) {
-                (*presenter)->OfferAfterExecute(Sender, Params);
+                (*presenter)->OfferAfterExecute(sender, params);
             }
         });
-    checkAction_->SetOnException([this](TPCObject* Sender, const std::exception& E, bool& Handled) {
-        CheckException(Sender, E, Handled);
+    checkAction_->SetOnException([this](TPCObject* sender, const std::exception& e, bool& handled) {
+        CheckException(sender, e, handled);
     });
 }
 
@@ -63,24 +63,24 @@ void TUpdatePresenter::CheckExecute(TPCObject*, const std::shared_ptr<IPCParams>
                      TPCValue(WideFromUtf8(blocked ? blocked.message() : std::string()))});
 }
 
-void TUpdatePresenter::OfferAfterExecute(TPCObject*, const std::shared_ptr<IPCNotifyParams>& Params) {
-    if (!Params || Params->Count() < 4 || !Params->Param(0).AsBoolean()) {
+void TUpdatePresenter::OfferAfterExecute(TPCObject*, const std::shared_ptr<IPCNotifyParams>& params) {
+    if (!params || params->Count() < 4 || !params->Param(0).AsBoolean()) {
         return;
     }
-    const std::string reason = Utf8FromWide(Params->Param(3).AsWideString());
+    const std::string reason = Utf8FromWide(params->Param(3).AsWideString());
     if (reason.empty()) {
         View.ShowDownloadDialog();
         return;
     }
     // A download that cannot be installed is not offered; the user learns how to get the version.
-    const std::string version = Utf8FromWide(Params->Param(1).AsWideString());
-    const std::string folder = Utf8FromWide(Params->Param(2).AsWideString());
+    const std::string version = Utf8FromWide(params->Param(1).AsWideString());
+    const std::string folder = Utf8FromWide(params->Param(2).AsWideString());
     View.ShowUpdateNotice(FillPlaceholders(_(kUpdateNotInstallableText), {version, folder, reason}));
 }
 
-void TUpdatePresenter::CheckException(TPCObject*, const std::exception&, bool& Handled) {
+void TUpdatePresenter::CheckException(TPCObject*, const std::exception&, bool& handled) {
     // The check swallows its own errors; anything else is a fault the user should see.
-    Handled = false;
+    handled = false;
 }
 
 } // namespace vistrel

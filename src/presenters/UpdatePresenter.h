@@ -27,8 +27,8 @@ extern const bool kSelfUpdateBuilt;
 class TUpdatePresenter {
 public:
     // With SelfUpdate false, Start checks nothing.
-    explicit TUpdatePresenter(IUpdateView& view, TUpdateServiceAccessor Service = {},
-                              bool SelfUpdate = kSelfUpdateBuilt);
+    explicit TUpdatePresenter(IUpdateView& view, TUpdateServiceAccessor service = {},
+                              bool selfUpdate = kSelfUpdateBuilt);
     // Waits for a check still running to end (at most the HTTP client's time-out); an offer not yet
     // delivered is dropped.
     ~TUpdatePresenter();
@@ -39,9 +39,9 @@ public:
     void Start();
 
 private:
-    void CheckExecute(TPCObject* Sender, const std::shared_ptr<IPCParams>& Params);
-    void OfferAfterExecute(TPCObject* Sender, const std::shared_ptr<IPCNotifyParams>& Params);
-    void CheckException(TPCObject* Sender, const std::exception& E, bool& Handled);
+    void CheckExecute(TPCObject* sender, const std::shared_ptr<IPCParams>& params);
+    void OfferAfterExecute(TPCObject* sender, const std::shared_ptr<IPCNotifyParams>& params);
+    void CheckException(TPCObject* sender, const std::exception& e, bool& handled);
 
     std::unique_ptr<TPCThreadedAction> checkAction_;
     IUpdateView& View;

@@ -11,12 +11,12 @@
 namespace vistrel {
 
 namespace {
-constexpr int ClassInternet = 1;
-constexpr int TypeAddress = 1;
-constexpr int TypeMailExchanger = 15;
+constexpr int kClassInternet = 1;
+constexpr int kTypeAddress = 1;
+constexpr int kTypeMailExchanger = 15;
 // Each query is sent up to three times, the wait doubling each time (1 + 2 + 4 shares).
-constexpr int Tries = 3;
-constexpr int TimeoutShares = 7;
+constexpr int kTries = 3;
+constexpr int kTimeoutShares = 7;
 
 std::once_flag libraryInitialised;
 
@@ -45,8 +45,8 @@ TDnsLookup::TDnsLookup(const std::string& server, unsigned short port, std::chro
     ares_options options{};
     // Take the server's answer as it is: with one server, retrying after a refusal only adds delay.
     options.flags = ARES_FLAG_NOCHECKRESP | ARES_FLAG_NOSEARCH;
-    options.timeout = std::max<int>(1, static_cast<int>(timeout.count() / TimeoutShares));
-    options.tries = Tries;
+    options.timeout = std::max<int>(1, static_cast<int>(timeout.count() / kTimeoutShares));
+    options.tries = kTries;
     int status = ares_init_options(&channel_, &options, ARES_OPT_FLAGS | ARES_OPT_TIMEOUTMS | ARES_OPT_TRIES);
     if (status != ARES_SUCCESS) {
         throw Exception(ares_strerror(status));
@@ -72,12 +72,12 @@ TDnsLookup::TAnswer TDnsLookup::Query(const std::string& name, int type) {
             result->Bytes.assign(bytes, bytes + length);
         }
     };
-    ares_query(channel_, name.c_str(), ClassInternet, type, onAnswer, &answer);
+    ares_query(channel_, name.c_str(), kClassInternet, type, onAnswer, &answer);
     try {
         while (!answer.Done) {
             ares_socket_t handles[ARES_GETSOCK_MAXNUM];
             int bits = ares_getsock(channel_, handles, ARES_GETSOCK_MAXNUM);
-            std::vector<platform::ResolverSocket> sockets;
+            std::vector<platform::TResolverSocket> sockets;
             for (int i = 0; i < ARES_GETSOCK_MAXNUM; ++i) {
                 bool read = ARES_GETSOCK_READABLE(bits, i);
                 bool write = ARES_GETSOCK_WRITABLE(bits, i);
@@ -94,7 +94,7 @@ TDnsLookup::TAnswer TDnsLookup::Query(const std::string& name, int type) {
                 ares_process_fd(channel_, ARES_SOCKET_BAD, ARES_SOCKET_BAD);
                 continue;
             }
-            for (const platform::ResolverSocket& socket : sockets) {
+            for (const platform::TResolverSocket& socket : sockets) {
                 if (socket.Readable || socket.Writable) {
                     ares_process_fd(channel_, socket.Readable ? socket.Handle : ARES_SOCKET_BAD,
                                     socket.Writable ? socket.Handle : ARES_SOCKET_BAD);
@@ -110,7 +110,7 @@ TDnsLookup::TAnswer TDnsLookup::Query(const std::string& name, int type) {
 }
 
 std::vector<TDnsLookup::TMailExchanger> TDnsLookup::MailExchangers(const std::string& domain) {
-    TAnswer answer = Query(domain, TypeMailExchanger);
+    TAnswer answer = Query(domain, kTypeMailExchanger);
     if (IsMissingRecord(answer.Status)) {
         return {};
     }
@@ -140,16 +140,16 @@ std::vector<TDnsLookup::TMailExchanger> TDnsLookup::MailExchangers(const std::st
 }
 
 std::vector<std::string> TDnsLookup::Addresses(const std::string& host) {
-    TAnswer answer = Query(host, TypeAddress);
+    TAnswer answer = Query(host, kTypeAddress);
     if (IsMissingRecord(answer.Status)) {
         return {};
     }
     if (answer.Status != ARES_SUCCESS) {
         throw Exception(ares_strerror(answer.Status));
     }
-    constexpr int MaxAddresses = 64;
-    ares_addrttl found[MaxAddresses];
-    int count = MaxAddresses;
+    constexpr int kMaxAddresses = 64;
+    ares_addrttl found[kMaxAddresses];
+    int count = kMaxAddresses;
     int status = ares_parse_a_reply(answer.Bytes.data(), static_cast<int>(answer.Bytes.size()), nullptr,
                                     found, &count);
     if (IsMissingRecord(status)) {

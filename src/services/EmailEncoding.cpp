@@ -5,13 +5,13 @@
 namespace vistrel {
 
 namespace {
-constexpr size_t RecommendedLineLength = 78;
+constexpr size_t kRecommendedLineLength = 78;
 // SMTP's limit is 1000 octets including the CR LF.
-constexpr size_t MaxSmtpLineLength = 998;
-constexpr size_t QuotedPrintableLineLength = 76;
+constexpr size_t kMaxSmtpLineLength = 998;
+constexpr size_t kQuotedPrintableLineLength = 76;
 // 39 bytes give 52 base64 characters, so "Subject: " and one encoded word stay within 78.
-constexpr size_t EncodedWordBytes = 39;
-constexpr char HexDigits[] = "0123456789ABCDEF";
+constexpr size_t kEncodedWordBytes = 39;
+constexpr char kHexDigits[] = "0123456789ABCDEF";
 
 bool IsPrintableAscii(char c) {
     return c >= 0x20 && c <= 0x7e;
@@ -32,15 +32,15 @@ std::string Base64(std::string_view bytes) {
 
 void AppendEscaped(std::string& out, unsigned char c) {
     out += '=';
-    out += HexDigits[c >> 4];
-    out += HexDigits[c & 0x0f];
+    out += kHexDigits[c >> 4];
+    out += kHexDigits[c & 0x0f];
 }
 
-// Encoded words of at most EncodedWordBytes bytes each, never splitting a UTF-8 character.
+// Encoded words of at most kEncodedWordBytes bytes each, never splitting a UTF-8 character.
 std::string EncodedWords(std::string_view text) {
     std::string out;
     while (!text.empty()) {
-        size_t take = std::min(text.size(), EncodedWordBytes);
+        size_t take = std::min(text.size(), kEncodedWordBytes);
         while (take < text.size() && take > 1 && IsUtf8Continuation(static_cast<unsigned char>(text[take]))) {
             --take;
         }
@@ -84,7 +84,7 @@ bool IsSevenBitText(std::string_view text) {
         if (!IsPrintableAscii(c) && c != '\t') {
             return false;
         }
-        if (++lineLength > MaxSmtpLineLength) {
+        if (++lineLength > kMaxSmtpLineLength) {
             return false;
         }
     }
@@ -97,7 +97,7 @@ std::string EncodeQuotedPrintable(std::string_view text) {
     size_t lineLength = 0;
     auto put = [&](std::string_view piece) {
         // Leave room for the "=" of a soft line break.
-        if (lineLength + piece.size() > QuotedPrintableLineLength - 1) {
+        if (lineLength + piece.size() > kQuotedPrintableLineLength - 1) {
             out += "=\r\n";
             lineLength = 0;
         }
@@ -129,7 +129,7 @@ std::string EncodeQuotedPrintable(std::string_view text) {
 
 std::string EncodeHeaderText(std::string_view text, size_t prefixLength) {
     bool plain =
-        prefixLength + text.size() <= RecommendedLineLength && text.find("=?") == std::string_view::npos;
+        prefixLength + text.size() <= kRecommendedLineLength && text.find("=?") == std::string_view::npos;
     for (char c : text) {
         plain = plain && (IsPrintableAscii(c) || c == '\t');
     }

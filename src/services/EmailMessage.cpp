@@ -9,7 +9,7 @@
 namespace vistrel {
 
 namespace {
-constexpr size_t RecommendedLineLength = 78;
+constexpr size_t kRecommendedLineLength = 78;
 
 // RFC 5322 date in UTC, with English names whatever the locale.
 std::string FormatDate(std::chrono::system_clock::time_point time) {
@@ -60,7 +60,7 @@ std::string FormatRecipients(const std::vector<TEmailAddress>& recipients) {
         if (!value.empty()) {
             value += ',';
             ++lineLength;
-            if (lineLength + 1 + item.size() > RecommendedLineLength) {
+            if (lineLength + 1 + item.size() > kRecommendedLineLength) {
                 value += "\r\n";
                 lineLength = 0;
             }
@@ -106,9 +106,9 @@ std::string TEmailMessage::NewMessageId(const std::string& domain) {
     }
     std::string id;
     for (unsigned char byte : bytes) {
-        constexpr char Hex[] = "0123456789abcdef";
-        id += Hex[byte >> 4];
-        id += Hex[byte & 0x0f];
+        constexpr char kHex[] = "0123456789abcdef";
+        id += kHex[byte >> 4];
+        id += kHex[byte & 0x0f];
     }
     return id + "@" + domain;
 }

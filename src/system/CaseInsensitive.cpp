@@ -8,12 +8,12 @@ namespace vistrel {
 namespace {
 
 // One character of a text: its folded code point, or -1 with its bytes for an invalid sequence.
-struct Unit {
+struct TUnit {
     UChar32 folded;
     std::string_view bytes;
 };
 
-Unit NextUnit(std::string_view text, std::size_t& index) {
+TUnit NextUnit(std::string_view text, std::size_t& index) {
     std::size_t start = index;
     UChar32 c = 0;
     U8_NEXT(reinterpret_cast<const uint8_t*>(text.data()), index, text.size(), c);
@@ -29,8 +29,8 @@ std::optional<std::size_t> MatchPrefixIgnoringCase(std::string_view text, std::s
         if (textIndex == text.size()) {
             return std::nullopt;
         }
-        Unit expected = NextUnit(prefix, prefixIndex);
-        Unit actual = NextUnit(text, textIndex);
+        TUnit expected = NextUnit(prefix, prefixIndex);
+        TUnit actual = NextUnit(text, textIndex);
         bool same = expected.folded < 0 || actual.folded < 0 ? expected.bytes == actual.bytes
                                                              : expected.folded == actual.folded;
         if (!same) {
@@ -45,7 +45,7 @@ std::string FoldCaseKey(std::string_view text) {
     key.reserve(text.size());
     std::size_t index = 0;
     while (index < text.size()) {
-        Unit unit = NextUnit(text, index);
+        TUnit unit = NextUnit(text, index);
         if (unit.folded < 0) {
             key.append(unit.bytes);
             continue;

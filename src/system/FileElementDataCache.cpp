@@ -33,7 +33,7 @@ const TFileElementData& TFileElementDataCache::Lookup(const std::string& path) {
     std::string key = FoldCaseKey(path);
     if (auto found = byPath_.find(key); found != byPath_.end()) {
         TFileElementData& item = *found->second;
-        std::optional<platform::FileAttributes> attributes = system_.ReadFileAttributes(path);
+        std::optional<platform::TFileAttributes> attributes = system_.ReadFileAttributes(path);
         if (!attributes) {
             return item;
         }
@@ -52,14 +52,14 @@ const TFileElementData& TFileElementDataCache::Lookup(const std::string& path) {
 }
 
 void TFileElementDataCache::Load(TFileElementData& item, const std::string& path,
-                                 const std::optional<platform::FileAttributes>& attributes) {
+                                 const std::optional<platform::TFileAttributes>& attributes) {
     item.Path = path;
     item.DisplayPath = folders_.Collapse(path);
     item.Size = attributes ? attributes->Size : -1;
     if (attributes) {
         item.LastWriteTime = ToDays(attributes->LastWriteNanoseconds);
     }
-    if (std::optional<platform::VersionTexts> texts = system_.ReadVersionTexts(path)) {
+    if (std::optional<platform::TVersionTexts> texts = system_.ReadVersionTexts(path)) {
         item.FileDescription = texts->FileDescription;
         item.FileVersion = texts->FileVersion;
         item.CompanyName = texts->CompanyName;

@@ -25,7 +25,7 @@ public:
 
 private:
     void Load(TFileElementData& item, const std::string& path,
-              const std::optional<platform::FileAttributes>& attributes);
+              const std::optional<platform::TFileAttributes>& attributes);
 
     const platform::ISystemQueries& system_;
     const TFolderTable& folders_;

@@ -18,13 +18,13 @@ bool IsSeparator(char c) {
 // folders computed from a special folder.
 enum class Source { Special, WindowsTemp, ProfileTemp };
 
-struct RowSource {
+struct TRowSource {
     const char* Placeholder;
     Source Kind;
     SpecialFolder Folder;
 };
 
-constexpr std::array<RowSource, 36> kRows = {{
+constexpr std::array<TRowSource, 36> kRows = {{
     {"%desktopdirectory%", Source::Special, SpecialFolder::DesktopDirectory},
     {"%system%", Source::Special, SpecialFolder::System},
     {"%fonts%", Source::Special, SpecialFolder::Fonts},
@@ -78,7 +78,7 @@ std::string Normalized(std::string folder) {
 
 TFolderTable::TFolderTable() {
     rows_.reserve(kRows.size());
-    for (const RowSource& source : kRows) {
+    for (const TRowSource& source : kRows) {
         rows_.push_back({source.Placeholder, {}});
     }
 }
@@ -105,13 +105,13 @@ void TFolderTable::Fill(const platform::ISystemQueries& system) {
 }
 
 void TFolderTable::Clear() {
-    for (Row& row : rows_) {
+    for (TRow& row : rows_) {
         row.Folder.clear();
     }
 }
 
 std::string TFolderTable::Collapse(std::string_view path) const {
-    for (const Row& row : rows_) {
+    for (const TRow& row : rows_) {
         if (row.Folder.empty()) {
             continue;
         }

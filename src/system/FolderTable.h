@@ -12,7 +12,7 @@ namespace vistrel {
 // in the order in which they are searched.
 class TFolderTable {
 public:
-    struct Row {
+    struct TRow {
         std::string Placeholder;
         std::string Folder; // empty when the system cannot name the folder; such a row is skipped
     };
@@ -24,14 +24,14 @@ public:
     // Forgets the folders; the placeholders stay.
     void Clear();
 
-    const std::vector<Row>& Rows() const { return rows_; }
+    const std::vector<TRow>& Rows() const { return rows_; }
 
     // The path with its leading folder replaced by the placeholder of the first row whose folder
     // starts it, letter case ignored; unchanged when no row matches.
     std::string Collapse(std::string_view path) const;
 
 private:
-    std::vector<Row> rows_;
+    std::vector<TRow> rows_;
 };
 
 // The process-wide folder table.

@@ -22,13 +22,13 @@ TApplicationExceptionHandler& Handler() {
 
 } // namespace
 
-TApplicationExceptionHandler SetApplicationExceptionHandler(TApplicationExceptionHandler Handler) {
+TApplicationExceptionHandler SetApplicationExceptionHandler(TApplicationExceptionHandler handler) {
     std::lock_guard lock(HandlerMutex());
-    return std::exchange(vistrel::Handler(), std::move(Handler));
+    return std::exchange(vistrel::Handler(), std::move(handler));
 }
 
-void HandleApplicationException(std::exception_ptr Error) noexcept {
-    if (!Error) {
+void HandleApplicationException(std::exception_ptr thrown) noexcept {
+    if (!thrown) {
         return;
     }
     TApplicationExceptionHandler handler;
@@ -38,7 +38,7 @@ void HandleApplicationException(std::exception_ptr Error) noexcept {
     }
     try {
         try {
-            std::rethrow_exception(Error);
+            std::rethrow_exception(thrown);
         } catch (const std::exception& error) {
             if (handler) {
                 handler(error);

@@ -13,13 +13,13 @@ class TPCHostThread;
 class THostThreadList {
 public:
     // Limit: the given value when it is 2 or more, else 1.
-    explicit THostThreadList(int Limit);
+    explicit THostThreadList(int limit);
     ~THostThreadList();
     THostThreadList(const THostThreadList&) = delete;
     THostThreadList& operator=(const THostThreadList&) = delete;
 
     // Adopts the calling thread, which must not have a host thread yet.
-    std::shared_ptr<TPCHostThread> Adopt(bool IsMainThread);
+    std::shared_ptr<TPCHostThread> Adopt(bool isMainThread);
     int Count() const;
     int Limit() const { return limit_; }
 

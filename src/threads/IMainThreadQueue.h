@@ -20,9 +20,9 @@ public:
     virtual ~IMainThreadQueue() = default;
 
     // Any thread.
-    virtual void Post(std::function<void()> Call) = 0;
+    virtual void Post(std::function<void()> call) = 0;
     // Main thread: waits at most Milliseconds for events and handles all that are there.
-    virtual TMainThreadEvents ProcessEvents(std::int64_t Milliseconds) = 0;
+    virtual TMainThreadEvents ProcessEvents(std::int64_t milliseconds) = 0;
     // Any thread: ends a ProcessEvents wait at once.
     virtual void Wake() = 0;
     // Any thread: how many posted calls the main thread has taken so far. It stands still while

@@ -13,8 +13,8 @@ class IPCNotifyProxy : public virtual IPCInterface {
 public:
     virtual TPCThreadNotifyEvent GetNotifyEvent() const = 0;
     virtual TNotificationItemQueue* GetQueue() const = 0;
-    virtual void SetNotifyEvent(TPCThreadNotifyEvent Event) = 0;
-    virtual void SetQueue(TNotificationItemQueue* Queue) = 0;
+    virtual void SetNotifyEvent(TPCThreadNotifyEvent event) = 0;
+    virtual void SetQueue(TNotificationItemQueue* queue) = 0;
 };
 
 } // namespace vistrel

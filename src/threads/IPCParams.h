@@ -16,12 +16,12 @@ class IPCParams : public virtual IPCInterface {
 public:
     // The stored values from StartIndex to the end, as pointers into the list: valid while the list
     // lives and is not changed. Empty when StartIndex is at or past the end.
-    virtual void GetParams(int StartIndex, std::vector<const TPCValue*>& Values) const = 0;
+    virtual void GetParams(int startIndex, std::vector<const TPCValue*>& values) const = 0;
     virtual void Clear() = 0;
-    virtual void SetParams(const TPCValues& Values) = 0;
+    virtual void SetParams(const TPCValues& values) = 0;
     virtual int Count() const = 0;
     // The list's one accessor, positioned on value Index; each call repositions the same object.
-    virtual TPCParam& Param(int Index) = 0;
+    virtual TPCParam& Param(int index) = 0;
 };
 
 } // namespace vistrel

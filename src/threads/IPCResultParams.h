@@ -16,9 +16,9 @@ public:
     // Returns when the result has been signalled or the time is up. Must be called on the thread
     // that handed the work over; a wait on another thread ends only by its time. Errors are those
     // of AlertableWait.
-    virtual void WaitFor(std::int64_t Milliseconds) = 0;
+    virtual void WaitFor(std::int64_t milliseconds) = 0;
     // Marks the result done and wakes CallerThread if it waits.
-    virtual void Signal(const std::shared_ptr<TPCHostThread>& CallerThread) = 0;
+    virtual void Signal(const std::shared_ptr<TPCHostThread>& callerThread) = 0;
 };
 
 } // namespace vistrel

@@ -15,7 +15,7 @@ public:
     // When a thread whose Prolog succeeded ends.
     virtual void Epilog() = 0;
     // Runs one work item on the calling pool thread.
-    virtual void Execute(const std::shared_ptr<IPCExecuteProxy>& WorkItem) = 0;
+    virtual void Execute(const std::shared_ptr<IPCExecuteProxy>& workItem) = 0;
 };
 
 } // namespace vistrel

@@ -7,10 +7,10 @@
 
 namespace vistrel {
 
-void TMainThreadLoop::Post(std::function<void()> Call) {
+void TMainThreadLoop::Post(std::function<void()> call) {
     {
         std::lock_guard lock(mutex_);
-        calls_.push_back(std::move(Call));
+        calls_.push_back(std::move(call));
     }
     changed_.notify_all();
 }
@@ -23,11 +23,11 @@ void TMainThreadLoop::Wake() {
     changed_.notify_all();
 }
 
-void TMainThreadLoop::PostQuit(int ExitCode) {
+void TMainThreadLoop::PostQuit(int exitCode) {
     {
         std::lock_guard lock(mutex_);
         quitPosted_ = true;
-        exitCode_ = ExitCode;
+        exitCode_ = exitCode;
     }
     changed_.notify_all();
 }
@@ -37,9 +37,9 @@ int TMainThreadLoop::PendingCount() const {
     return static_cast<int>(calls_.size());
 }
 
-TMainThreadEvents TMainThreadLoop::ProcessEvents(std::int64_t Milliseconds) {
+TMainThreadEvents TMainThreadLoop::ProcessEvents(std::int64_t milliseconds) {
     std::unique_lock lock(mutex_);
-    changed_.wait_for(lock, std::chrono::milliseconds(std::max<std::int64_t>(Milliseconds, 0)),
+    changed_.wait_for(lock, std::chrono::milliseconds(std::max<std::int64_t>(milliseconds, 0)),
                       [&] { return !calls_.empty() || woken_ || quitPosted_; });
     const bool woken = std::exchange(woken_, false);
     bool handled = false;
@@ -73,9 +73,9 @@ int TMainThreadLoop::Run() {
     return exitCode_;
 }
 
-bool TMainThreadLoop::RunUntil(const std::function<bool()>& Condition, std::chrono::milliseconds Timeout) {
-    const auto deadline = std::chrono::steady_clock::now() + Timeout;
-    while (!Condition()) {
+bool TMainThreadLoop::RunUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (!condition()) {
         const auto left = deadline - std::chrono::steady_clock::now();
         if (left <= std::chrono::steady_clock::duration::zero()) {
             return false;

@@ -15,18 +15,18 @@ namespace vistrel {
 // exception handler.
 class TMainThreadLoop : public IMainThreadQueue {
 public:
-    void Post(std::function<void()> Call) override;
-    TMainThreadEvents ProcessEvents(std::int64_t Milliseconds) override;
+    void Post(std::function<void()> call) override;
+    TMainThreadEvents ProcessEvents(std::int64_t milliseconds) override;
     void Wake() override;
     std::uint64_t HandledCount() const override { return handled_; }
 
     // Like the user interface's quit request: once every posted call has run, waits report Quit
     // until Run takes the request.
-    void PostQuit(int ExitCode);
+    void PostQuit(int exitCode);
     // Handles events until a quit request; returns its exit code.
     int Run();
     // Handles events until Condition holds (true) or Timeout has passed (false).
-    bool RunUntil(const std::function<bool()>& Condition, std::chrono::milliseconds Timeout);
+    bool RunUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout);
     int PendingCount() const;
 
 private:

@@ -6,12 +6,12 @@
 
 namespace vistrel {
 
-TNotificationItemQueue::TNotificationItemQueue(int GrowthStep)
-    : TNotificationItemQueue(GrowthStep, NotifierThread()) {}
+TNotificationItemQueue::TNotificationItemQueue(int growthStep)
+    : TNotificationItemQueue(growthStep, NotifierThread()) {}
 
-TNotificationItemQueue::TNotificationItemQueue(int GrowthStep, TNotifierThread& Notifier)
-    : TPCCustomQueue(sizeof(TNotificationItem), GrowthStep, &TPCQueueItemType::Of<TNotificationItem>()) {
-    Notifier.AddQueue(this);
+TNotificationItemQueue::TNotificationItemQueue(int growthStep, TNotifierThread& notifier)
+    : TPCCustomQueue(sizeof(TNotificationItem), growthStep, &TPCQueueItemType::Of<TNotificationItem>()) {
+    notifier.AddQueue(this);
 }
 
 TNotificationItemQueue::~TNotificationItemQueue() {
@@ -25,16 +25,16 @@ TNotificationItemQueue::~TNotificationItemQueue() {
     }
 }
 
-void TNotificationItemQueue::PushItem(const TNotificationItem& Item) {
-    *static_cast<TNotificationItem*>(Push()) = Item;
+void TNotificationItemQueue::PushItem(const TNotificationItem& item) {
+    *static_cast<TNotificationItem*>(Push()) = item;
 }
 
-void TNotificationItemQueue::PushItem(TNotificationItem&& Item) {
-    *static_cast<TNotificationItem*>(Push()) = std::move(Item);
+void TNotificationItemQueue::PushItem(TNotificationItem&& item) {
+    *static_cast<TNotificationItem*>(Push()) = std::move(item);
 }
 
-void TNotificationItemQueue::PopItem(TNotificationItem& Item) {
-    Pop(&Item);
+void TNotificationItemQueue::PopItem(TNotificationItem& item) {
+    Pop(&item);
 }
 
 } // namespace vistrel

@@ -15,15 +15,15 @@ class TNotifierThread;
 class TNotificationItemQueue : public TPCCustomQueue {
 public:
     // Registers with the library's notifier thread; raises EPCThread when the library is not started.
-    explicit TNotificationItemQueue(int GrowthStep);
+    explicit TNotificationItemQueue(int growthStep);
     // Registers with Notifier (which creates its own exception queue this way).
-    TNotificationItemQueue(int GrowthStep, TNotifierThread& Notifier);
+    TNotificationItemQueue(int growthStep, TNotifierThread& notifier);
     // Unregisters, which discards the items still queued; an error among them is dropped.
     ~TNotificationItemQueue() override;
 
-    void PushItem(const TNotificationItem& Item);
-    void PushItem(TNotificationItem&& Item);
-    void PopItem(TNotificationItem& Item);
+    void PushItem(const TNotificationItem& item);
+    void PushItem(TNotificationItem&& item);
+    void PopItem(TNotificationItem& item);
 
     // Lives as long as the queue; items pushed into the queue carry it.
     std::weak_ptr<void> Token() const { return token_; }

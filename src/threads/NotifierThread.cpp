@@ -21,8 +21,8 @@ struct TNotifierThread::TPosted {
     std::deque<TNotificationItem> Items;
 };
 
-TNotifierThread::TNotifierThread(IMainThreadQueue& MainThreadQueue)
-    : mainThreadQueue_(MainThreadQueue), posted_(std::make_shared<TPosted>()) {
+TNotifierThread::TNotifierThread(IMainThreadQueue& mainThreadQueue)
+    : mainThreadQueue_(mainThreadQueue), posted_(std::make_shared<TPosted>()) {
     exceptionQueue_ = std::make_unique<TNotificationItemQueue>(10, *this);
     thread_ = std::thread(&TNotifierThread::Run, this);
     // Until the thread runs, the library could not wait for pool threads to end.
@@ -52,20 +52,20 @@ TNotifierThread::~TNotifierThread() {
     }
 }
 
-void TNotifierThread::AddQueue(TNotificationItemQueue* Queue) {
+void TNotifierThread::AddQueue(TNotificationItemQueue* queue) {
     std::lock_guard lock(lock_);
-    queues_.push_back(Queue);
-    Queue->notifier_ = this;
+    queues_.push_back(queue);
+    queue->notifier_ = this;
 }
 
-void TNotifierThread::RemoveQueue(TNotificationItemQueue* Queue) {
+void TNotifierThread::RemoveQueue(TNotificationItemQueue* queue) {
     std::deque<TNotificationItem> discarded;
     {
         std::lock_guard lock(lock_);
-        while (!Queue->IsEmpty()) {
-            Queue->PopItem(discarded.emplace_back());
+        while (!queue->IsEmpty()) {
+            queue->PopItem(discarded.emplace_back());
         }
-        const auto found = std::find(queues_.begin(), queues_.end(), Queue);
+        const auto found = std::find(queues_.begin(), queues_.end(), queue);
         if (found != queues_.end()) {
             // Keep serving the other queues in the same turn.
             if (static_cast<std::size_t>(found - queues_.begin()) < nextQueue_) {
@@ -73,23 +73,23 @@ void TNotifierThread::RemoveQueue(TNotificationItemQueue* Queue) {
             }
             queues_.erase(found);
         }
-        Queue->notifier_ = nullptr;
+        queue->notifier_ = nullptr;
     }
 }
 
-void TNotifierThread::PushItem(TNotificationItemQueue* Queue, const TNotificationItem& Item) {
+void TNotifierThread::PushItem(TNotificationItemQueue* queue, const TNotificationItem& item) {
     {
         std::lock_guard lock(lock_);
-        Queue->PushItem(Item);
+        queue->PushItem(item);
         pushed_ = true;
     }
     wake_.notify_all();
 }
 
-void TNotifierThread::PushItem(TNotificationItemQueue* Queue, TNotificationItem&& Item) {
+void TNotifierThread::PushItem(TNotificationItemQueue* queue, TNotificationItem&& item) {
     {
         std::lock_guard lock(lock_);
-        Queue->PushItem(std::move(Item));
+        queue->PushItem(std::move(item));
         pushed_ = true;
     }
     wake_.notify_all();
@@ -100,7 +100,7 @@ int TNotifierThread::QueueCount() const {
     return static_cast<int>(queues_.size());
 }
 
-bool TNotifierThread::TakeNextItem(TNotificationItem& Item) {
+bool TNotifierThread::TakeNextItem(TNotificationItem& item) {
     std::lock_guard lock(lock_);
     const std::size_t count = queues_.size();
     for (std::size_t looked = 0; looked < count; ++looked) {
@@ -110,7 +110,7 @@ bool TNotifierThread::TakeNextItem(TNotificationItem& Item) {
         TNotificationItemQueue* queue = queues_[nextQueue_];
         ++nextQueue_;
         if (!queue->IsEmpty()) {
-            queue->PopItem(Item);
+            queue->PopItem(item);
             return true;
         }
     }
@@ -145,23 +145,23 @@ void TNotifierThread::Run() {
     }
 }
 
-void TNotifierThread::Post(TNotificationItem Item) {
+void TNotifierThread::Post(TNotificationItem item) {
     {
         std::lock_guard lock(posted_->Mutex);
-        posted_->Items.push_back(std::move(Item));
+        posted_->Items.push_back(std::move(item));
     }
     mainThreadQueue_.Post([posted = posted_] { DeliverNext(*posted); });
 }
 
-void TNotifierThread::DeliverNext(TPosted& Posted) {
+void TNotifierThread::DeliverNext(TPosted& posted) {
     TNotificationItem item;
     {
-        std::lock_guard lock(Posted.Mutex);
-        if (Posted.Items.empty()) {
+        std::lock_guard lock(posted.Mutex);
+        if (posted.Items.empty()) {
             return;
         }
-        item = std::move(Posted.Items.front());
-        Posted.Items.pop_front();
+        item = std::move(posted.Items.front());
+        posted.Items.pop_front();
     }
     try {
         if (item.Error) {
@@ -192,10 +192,10 @@ TNotifierThread* NotifierThreadIfStarted() {
     return state != nullptr ? state->Notifier.get() : nullptr;
 }
 
-void PostException(std::exception_ptr Error) {
+void PostException(std::exception_ptr error) {
     TNotifierThread& notifier = NotifierThread();
     TNotificationItem item;
-    item.Error = std::move(Error);
+    item.Error = std::move(error);
     notifier.PushItem(&notifier.ExceptionQueue(), std::move(item));
 }
 

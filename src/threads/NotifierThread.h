@@ -22,19 +22,19 @@ class TNotificationItemQueue;
 class TNotifierThread {
 public:
     // Creates the exception queue and starts the thread; returns once the thread runs.
-    explicit TNotifierThread(IMainThreadQueue& MainThreadQueue);
+    explicit TNotifierThread(IMainThreadQueue& mainThreadQueue);
     // Stops the thread; notifications posted but not yet delivered are dropped (their objects
     // released, no handler run), and queues still registered are left unregistered.
     ~TNotifierThread();
     TNotifierThread(const TNotifierThread&) = delete;
     TNotifierThread& operator=(const TNotifierThread&) = delete;
 
-    void AddQueue(TNotificationItemQueue* Queue);
+    void AddQueue(TNotificationItemQueue* queue);
     // Discards the items still in Queue, releasing their objects, and unregisters it.
-    void RemoveQueue(TNotificationItemQueue* Queue);
-    void PushItem(TNotificationItemQueue* Queue, const TNotificationItem& Item);
+    void RemoveQueue(TNotificationItemQueue* queue);
+    void PushItem(TNotificationItemQueue* queue, const TNotificationItem& item);
     // Hands Item over whole, so the pushing thread keeps no reference to what it carries.
-    void PushItem(TNotificationItemQueue* Queue, TNotificationItem&& Item);
+    void PushItem(TNotificationItemQueue* queue, TNotificationItem&& item);
 
     TNotificationItemQueue& ExceptionQueue() { return *exceptionQueue_; }
     int QueueCount() const;
@@ -45,9 +45,9 @@ private:
     struct TPosted;
 
     void Run();
-    bool TakeNextItem(TNotificationItem& Item);
-    void Post(TNotificationItem Item);
-    static void DeliverNext(TPosted& Posted);
+    bool TakeNextItem(TNotificationItem& item);
+    void Post(TNotificationItem item);
+    static void DeliverNext(TPosted& posted);
 
     IMainThreadQueue& mainThreadQueue_;
     mutable std::mutex lock_;
@@ -71,6 +71,6 @@ TNotifierThread* NotifierThreadIfStarted();
 // Hands an error that nobody handled on a pool thread to the main thread, where it is raised again
 // and shown by the application's exception handler. Post it after the catch block that caught it:
 // the error object then has no owner left on the posting thread.
-void PostException(std::exception_ptr Error);
+void PostException(std::exception_ptr error);
 
 } // namespace vistrel

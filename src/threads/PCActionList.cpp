@@ -13,10 +13,10 @@
 namespace vistrel {
 namespace {
 
-std::vector<TPCCustomThreadedAction*> Actions(const TPCCustomParent& Parent) {
+std::vector<TPCCustomThreadedAction*> Actions(const TPCCustomParent& parent) {
     std::vector<TPCCustomThreadedAction*> actions;
-    for (int i = 0; i < Parent.Count(); ++i) {
-        if (auto* action = dynamic_cast<TPCCustomThreadedAction*>(Parent.Child(i))) {
+    for (int i = 0; i < parent.Count(); ++i) {
+        if (auto* action = dynamic_cast<TPCCustomThreadedAction*>(parent.Child(i))) {
             actions.push_back(action);
         }
     }
@@ -25,14 +25,14 @@ std::vector<TPCCustomThreadedAction*> Actions(const TPCCustomParent& Parent) {
 
 } // namespace
 
-TPCCustomThreadedActionList::TPCCustomThreadedActionList(TPCComponent* Owner)
-    : TPCCustomParent(Owner), categories_(std::make_unique<TPCCategories>(*this)),
+TPCCustomThreadedActionList::TPCCustomThreadedActionList(TPCComponent* owner)
+    : TPCCustomParent(owner), categories_(std::make_unique<TPCCategories>(*this)),
       notifier_(std::make_unique<TPCNotifierEx>()) {
     categories_->Add().SetName(u"");
     notifier_->SetQueueStrategy(TPCNotifyQueueStrategy::qsWait);
-    notifier_->SetOnNotify([this](TPCObject* Sender, const std::shared_ptr<IPCNotifyParams>& Params) {
+    notifier_->SetOnNotify([this](TPCObject* sender, const std::shared_ptr<IPCNotifyParams>& params) {
         if (const TPCThreadNotifyEvent handler = OnNotify()) {
-            handler(Sender, Params);
+            handler(sender, params);
         }
     });
 }
@@ -48,74 +48,74 @@ TPCCustomThreadedActionList::~TPCCustomThreadedActionList() {
     notifier_.reset();
 }
 
-void TPCCustomThreadedActionList::SetEnabled(bool Value) {
-    if (Value == enabled_.load()) {
+void TPCCustomThreadedActionList::SetEnabled(bool value) {
+    if (value == enabled_.load()) {
         return;
     }
     std::unique_lock lock(writeLock_);
-    enabled_ = Value;
+    enabled_ = value;
 }
 
-TPCCategory& TPCCustomThreadedActionList::FindCategory(const std::u16string& Name) const {
+TPCCategory& TPCCustomThreadedActionList::FindCategory(const std::u16string& name) const {
     for (int i = 0; i < categories_->Count(); ++i) {
         TPCCategory& category = categories_->Item(i);
-        if (SameText(category.Name(), Name)) {
+        if (SameText(category.Name(), name)) {
             return category;
         }
     }
-    throw EPCThreadedActionCategoryDoesNotExist("Category [" + Utf8FromWide(Name) + "] does not exist");
+    throw EPCThreadedActionCategoryDoesNotExist("Category [" + Utf8FromWide(name) + "] does not exist");
 }
 
-TPCCustomThreadPool* TPCCustomThreadedActionList::FindCategoryPool(const std::u16string& Name) {
-    return FindCategory(Name).ThreadPool();
+TPCCustomThreadPool* TPCCustomThreadedActionList::FindCategoryPool(const std::u16string& name) {
+    return FindCategory(name).ThreadPool();
 }
 
-bool TPCCustomThreadedActionList::HandleException(TPCObject* Sender, const std::exception& E) {
+bool TPCCustomThreadedActionList::HandleException(TPCObject* sender, const std::exception& e) {
     bool handled = false;
     if (const TPCThreadExceptionEvent handler = OnException()) {
-        handler(Sender, E, handled);
+        handler(sender, e, handled);
     }
     return handled;
 }
 
-void TPCCustomThreadedActionList::ReleaseIfUnused(TPCCustomThreadedAction* Action) {
+void TPCCustomThreadedActionList::ReleaseIfUnused(TPCCustomThreadedAction* action) {
     for (const TPCCustomThreadedAction* other : Actions(*this)) {
-        if (other != Action && SameText(other->Category(), Action->Category())) {
+        if (other != action && SameText(other->Category(), action->Category())) {
             return;
         }
     }
-    FindCategory(Action->Category()).ThreadPool()->ClearThreads();
+    FindCategory(action->Category()).ThreadPool()->ClearThreads();
 }
 
-void TPCCustomThreadedActionList::CategoryRemoved(const std::u16string& Name) {
+void TPCCustomThreadedActionList::CategoryRemoved(const std::u16string& name) {
     for (TPCCustomThreadedAction* action : Actions(*this)) {
         // An action names its category in any letter case; it moves unless another category that
         // stays still answers to its name.
-        if (SameText(action->Category(), Name) && CategoriesNamed(action->Category()) <= 1) {
+        if (SameText(action->Category(), name) && CategoriesNamed(action->Category()) <= 1) {
             action->SetCategory(u"");
         }
     }
 }
 
-int TPCCustomThreadedActionList::CategoriesNamed(const std::u16string& Name) const {
+int TPCCustomThreadedActionList::CategoriesNamed(const std::u16string& name) const {
     int count = 0;
     for (int i = 0; i < categories_->Count(); ++i) {
-        count += SameText(categories_->Item(i).Name(), Name) ? 1 : 0;
+        count += SameText(categories_->Item(i).Name(), name) ? 1 : 0;
     }
     return count;
 }
 
-void TPCCustomThreadedActionList::AddChild(TPCCustomChild* Child) {
+void TPCCustomThreadedActionList::AddChild(TPCCustomChild* child) {
     std::unique_lock lock(writeLock_);
-    if (const auto* action = dynamic_cast<const TPCCustomThreadedAction*>(Child)) {
+    if (const auto* action = dynamic_cast<const TPCCustomThreadedAction*>(child)) {
         FindCategory(action->Category());
     }
-    TPCCustomParent::AddChild(Child);
+    TPCCustomParent::AddChild(child);
 }
 
-void TPCCustomThreadedActionList::RemoveChild(TPCCustomChild* Child) {
+void TPCCustomThreadedActionList::RemoveChild(TPCCustomChild* child) {
     std::unique_lock lock(writeLock_);
-    TPCCustomParent::RemoveChild(Child);
+    TPCCustomParent::RemoveChild(child);
 }
 
 void TPCCustomThreadedActionList::Changed() {
@@ -125,13 +125,13 @@ void TPCCustomThreadedActionList::Changed() {
     }
 }
 
-void TPCCustomThreadedActionList::SetOnException(TPCThreadExceptionEvent Handler) {
+void TPCCustomThreadedActionList::SetOnException(TPCThreadExceptionEvent handler) {
     {
         std::lock_guard lock(handlersMutex_);
-        onException_ = Handler;
+        onException_ = handler;
     }
     for (int i = 0; i < categories_->Count(); ++i) {
-        categories_->Item(i).ThreadPool()->SetOnException(Handler);
+        categories_->Item(i).ThreadPool()->SetOnException(handler);
     }
 }
 
@@ -140,9 +140,9 @@ TPCThreadExceptionEvent TPCCustomThreadedActionList::OnException() const {
     return onException_;
 }
 
-void TPCCustomThreadedActionList::SetOnNotify(TPCThreadNotifyEvent Handler) {
+void TPCCustomThreadedActionList::SetOnNotify(TPCThreadNotifyEvent handler) {
     std::lock_guard lock(handlersMutex_);
-    onNotify_ = std::move(Handler);
+    onNotify_ = std::move(handler);
 }
 
 TPCThreadNotifyEvent TPCCustomThreadedActionList::OnNotify() const {
@@ -150,8 +150,8 @@ TPCThreadNotifyEvent TPCCustomThreadedActionList::OnNotify() const {
     return onNotify_;
 }
 
-void TPCCustomThreadedActionList::Notification(TPCComponent* Component, TPCOperation Operation) {
-    if (Operation == TPCOperation::Remove && Component != nullptr && Component == Owner()) {
+void TPCCustomThreadedActionList::Notification(TPCComponent* component, TPCOperation operation) {
+    if (operation == TPCOperation::Remove && component != nullptr && component == Owner()) {
         SetEnabled(false);
         SetOnNotify({});
         {
@@ -164,7 +164,7 @@ void TPCCustomThreadedActionList::Notification(TPCComponent* Component, TPCOpera
             categories_->Item(i).ThreadPool()->ClearThreads();
         }
     }
-    TPCCustomParent::Notification(Component, Operation);
+    TPCCustomParent::Notification(component, operation);
 }
 
 } // namespace vistrel

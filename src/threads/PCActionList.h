@@ -23,29 +23,29 @@ class TPCNotifierEx;
 class TPCCustomThreadedActionList : public TPCCustomParent, public IPCThreadedActionList {
 public:
     // Starts with the default category (empty name).
-    explicit TPCCustomThreadedActionList(TPCComponent* Owner = nullptr);
+    explicit TPCCustomThreadedActionList(TPCComponent* owner = nullptr);
     ~TPCCustomThreadedActionList() override;
 
     TPCCategories& Categories() { return *categories_; }
 
     bool Enabled() const override { return enabled_.load(); }
-    void SetEnabled(bool Value);
+    void SetEnabled(bool value);
 
     // The first category whose name equals Name, letter case ignored; raises
     // EPCThreadedActionCategoryDoesNotExist when there is none.
-    TPCCategory& FindCategory(const std::u16string& Name) const;
-    TPCCustomThreadPool* FindCategoryPool(const std::u16string& Name) override;
+    TPCCategory& FindCategory(const std::u16string& name) const;
+    TPCCustomThreadPool* FindCategoryPool(const std::u16string& name) override;
     // Asks OnException; true when it set Handled.
-    bool HandleException(TPCObject* Sender, const std::exception& E) override;
+    bool HandleException(TPCObject* sender, const std::exception& e) override;
     // Clears the pool of Action's category when no other action of the list is in that category.
-    void ReleaseIfUnused(TPCCustomThreadedAction* Action) override;
+    void ReleaseIfUnused(TPCCustomThreadedAction* action) override;
     // Called while the category named Name is being removed (and still listed): moves its actions
     // to the default category.
-    void CategoryRemoved(const std::u16string& Name);
+    void CategoryRemoved(const std::u16string& name);
 
     // Refuses an action whose category the list does not have.
-    void AddChild(TPCCustomChild* Child) override;
-    void RemoveChild(TPCCustomChild* Child) override;
+    void AddChild(TPCCustomChild* child) override;
+    void RemoveChild(TPCCustomChild* child) override;
     // Fires OnChange, then tells every child in order.
     void Changed() override;
     std::shared_mutex& WriteLock() override { return writeLock_; }
@@ -55,19 +55,19 @@ public:
     void SetVersion(const std::u16string&) {}
 
     // Also becomes the handler of every category pool.
-    void SetOnException(TPCThreadExceptionEvent Handler);
+    void SetOnException(TPCThreadExceptionEvent handler);
     TPCThreadExceptionEvent OnException() const;
     // Kept and forwarded from the notifier; no operation fires it.
-    void SetOnNotify(TPCThreadNotifyEvent Handler);
+    void SetOnNotify(TPCThreadNotifyEvent handler);
     TPCThreadNotifyEvent OnNotify() const;
 
 protected:
     // When the owner goes: disables the list, shuts every action down and clears every pool.
-    void Notification(TPCComponent* Component, TPCOperation Operation) override;
+    void Notification(TPCComponent* component, TPCOperation operation) override;
 
 private:
     // Categories whose name equals Name, letter case ignored.
-    int CategoriesNamed(const std::u16string& Name) const;
+    int CategoriesNamed(const std::u16string& name) const;
 
     std::unique_ptr<TPCCategories> categories_;
     std::atomic<bool> enabled_{true};

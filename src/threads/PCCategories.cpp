@@ -4,7 +4,7 @@
 
 namespace vistrel {
 
-TPCCategories::TPCCategories(TPCCustomThreadedActionList& List) : list_(List) {}
+TPCCategories::TPCCategories(TPCCustomThreadedActionList& list) : list_(list) {}
 
 TPCCategories::~TPCCategories() {
     Clear();
@@ -15,10 +15,10 @@ TPCCategory& TPCCategories::Add() {
     return *items_.back();
 }
 
-void TPCCategories::Delete(int Index) {
+void TPCCategories::Delete(int index) {
     // Still listed while its actions move away, so that they can find it to release its pool.
-    items_.at(static_cast<std::size_t>(Index))->Removing();
-    items_.erase(items_.begin() + Index);
+    items_.at(static_cast<std::size_t>(index))->Removing();
+    items_.erase(items_.begin() + index);
 }
 
 void TPCCategories::Clear() {

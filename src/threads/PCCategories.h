@@ -11,7 +11,7 @@ class TPCCustomThreadedActionList;
 // The categories of an action list, in the order they were added; owned by the list.
 class TPCCategories {
 public:
-    explicit TPCCategories(TPCCustomThreadedActionList& List);
+    explicit TPCCategories(TPCCustomThreadedActionList& list);
     // Removes every category, last first.
     ~TPCCategories();
     TPCCategories(const TPCCategories&) = delete;
@@ -19,11 +19,11 @@ public:
 
     TPCCategory& Add();
     // Moves the category's actions to the default category, then frees it and its pool.
-    void Delete(int Index);
+    void Delete(int index);
     void Clear();
 
     int Count() const { return static_cast<int>(items_.size()); }
-    TPCCategory& Item(int Index) const { return *items_.at(static_cast<std::size_t>(Index)); }
+    TPCCategory& Item(int index) const { return *items_.at(static_cast<std::size_t>(index)); }
     TPCCustomThreadedActionList& List() const { return list_; }
 
 private:

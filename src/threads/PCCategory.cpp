@@ -11,9 +11,9 @@
 namespace vistrel {
 namespace {
 
-std::u16string PoolName(const std::u16string& CategoryName) {
+std::u16string PoolName(const std::u16string& categoryName) {
     std::u16string name;
-    for (const char16_t c : CategoryName) {
+    for (const char16_t c : categoryName) {
         const bool letter = (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
         const bool digit = c >= u'0' && c <= u'9';
         if (letter || digit || c == u'_') {
@@ -23,9 +23,9 @@ std::u16string PoolName(const std::u16string& CategoryName) {
     return name + u"ThreadPool";
 }
 
-bool NameUsed(const TPCCategories& Collection, const std::u16string& Name) {
-    for (int i = 0; i < Collection.Count(); ++i) {
-        if (SameText(Collection.Item(i).Name(), Name)) {
+bool NameUsed(const TPCCategories& collection, const std::u16string& name) {
+    for (int i = 0; i < collection.Count(); ++i) {
+        if (SameText(collection.Item(i).Name(), name)) {
             return true;
         }
     }
@@ -34,7 +34,7 @@ bool NameUsed(const TPCCategories& Collection, const std::u16string& Name) {
 
 } // namespace
 
-TPCCategory::TPCCategory(TPCCategories& Collection) : collection_(Collection) {
+TPCCategory::TPCCategory(TPCCategories& collection) : collection_(collection) {
     for (int number = 1;; ++number) {
         std::u16string candidate = u"Category" + WideFromUtf8(std::to_string(number));
         if (!NameUsed(collection_, candidate)) {
@@ -59,15 +59,15 @@ void TPCCategory::Removing() {
     collection_.List().CategoryRemoved(name_);
 }
 
-void TPCCategory::SetName(const std::u16string& Name) {
+void TPCCategory::SetName(const std::u16string& name) {
     for (int i = 0; i < collection_.Count(); ++i) {
         const TPCCategory& other = collection_.Item(i);
-        if (&other != this && other.Name() == Name) {
-            throw EPCThreadedActionCategoryAlreadyExists("Category [" + Utf8FromWide(Name) +
+        if (&other != this && other.Name() == name) {
+            throw EPCThreadedActionCategoryAlreadyExists("Category [" + Utf8FromWide(name) +
                                                          "] already exists");
         }
     }
-    name_ = Name;
+    name_ = name;
     pool_->SetName(PoolName(name_));
 }
 

@@ -13,7 +13,7 @@ class TPCThreadPool;
 class TPCCategory {
 public:
     // Named "Category<n>" with the lowest n from 1 that no other category of the collection uses.
-    explicit TPCCategory(TPCCategories& Collection);
+    explicit TPCCategory(TPCCategories& collection);
     ~TPCCategory();
     TPCCategory(const TPCCategory&) = delete;
     TPCCategory& operator=(const TPCCategory&) = delete;
@@ -21,7 +21,7 @@ public:
     const std::u16string& Name() const { return name_; }
     // Raises EPCThreadedActionCategoryAlreadyExists when another category has exactly this name;
     // a name differing only in letter case is accepted.
-    void SetName(const std::u16string& Name);
+    void SetName(const std::u16string& name);
     // The name, or "(No Category)" for the default category.
     std::u16string DisplayName() const;
 

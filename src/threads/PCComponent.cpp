@@ -4,7 +4,7 @@
 
 namespace vistrel {
 
-TPCComponent::TPCComponent(TPCComponent* Owner) : owner_(Owner) {
+TPCComponent::TPCComponent(TPCComponent* owner) : owner_(owner) {
     if (owner_ != nullptr) {
         owner_->FreeNotification(this);
     }
@@ -26,24 +26,24 @@ TPCComponent::~TPCComponent() {
     }
 }
 
-void TPCComponent::FreeNotification(TPCComponent* Component) {
-    if (Component == nullptr || Component == this ||
-        std::find(watchers_.begin(), watchers_.end(), Component) != watchers_.end()) {
+void TPCComponent::FreeNotification(TPCComponent* component) {
+    if (component == nullptr || component == this ||
+        std::find(watchers_.begin(), watchers_.end(), component) != watchers_.end()) {
         return;
     }
-    watchers_.push_back(Component);
-    Component->watched_.push_back(this);
+    watchers_.push_back(component);
+    component->watched_.push_back(this);
 }
 
-void TPCComponent::RemoveFreeNotification(TPCComponent* Component) {
-    std::erase(watchers_, Component);
-    if (Component != nullptr) {
-        std::erase(Component->watched_, this);
+void TPCComponent::RemoveFreeNotification(TPCComponent* component) {
+    std::erase(watchers_, component);
+    if (component != nullptr) {
+        std::erase(component->watched_, this);
     }
 }
 
-void TPCComponent::Notification(TPCComponent* Component, TPCOperation Operation) {
-    if (Operation == TPCOperation::Remove && Component == owner_) {
+void TPCComponent::Notification(TPCComponent* component, TPCOperation operation) {
+    if (operation == TPCOperation::Remove && component == owner_) {
         owner_ = nullptr;
     }
 }

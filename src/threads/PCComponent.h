@@ -16,27 +16,27 @@ enum class TPCOperation { Insert, Remove };
 // are used on their owner's thread.
 class TPCComponent : public TPCObject {
 public:
-    explicit TPCComponent(TPCComponent* Owner = nullptr);
+    explicit TPCComponent(TPCComponent* owner = nullptr);
     ~TPCComponent() override;
     TPCComponent(const TPCComponent&) = delete;
     TPCComponent& operator=(const TPCComponent&) = delete;
 
     TPCComponent* Owner() const { return owner_; }
     const std::u16string& Name() const { return name_; }
-    void SetName(const std::u16string& Name) { name_ = Name; }
+    void SetName(const std::u16string& name) { name_ = name; }
     std::intptr_t Tag() const { return tag_; }
-    void SetTag(std::intptr_t Tag) { tag_ = Tag; }
+    void SetTag(std::intptr_t tag) { tag_ = tag; }
     bool IsSubComponent() const { return subComponent_; }
-    void SetSubComponent(bool Value) { subComponent_ = Value; }
+    void SetSubComponent(bool value) { subComponent_ = value; }
     bool IsDestroying() const { return destroying_; }
 
     // Component is told (Notification with Remove) when this component is destroyed.
-    void FreeNotification(TPCComponent* Component);
-    void RemoveFreeNotification(TPCComponent* Component);
+    void FreeNotification(TPCComponent* component);
+    void RemoveFreeNotification(TPCComponent* component);
 
 protected:
     // Told that Component (a watched one, or the owner) is going away.
-    virtual void Notification(TPCComponent* Component, TPCOperation Operation);
+    virtual void Notification(TPCComponent* component, TPCOperation operation);
     // Marks the component as being destroyed; derived destructors call it first.
     void Destroying() { destroying_ = true; }
 

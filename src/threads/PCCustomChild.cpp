@@ -6,21 +6,21 @@
 
 namespace vistrel {
 
-TPCCustomChild::TPCCustomChild(TPCComponent* Owner) : TPCComponent(Owner) {}
+TPCCustomChild::TPCCustomChild(TPCComponent* owner) : TPCComponent(owner) {}
 
 TPCCustomChild::~TPCCustomChild() {
     SetParent(nullptr);
 }
 
-void TPCCustomChild::SetParent(TPCCustomParent* Parent) {
-    if (Parent == parent_) {
+void TPCCustomChild::SetParent(TPCCustomParent* parent) {
+    if (parent == parent_) {
         return;
     }
     if (parent_ != nullptr) {
         parent_->RemoveChild(this);
     }
-    if (Parent != nullptr) {
-        Parent->AddChild(this);
+    if (parent != nullptr) {
+        parent->AddChild(this);
     }
 }
 
@@ -28,11 +28,11 @@ int TPCCustomChild::Index() const {
     return parent_ != nullptr ? parent_->IndexOf(this) : -1;
 }
 
-void TPCCustomChild::SetIndex(int Index) {
+void TPCCustomChild::SetIndex(int index) {
     if (parent_ == nullptr || parent_->Count() == 0) {
         return;
     }
-    parent_->MoveChild(this, std::clamp(Index, 0, parent_->Count() - 1));
+    parent_->MoveChild(this, std::clamp(index, 0, parent_->Count() - 1));
 }
 
 void TPCCustomChild::Changed() {

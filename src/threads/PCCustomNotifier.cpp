@@ -11,7 +11,7 @@
 
 namespace vistrel {
 
-TPCCustomNotifier::TPCCustomNotifier(TPCComponent* Owner) : TPCComponent(Owner) {}
+TPCCustomNotifier::TPCCustomNotifier(TPCComponent* owner) : TPCComponent(owner) {}
 
 TPCCustomNotifier::~TPCCustomNotifier() {
     Destroying();
@@ -20,13 +20,13 @@ TPCCustomNotifier::~TPCCustomNotifier() {
     queues_.Clear();
 }
 
-void TPCCustomNotifier::SetQueueDepth(std::uint16_t Depth) {
-    queueDepth_ = std::clamp<std::uint16_t>(Depth, 1, 500);
+void TPCCustomNotifier::SetQueueDepth(std::uint16_t depth) {
+    queueDepth_ = std::clamp<std::uint16_t>(depth, 1, 500);
 }
 
-void TPCCustomNotifier::SetQueueStrategy(TPCNotifyQueueStrategy Strategy) {
+void TPCCustomNotifier::SetQueueStrategy(TPCNotifyQueueStrategy strategy) {
     queueStrategy_ =
-        Strategy == TPCNotifyQueueStrategy::qsDefault ? TPCNotifyQueueStrategy::qsDispose : Strategy;
+        strategy == TPCNotifyQueueStrategy::qsDefault ? TPCNotifyQueueStrategy::qsDispose : strategy;
 }
 
 int TPCCustomNotifier::QueueCount() const {
@@ -34,9 +34,9 @@ int TPCCustomNotifier::QueueCount() const {
     return queues_.Count();
 }
 
-void TPCCustomNotifier::Notify(TPCObject* Sender, const std::shared_ptr<IPCInterface>& ResultObject,
-                               TPCThreadNotifyEvent Event) {
-    std::shared_ptr<IPCNotifyProxy> proxy = std::dynamic_pointer_cast<IPCNotifyProxy>(ResultObject);
+void TPCCustomNotifier::Notify(TPCObject* sender, const std::shared_ptr<IPCInterface>& resultObject,
+                               TPCThreadNotifyEvent event) {
+    std::shared_ptr<IPCNotifyProxy> proxy = std::dynamic_pointer_cast<IPCNotifyProxy>(resultObject);
     if (!proxy) {
         throw EPCThread("A notification needs a notification object");
     }
@@ -53,11 +53,11 @@ void TPCCustomNotifier::Notify(TPCObject* Sender, const std::shared_ptr<IPCInter
         queues_.Put(host.get(), std::move(created));
     }
     TNotificationItem item;
-    item.Sender = Sender;
+    item.Sender = sender;
     item.Proxy = proxy;
     item.Producer = queue->Token();
     proxy->SetQueue(queue);
-    proxy->SetNotifyEvent(std::move(Event));
+    proxy->SetNotifyEvent(std::move(event));
     NotifierThread().PushItem(queue, item);
 }
 

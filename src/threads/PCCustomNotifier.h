@@ -20,26 +20,26 @@ enum class TPCNotifyQueueStrategy : std::uint8_t { qsDispose = 0, qsWait = 1, qs
 // queues neither block nor discard, they grow.
 class TPCCustomNotifier : public TPCComponent {
 public:
-    explicit TPCCustomNotifier(TPCComponent* Owner = nullptr);
+    explicit TPCCustomNotifier(TPCComponent* owner = nullptr);
     // Frees the queues; notifications not yet delivered are dropped with them.
     ~TPCCustomNotifier() override;
 
     // On the thread that ran the work: sends ResultObject (a notification object) to the main
     // thread, where Event runs with Sender and the object as parameters. Does nothing while the
     // notifier is being destroyed.
-    void Notify(TPCObject* Sender, const std::shared_ptr<IPCInterface>& ResultObject,
-                TPCThreadNotifyEvent Event);
+    void Notify(TPCObject* sender, const std::shared_ptr<IPCInterface>& resultObject,
+                TPCThreadNotifyEvent event);
 
     std::uint16_t QueueDepth() const { return queueDepth_; }
     // Kept within 1 ... 500.
-    void SetQueueDepth(std::uint16_t Depth);
+    void SetQueueDepth(std::uint16_t depth);
     TPCNotifyQueueStrategy QueueStrategy() const { return queueStrategy_; }
     // qsDefault is stored as qsDispose.
-    void SetQueueStrategy(TPCNotifyQueueStrategy Strategy);
+    void SetQueueStrategy(TPCNotifyQueueStrategy strategy);
 
     // Kept for the owner; no operation fires it.
     const TPCThreadNotifyEvent& OnNotify() const { return onNotify_; }
-    void SetOnNotify(TPCThreadNotifyEvent Handler) { onNotify_ = std::move(Handler); }
+    void SetOnNotify(TPCThreadNotifyEvent handler) { onNotify_ = std::move(handler); }
 
     int QueueCount() const;
 

@@ -6,7 +6,7 @@
 
 namespace vistrel {
 
-TPCCustomParent::TPCCustomParent(TPCComponent* Owner) : TPCComponent(Owner) {}
+TPCCustomParent::TPCCustomParent(TPCComponent* owner) : TPCComponent(owner) {}
 
 TPCCustomParent::~TPCCustomParent() {
     Destroying();
@@ -16,18 +16,18 @@ TPCCustomParent::~TPCCustomParent() {
     }
 }
 
-void TPCCustomParent::AddChild(TPCCustomChild* Child) {
-    if (Child == nullptr || IndexOf(Child) >= 0) {
+void TPCCustomParent::AddChild(TPCCustomChild* child) {
+    if (child == nullptr || IndexOf(child) >= 0) {
         return;
     }
-    children_.push_back(Child);
-    Child->parent_ = this;
+    children_.push_back(child);
+    child->parent_ = this;
 }
 
-void TPCCustomParent::RemoveChild(TPCCustomChild* Child) {
-    std::erase(children_, Child);
-    if (Child != nullptr && Child->parent_ == this) {
-        Child->parent_ = nullptr;
+void TPCCustomParent::RemoveChild(TPCCustomChild* child) {
+    std::erase(children_, child);
+    if (child != nullptr && child->parent_ == this) {
+        child->parent_ = nullptr;
     }
 }
 
@@ -37,18 +37,18 @@ void TPCCustomParent::Changed() {
     }
 }
 
-int TPCCustomParent::IndexOf(const TPCCustomChild* Child) const {
-    const auto found = std::find(children_.begin(), children_.end(), Child);
+int TPCCustomParent::IndexOf(const TPCCustomChild* child) const {
+    const auto found = std::find(children_.begin(), children_.end(), child);
     return found == children_.end() ? -1 : static_cast<int>(found - children_.begin());
 }
 
-void TPCCustomParent::MoveChild(TPCCustomChild* Child, int Index) {
-    const int from = IndexOf(Child);
-    if (from < 0 || Index < 0 || Index >= Count() || from == Index) {
+void TPCCustomParent::MoveChild(TPCCustomChild* child, int index) {
+    const int from = IndexOf(child);
+    if (from < 0 || index < 0 || index >= Count() || from == index) {
         return;
     }
     children_.erase(children_.begin() + from);
-    children_.insert(children_.begin() + Index, Child);
+    children_.insert(children_.begin() + index, child);
 }
 
 } // namespace vistrel

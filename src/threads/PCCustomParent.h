@@ -13,21 +13,21 @@ class TPCCustomChild;
 // not own its children; when it goes, they are left without a parent.
 class TPCCustomParent : public TPCComponent {
 public:
-    explicit TPCCustomParent(TPCComponent* Owner = nullptr);
+    explicit TPCCustomParent(TPCComponent* owner = nullptr);
     ~TPCCustomParent() override;
 
-    virtual void AddChild(TPCCustomChild* Child);
-    virtual void RemoveChild(TPCCustomChild* Child);
+    virtual void AddChild(TPCCustomChild* child);
+    virtual void RemoveChild(TPCCustomChild* child);
     // Fires OnChange.
     virtual void Changed();
 
     int Count() const { return static_cast<int>(children_.size()); }
-    TPCCustomChild* Child(int Index) const { return children_.at(static_cast<std::size_t>(Index)); }
-    int IndexOf(const TPCCustomChild* Child) const;
+    TPCCustomChild* Child(int index) const { return children_.at(static_cast<std::size_t>(index)); }
+    int IndexOf(const TPCCustomChild* child) const;
     // Moves Child to Index, which must lie within the list.
-    void MoveChild(TPCCustomChild* Child, int Index);
+    void MoveChild(TPCCustomChild* child, int index);
 
-    void SetOnChange(TPCNotifyEvent Handler) { onChange_ = std::move(Handler); }
+    void SetOnChange(TPCNotifyEvent handler) { onChange_ = std::move(handler); }
 
 private:
     std::vector<TPCCustomChild*> children_;

@@ -10,17 +10,17 @@ namespace vistrel {
 
 namespace {
 
-constexpr int MinimumGrowthStep = 10;
+constexpr int kMinimumGrowthStep = 10;
 
 } // namespace
 
-TPCCustomQueue::TPCCustomQueue(int ItemSize, int GrowthStep, const TPCQueueItemType* ItemType)
-    : itemType_(ItemType) {
-    if (ItemSize <= 0) {
-        throw EQueueBadDataSize("Datasize = " + std::to_string(ItemSize));
+TPCCustomQueue::TPCCustomQueue(int itemSize, int growthStep, const TPCQueueItemType* itemType)
+    : itemType_(itemType) {
+    if (itemSize <= 0) {
+        throw EQueueBadDataSize("Datasize = " + std::to_string(itemSize));
     }
-    itemSize_ = ItemSize;
-    growthStep_ = std::max(GrowthStep, MinimumGrowthStep);
+    itemSize_ = itemSize;
+    growthStep_ = std::max(growthStep, kMinimumGrowthStep);
     length_ = (growthStep_ + 1) * itemSize_;
     buffer_.reset(new unsigned char[static_cast<std::size_t>(length_)]);
 }
@@ -64,17 +64,17 @@ void* TPCCustomQueue::Push() {
     return slot;
 }
 
-void TPCCustomQueue::Pop(void* Item) {
+void TPCCustomQueue::Pop(void* item) {
     if (IsEmpty()) {
         throw EQueueEmpty("Queue is empty");
     }
     unsigned char* slot = buffer_.get() + head_;
     if (itemType_ != nullptr) {
         // The item's references pass to the caller; the slot goes back to raw memory.
-        itemType_->MoveAssign(Item, slot);
+        itemType_->MoveAssign(item, slot);
         itemType_->Finalize(slot);
     } else {
-        std::memcpy(Item, slot, static_cast<std::size_t>(itemSize_));
+        std::memcpy(item, slot, static_cast<std::size_t>(itemSize_));
     }
     head_ += itemSize_;
     if (head_ == length_) {
@@ -87,21 +87,21 @@ void TPCCustomQueue::Pop(void* Item) {
     }
 }
 
-void TPCCustomQueue::MoveItems(unsigned char* Target, int To, int From, int Bytes) {
-    if (Bytes <= 0) {
+void TPCCustomQueue::MoveItems(unsigned char* target, int to, int from, int bytes) {
+    if (bytes <= 0) {
         return;
     }
     if (itemType_ == nullptr) {
-        std::memcpy(Target + To, buffer_.get() + From, static_cast<std::size_t>(Bytes));
+        std::memcpy(target + to, buffer_.get() + from, static_cast<std::size_t>(bytes));
         return;
     }
-    for (int offset = 0; offset < Bytes; offset += itemSize_) {
-        itemType_->Relocate(Target + To + offset, buffer_.get() + From + offset);
+    for (int offset = 0; offset < bytes; offset += itemSize_) {
+        itemType_->Relocate(target + to + offset, buffer_.get() + from + offset);
     }
 }
 
-void TPCCustomQueue::SetFreeSlots(int Count) {
-    const int target = std::max(Count, growthStep_);
+void TPCCustomQueue::SetFreeSlots(int count) {
+    const int target = std::max(count, growthStep_);
     const int free = FreeSlots();
     if (free == target) {
         return;

@@ -15,7 +15,7 @@ class TPCCustomQueue : public TPCObject {
 public:
     // Raises EQueueBadDataSize ("Datasize = %d") when ItemSize is not positive. A growth step below
     // 10 counts as 10. ItemType is needed for items with managed members; it must outlive the queue.
-    TPCCustomQueue(int ItemSize, int GrowthStep, const TPCQueueItemType* ItemType = nullptr);
+    TPCCustomQueue(int itemSize, int growthStep, const TPCQueueItemType* itemType = nullptr);
     ~TPCCustomQueue() override;
     TPCCustomQueue(const TPCCustomQueue&) = delete;
     TPCCustomQueue& operator=(const TPCCustomQueue&) = delete;
@@ -25,7 +25,7 @@ public:
     void* Push();
     // Moves the oldest item into Item, which must hold an item of the queue's type (its old content
     // is released). Raises EQueueEmpty ("Queue is empty") and changes nothing when empty.
-    void Pop(void* Item);
+    void Pop(void* item);
 
     int Count() const;
     int FreeSlots() const { return Capacity() - Count(); }
@@ -36,11 +36,11 @@ public:
 
     // Resizes the buffer so that exactly max(Count, growth step) slots are free; items keep their
     // order. When memory runs out the queue keeps its content and the error propagates.
-    void SetFreeSlots(int Count);
+    void SetFreeSlots(int count);
 
 private:
     // Moves Bytes worth of items from the old buffer at From to the new one at To.
-    void MoveItems(unsigned char* Target, int To, int From, int Bytes);
+    void MoveItems(unsigned char* target, int to, int from, int bytes);
 
     std::unique_ptr<unsigned char[]> buffer_;
     int length_ = 0;

@@ -20,8 +20,8 @@ void RaiseCalleeError() {
 
 } // namespace
 
-TPCCustomThreadPool::TPCCustomThreadPool(TPCComponent* Owner)
-    : TPCComponent(Owner), threads_(std::make_unique<std::vector<std::shared_ptr<TPCHostThread>>>()) {}
+TPCCustomThreadPool::TPCCustomThreadPool(TPCComponent* owner)
+    : TPCComponent(owner), threads_(std::make_unique<std::vector<std::shared_ptr<TPCHostThread>>>()) {}
 
 TPCCustomThreadPool::~TPCCustomThreadPool() {
     Destroying();
@@ -32,8 +32,8 @@ bool TPCCustomThreadPool::Available() const {
     return fanout_.load() - busy_.load() > 0;
 }
 
-void TPCCustomThreadPool::SetFanout(std::uint8_t Fanout) {
-    fanout_ = std::clamp<std::uint8_t>(Fanout, 1, 20);
+void TPCCustomThreadPool::SetFanout(std::uint8_t fanout) {
+    fanout_ = std::clamp<std::uint8_t>(fanout, 1, 20);
 }
 
 int TPCCustomThreadPool::ThreadCount() const {
@@ -41,9 +41,9 @@ int TPCCustomThreadPool::ThreadCount() const {
     return threads_ ? static_cast<int>(threads_->size()) : 0;
 }
 
-bool TPCCustomThreadPool::AcquireThread(std::shared_ptr<TPCHostThread>& HostThread,
-                                        const std::u16string& Name) {
-    HostThread.reset();
+bool TPCCustomThreadPool::AcquireThread(std::shared_ptr<TPCHostThread>& hostThread,
+                                        const std::u16string& name) {
+    hostThread.reset();
     if (!Available()) {
         return false;
     }
@@ -74,7 +74,7 @@ bool TPCCustomThreadPool::AcquireThread(std::shared_ptr<TPCHostThread>& HostThre
 
     for (const std::shared_ptr<TPCHostThread>& thread : threads) {
         if (thread->TryAcquire()) {
-            HostThread = thread;
+            hostThread = thread;
             return true;
         }
     }
@@ -83,8 +83,8 @@ bool TPCCustomThreadPool::AcquireThread(std::shared_ptr<TPCHostThread>& HostThre
         // always handed out.
         std::shared_ptr<TPCHostThread> thread = TPCHostThread::StartPoolThread(*this, true);
         threads.push_back(thread);
-        thread->SetName(Name);
-        HostThread = thread;
+        thread->SetName(name);
+        hostThread = thread;
         return true;
     }
     return false;
@@ -100,19 +100,19 @@ void TPCCustomThreadPool::ClearThreads() {
     }
 }
 
-void TPCCustomThreadPool::SetOnProlog(TPCThreadEvent Handler) {
+void TPCCustomThreadPool::SetOnProlog(TPCThreadEvent handler) {
     std::lock_guard lock(handlersMutex_);
-    onProlog_ = std::move(Handler);
+    onProlog_ = std::move(handler);
 }
 
-void TPCCustomThreadPool::SetOnEpilog(TPCThreadEvent Handler) {
+void TPCCustomThreadPool::SetOnEpilog(TPCThreadEvent handler) {
     std::lock_guard lock(handlersMutex_);
-    onEpilog_ = std::move(Handler);
+    onEpilog_ = std::move(handler);
 }
 
-void TPCCustomThreadPool::SetOnException(TPCThreadExceptionEvent Handler) {
+void TPCCustomThreadPool::SetOnException(TPCThreadExceptionEvent handler) {
     std::lock_guard lock(handlersMutex_);
-    onException_ = std::move(Handler);
+    onException_ = std::move(handler);
 }
 
 TPCThreadExceptionEvent TPCCustomThreadPool::OnException() const {
@@ -120,22 +120,22 @@ TPCThreadExceptionEvent TPCCustomThreadPool::OnException() const {
     return onException_;
 }
 
-void TPCCustomThreadPool::Notification(TPCComponent* Component, TPCOperation Operation) {
-    if (Operation == TPCOperation::Remove && Component != nullptr && Component == Owner()) {
+void TPCCustomThreadPool::Notification(TPCComponent* component, TPCOperation operation) {
+    if (operation == TPCOperation::Remove && component != nullptr && component == Owner()) {
         ClearThreads();
     }
-    TPCComponent::Notification(Component, Operation);
+    TPCComponent::Notification(component, operation);
 }
 
-void TPCCustomThreadPool::DispatchException(std::exception_ptr Error, const TPCExceptionHandler* Handler) {
+void TPCCustomThreadPool::DispatchException(std::exception_ptr thrown, const TPCExceptionHandler* handler) {
     bool handled = false;
     const TPCThreadExceptionEvent poolHandler = OnException();
     try {
-        std::rethrow_exception(Error);
+        std::rethrow_exception(thrown);
     } catch (const std::exception& error) {
         try {
-            if (Handler != nullptr && *Handler) {
-                Handler->Code(Handler->Object, error, handled);
+            if (handler != nullptr && *handler) {
+                handler->Code(handler->Object, error, handled);
             } else if (poolHandler) {
                 poolHandler(Owner(), error, handled);
             }
@@ -146,7 +146,7 @@ void TPCCustomThreadPool::DispatchException(std::exception_ptr Error, const TPCE
         // Not one of ours: nobody can handle it here.
     }
     if (!handled) {
-        PostException(std::move(Error));
+        PostException(std::move(thrown));
     }
 }
 
@@ -201,8 +201,8 @@ void TPCCustomThreadPool::Epilog() {
     }
 }
 
-void TPCCustomThreadPool::Execute(const std::shared_ptr<IPCExecuteProxy>& WorkItem) {
-    const TPCThreadExecuteEvent& execute = WorkItem->GetExecuteHandler();
+void TPCCustomThreadPool::Execute(const std::shared_ptr<IPCExecuteProxy>& workItem) {
+    const TPCThreadExecuteEvent& execute = workItem->GetExecuteHandler();
     if (!execute) {
         return;
     }
@@ -215,15 +215,15 @@ void TPCCustomThreadPool::Execute(const std::shared_ptr<IPCExecuteProxy>& WorkIt
             ~TBusy() { --Busy; }
         } busy{busy_};
         try {
-            execute(WorkItem->HostThread(), WorkItem);
-            if (const TPCCompleteEvent& complete = WorkItem->GetCompleteHandler()) {
-                complete(WorkItem->CallerThread());
+            execute(workItem->HostThread(), workItem);
+            if (const TPCCompleteEvent& complete = workItem->GetCompleteHandler()) {
+                complete(workItem->CallerThread());
             }
         } catch (const EPCThreadTerminated&) {
             throw;
         } catch (const std::exception&) {
             // A caller that may wait for the result learns that the work failed.
-            const std::shared_ptr<TPCHostThread> caller = WorkItem->CallerThread();
+            const std::shared_ptr<TPCHostThread> caller = workItem->CallerThread();
             if (caller && HasResultObject(TPCHostThread::Current())) {
                 caller->QueueCall(RaiseCalleeError);
             }
@@ -235,7 +235,7 @@ void TPCCustomThreadPool::Execute(const std::shared_ptr<IPCExecuteProxy>& WorkIt
         error = std::current_exception();
     }
     if (error) {
-        DispatchException(std::move(error), &WorkItem->GetExceptionHandler());
+        DispatchException(std::move(error), &workItem->GetExceptionHandler());
     }
 }
 

@@ -22,7 +22,7 @@ class TPCHostThread;
 // right error handler or, failing that, into an error shown on the main thread.
 class TPCCustomThreadPool : public TPCComponent, private IPCThreadGuest {
 public:
-    explicit TPCCustomThreadPool(TPCComponent* Owner = nullptr);
+    explicit TPCCustomThreadPool(TPCComponent* owner = nullptr);
     // Stops every thread first.
     ~TPCCustomThreadPool() override;
 
@@ -30,34 +30,34 @@ public:
     bool Available() const;
     // Finds or creates an idle pool thread and returns it with its lock held: the caller hands work
     // to it with Execute and then calls ReleaseLock. Name goes to a new thread, for debuggers.
-    bool AcquireThread(std::shared_ptr<TPCHostThread>& HostThread, const std::u16string& Name);
+    bool AcquireThread(std::shared_ptr<TPCHostThread>& hostThread, const std::u16string& name);
     // Stops and drops every thread; the pool lends no threads afterwards.
     void ClearThreads();
 
     std::uint8_t Fanout() const { return fanout_.load(); }
     // Kept within 1 ... 20; threads beyond it go at the next AcquireThread.
-    void SetFanout(std::uint8_t Fanout);
+    void SetFanout(std::uint8_t fanout);
     int Busy() const { return busy_.load(); }
     int ThreadCount() const;
 
     // Handlers run on pool threads, with the pool's owner as Sender.
-    void SetOnProlog(TPCThreadEvent Handler);
-    void SetOnEpilog(TPCThreadEvent Handler);
-    void SetOnException(TPCThreadExceptionEvent Handler);
+    void SetOnProlog(TPCThreadEvent handler);
+    void SetOnEpilog(TPCThreadEvent handler);
+    void SetOnException(TPCThreadExceptionEvent handler);
     TPCThreadExceptionEvent OnException() const;
 
     // Asks Handler (or, without one, the pool's OnException) to handle Error; if nobody sets
     // Handled, Error is raised again on the main thread and shown there. An error raised by a
     // handler itself is dropped.
-    void DispatchException(std::exception_ptr Error, const TPCExceptionHandler* Handler);
+    void DispatchException(std::exception_ptr thrown, const TPCExceptionHandler* handler);
 
 protected:
-    void Notification(TPCComponent* Component, TPCOperation Operation) override;
+    void Notification(TPCComponent* component, TPCOperation operation) override;
 
 private:
     bool Prolog() override;
     void Epilog() override;
-    void Execute(const std::shared_ptr<IPCExecuteProxy>& WorkItem) override;
+    void Execute(const std::shared_ptr<IPCExecuteProxy>& workItem) override;
 
     std::atomic<int> busy_{0};
     std::atomic<std::uint8_t> fanout_{1};

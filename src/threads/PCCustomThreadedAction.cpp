@@ -12,12 +12,12 @@
 
 namespace vistrel {
 
-TPCCustomThreadedAction::TPCCustomThreadedAction(TPCComponent* Owner)
-    : TPCCustomChild(Owner), notifier_(std::make_unique<TPCNotifierEx>()) {
+TPCCustomThreadedAction::TPCCustomThreadedAction(TPCComponent* owner)
+    : TPCCustomChild(owner), notifier_(std::make_unique<TPCNotifierEx>()) {
     notifier_->SetQueueStrategy(TPCNotifyQueueStrategy::qsWait);
-    notifier_->SetOnNotify([this](TPCObject* Sender, const std::shared_ptr<IPCNotifyParams>& Params) {
+    notifier_->SetOnNotify([this](TPCObject* sender, const std::shared_ptr<IPCNotifyParams>& params) {
         if (const TPCThreadNotifyEvent handler = OnNotify()) {
-            handler(Sender, Params);
+            handler(sender, params);
         }
     });
 }
@@ -48,7 +48,7 @@ bool TPCCustomThreadedAction::CanStart() const {
     return true;
 }
 
-std::shared_ptr<TPCHostThread> TPCCustomThreadedAction::ExecuteWith(const TPCValues& Values) {
+std::shared_ptr<TPCHostThread> TPCCustomThreadedAction::ExecuteWith(const TPCValues& values) {
     IPCThreadedActionList* list = List();
     if ((list != nullptr && !list->Enabled()) || !Enabled() || !CanStart()) {
         return nullptr;
@@ -79,11 +79,11 @@ std::shared_ptr<TPCHostThread> TPCCustomThreadedAction::ExecuteWith(const TPCVal
         return nullptr;
     }
     thread->Execute(
-        Values,
-        TPCExceptionHandler{this, [this](TPCObject* Sender, const std::exception& E,
-                                         bool& Handled) { ActionException(Sender, E, Handled); }},
-        [this](TPCObject*, const std::shared_ptr<IPCParams>& Params) { ActionExecute(Params); },
-        [this](const std::shared_ptr<TPCHostThread>& CallerThread) { ActionComplete(CallerThread); });
+        values,
+        TPCExceptionHandler{this, [this](TPCObject* sender, const std::exception& e,
+                                         bool& handled) { ActionException(sender, e, handled); }},
+        [this](TPCObject*, const std::shared_ptr<IPCParams>& params) { ActionExecute(params); },
+        [this](const std::shared_ptr<TPCHostThread>& callerThread) { ActionComplete(callerThread); });
     return thread;
 }
 
@@ -91,7 +91,7 @@ bool TPCCustomThreadedAction::BeforeExecute(const std::shared_ptr<TPCHostThread>
     return true;
 }
 
-void TPCCustomThreadedAction::ActionExecute(const std::shared_ptr<IPCParams>& Params) {
+void TPCCustomThreadedAction::ActionExecute(const std::shared_ptr<IPCParams>& params) {
     ++running_;
     struct TLeave {
         std::atomic<int>& Running;
@@ -103,11 +103,11 @@ void TPCCustomThreadedAction::ActionExecute(const std::shared_ptr<IPCParams>& Pa
         handler = onExecute_;
     }
     if (handler) {
-        handler(this, Params);
+        handler(this, params);
     }
 }
 
-void TPCCustomThreadedAction::ActionComplete(const std::shared_ptr<TPCHostThread>& CallerThread) {
+void TPCCustomThreadedAction::ActionComplete(const std::shared_ptr<TPCHostThread>& callerThread) {
     const std::shared_ptr<TPCHostThread> host = TPCHostThread::Current();
     struct TSignal {
         const std::shared_ptr<TPCHostThread>& Host;
@@ -117,7 +117,7 @@ void TPCCustomThreadedAction::ActionComplete(const std::shared_ptr<TPCHostThread
                 GetResultObject(Host)->Signal(Caller);
             }
         }
-    } signal{host, CallerThread};
+    } signal{host, callerThread};
     TPCThreadNotifyEvent handler;
     {
         std::lock_guard lock(handlersMutex_);
@@ -128,18 +128,18 @@ void TPCCustomThreadedAction::ActionComplete(const std::shared_ptr<TPCHostThread
     }
 }
 
-void TPCCustomThreadedAction::ActionException(TPCObject* Sender, const std::exception& E, bool& Handled) {
+void TPCCustomThreadedAction::ActionException(TPCObject* sender, const std::exception& e, bool& handled) {
     TPCThreadExceptionEvent handler;
     {
         std::lock_guard lock(handlersMutex_);
         handler = onException_;
     }
     if (handler) {
-        handler(Sender, E, Handled);
+        handler(sender, e, handled);
     }
-    if (!Handled) {
+    if (!handled) {
         if (IPCThreadedActionList* list = List()) {
-            Handled = list->HandleException(Sender, E);
+            handled = list->HandleException(sender, e);
         }
     }
 }
@@ -159,18 +159,18 @@ TPCCustomThreadPool* TPCCustomThreadedAction::ThreadPool() {
     return privatePool_.get();
 }
 
-void TPCCustomThreadedAction::SetCategory(const std::u16string& Category) {
-    if (SameText(Category, category_)) {
+void TPCCustomThreadedAction::SetCategory(const std::u16string& category) {
+    if (SameText(category, category_)) {
         return;
     }
     if (IPCThreadedActionList* list = List()) {
         // Raises for a category the list does not have, leaving everything as it was.
-        list->FindCategoryPool(Category);
+        list->FindCategoryPool(category);
         list->ReleaseIfUnused(this);
-        category_ = Category;
+        category_ = category;
         list->Changed();
     } else {
-        category_ = Category;
+        category_ = category;
     }
 }
 
@@ -178,18 +178,18 @@ bool TPCCustomThreadedAction::CategoryThreadPool() const {
     return categoryThreadPool_ && List() != nullptr;
 }
 
-void TPCCustomThreadedAction::SetCategoryThreadPool(bool Value) {
-    if (Value == categoryThreadPool_) {
+void TPCCustomThreadedAction::SetCategoryThreadPool(bool value) {
+    if (value == categoryThreadPool_) {
         return;
     }
-    categoryThreadPool_ = Value;
-    if (Value && List() != nullptr) {
+    categoryThreadPool_ = value;
+    if (value && List() != nullptr) {
         privatePool_.reset();
     }
 }
 
-void TPCCustomThreadedAction::SetEnabled(bool Value) {
-    enabled_ = Value;
+void TPCCustomThreadedAction::SetEnabled(bool value) {
+    enabled_ = value;
 }
 
 std::uint8_t TPCCustomThreadedAction::Fanout() const {
@@ -199,8 +199,8 @@ std::uint8_t TPCCustomThreadedAction::Fanout() const {
     return privatePool_->Fanout();
 }
 
-void TPCCustomThreadedAction::SetFanout(std::uint8_t Fanout) {
-    fanout_ = std::clamp<std::uint8_t>(Fanout, 1, 20);
+void TPCCustomThreadedAction::SetFanout(std::uint8_t fanout) {
+    fanout_ = std::clamp<std::uint8_t>(fanout, 1, 20);
     if (!CategoryThreadPool()) {
         ThreadPool()->SetFanout(fanout_);
     }
@@ -210,39 +210,39 @@ std::uint16_t TPCCustomThreadedAction::QueueDepth() const {
     return notifier_->QueueDepth();
 }
 
-void TPCCustomThreadedAction::SetQueueDepth(std::uint16_t Depth) {
-    notifier_->SetQueueDepth(Depth);
+void TPCCustomThreadedAction::SetQueueDepth(std::uint16_t depth) {
+    notifier_->SetQueueDepth(depth);
 }
 
 TPCNotifyQueueStrategy TPCCustomThreadedAction::QueueStrategy() const {
     return notifier_->QueueStrategy();
 }
 
-void TPCCustomThreadedAction::SetQueueStrategy(TPCNotifyQueueStrategy Strategy) {
-    notifier_->SetQueueStrategy(Strategy);
+void TPCCustomThreadedAction::SetQueueStrategy(TPCNotifyQueueStrategy strategy) {
+    notifier_->SetQueueStrategy(strategy);
 }
 
-void TPCCustomThreadedAction::SetOnExecute(TPCThreadExecuteEvent Handler) {
+void TPCCustomThreadedAction::SetOnExecute(TPCThreadExecuteEvent handler) {
     std::lock_guard lock(handlersMutex_);
-    onExecute_ = std::move(Handler);
+    onExecute_ = std::move(handler);
 }
 
-void TPCCustomThreadedAction::SetOnAfterExecute(TPCThreadNotifyEvent Handler) {
+void TPCCustomThreadedAction::SetOnAfterExecute(TPCThreadNotifyEvent handler) {
     std::lock_guard lock(handlersMutex_);
-    onAfterExecute_ = std::move(Handler);
+    onAfterExecute_ = std::move(handler);
 }
 
-void TPCCustomThreadedAction::SetOnException(TPCThreadExceptionEvent Handler) {
+void TPCCustomThreadedAction::SetOnException(TPCThreadExceptionEvent handler) {
     std::lock_guard lock(handlersMutex_);
-    onException_ = std::move(Handler);
+    onException_ = std::move(handler);
     if (privatePool_) {
         privatePool_->SetOnException(onException_);
     }
 }
 
-void TPCCustomThreadedAction::SetOnNotify(TPCThreadNotifyEvent Handler) {
+void TPCCustomThreadedAction::SetOnNotify(TPCThreadNotifyEvent handler) {
     std::lock_guard lock(handlersMutex_);
-    onNotify_ = std::move(Handler);
+    onNotify_ = std::move(handler);
 }
 
 TPCThreadNotifyEvent TPCCustomThreadedAction::OnNotify() const {
@@ -257,8 +257,8 @@ void TPCCustomThreadedAction::ShutDown() {
     pool.reset();
 }
 
-void TPCCustomThreadedAction::Notification(TPCComponent* Component, TPCOperation Operation) {
-    if (Operation == TPCOperation::Remove && Component != nullptr && Component == Owner()) {
+void TPCCustomThreadedAction::Notification(TPCComponent* component, TPCOperation operation) {
+    if (operation == TPCOperation::Remove && component != nullptr && component == Owner()) {
         if (IPCThreadedActionList* list = List()) {
             std::unique_lock lock(list->WriteLock());
             ShutDown();
@@ -266,7 +266,7 @@ void TPCCustomThreadedAction::Notification(TPCComponent* Component, TPCOperation
             ShutDown();
         }
     }
-    TPCCustomChild::Notification(Component, Operation);
+    TPCCustomChild::Notification(component, operation);
 }
 
 } // namespace vistrel

@@ -26,7 +26,7 @@ class TPCThreadPool;
 // destructor belong to the thread that owns the action (the main thread).
 class TPCCustomThreadedAction : public TPCCustomChild {
 public:
-    explicit TPCCustomThreadedAction(TPCComponent* Owner = nullptr);
+    explicit TPCCustomThreadedAction(TPCComponent* owner = nullptr);
     // Leaves its list and stops the pool's threads, waiting for work that is running to end. A
     // completion not yet delivered is dropped.
     ~TPCCustomThreadedAction() override;
@@ -34,40 +34,40 @@ public:
     std::shared_ptr<TPCHostThread> Execute();
     // The thread that took the work, or null when the action did not start: list or action
     // disabled, no OnExecute, Fanout items running already, or no idle thread. Nothing is queued.
-    std::shared_ptr<TPCHostThread> ExecuteWith(const TPCValues& Values);
+    std::shared_ptr<TPCHostThread> ExecuteWith(const TPCValues& values);
     bool CanStart() const;
 
     // The pool the action uses; the private pool is created on first need.
     TPCCustomThreadPool* ThreadPool();
 
     const std::u16string& Category() const { return category_; }
-    void SetCategory(const std::u16string& Category);
+    void SetCategory(const std::u16string& category);
     // False when the action has no list.
     bool CategoryThreadPool() const;
-    void SetCategoryThreadPool(bool Value);
+    void SetCategoryThreadPool(bool value);
     bool Enabled() const { return enabled_.load(); }
-    virtual void SetEnabled(bool Value);
+    virtual void SetEnabled(bool value);
     std::uint8_t Fanout() const;
     // Kept within 1 ... 20.
-    void SetFanout(std::uint8_t Fanout);
+    void SetFanout(std::uint8_t fanout);
     std::uint16_t QueueDepth() const;
-    void SetQueueDepth(std::uint16_t Depth);
+    void SetQueueDepth(std::uint16_t depth);
     TPCNotifyQueueStrategy QueueStrategy() const;
-    void SetQueueStrategy(TPCNotifyQueueStrategy Strategy);
+    void SetQueueStrategy(TPCNotifyQueueStrategy strategy);
     // Items of this action running now.
     int Running() const { return running_.load(); }
 
-    void SetOnExecute(TPCThreadExecuteEvent Handler);
-    void SetOnAfterExecute(TPCThreadNotifyEvent Handler);
-    void SetOnException(TPCThreadExceptionEvent Handler);
+    void SetOnExecute(TPCThreadExecuteEvent handler);
+    void SetOnAfterExecute(TPCThreadNotifyEvent handler);
+    void SetOnException(TPCThreadExceptionEvent handler);
     // Kept and forwarded from the notifier; no operation fires it.
-    void SetOnNotify(TPCThreadNotifyEvent Handler);
+    void SetOnNotify(TPCThreadNotifyEvent handler);
     TPCThreadNotifyEvent OnNotify() const;
 
 protected:
     // Called with the acquired thread before the hand-over; false gives the thread back unused.
-    virtual bool BeforeExecute(const std::shared_ptr<TPCHostThread>& HostThread);
-    void Notification(TPCComponent* Component, TPCOperation Operation) override;
+    virtual bool BeforeExecute(const std::shared_ptr<TPCHostThread>& hostThread);
+    void Notification(TPCComponent* component, TPCOperation operation) override;
     // Disables the action and stops and frees its private pool.
     void ShutDown();
     // The list the action belongs to, if its parent is one.
@@ -77,9 +77,9 @@ private:
     // Shuts its actions down when its owner goes.
     friend class TPCCustomThreadedActionList;
 
-    void ActionExecute(const std::shared_ptr<IPCParams>& Params);
-    void ActionComplete(const std::shared_ptr<TPCHostThread>& CallerThread);
-    void ActionException(TPCObject* Sender, const std::exception& E, bool& Handled);
+    void ActionExecute(const std::shared_ptr<IPCParams>& params);
+    void ActionComplete(const std::shared_ptr<TPCHostThread>& callerThread);
+    void ActionException(TPCObject* sender, const std::exception& e, bool& handled);
 
     std::u16string category_;
     bool categoryThreadPool_ = false;

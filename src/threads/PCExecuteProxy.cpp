@@ -4,12 +4,12 @@
 
 namespace vistrel {
 
-TPCExecuteProxy::TPCExecuteProxy(const TPCValues& Args, TPCHostThread* HostThread,
-                                 std::shared_ptr<TPCHostThread> CallerThread,
-                                 TPCExceptionHandler ExceptionHandler, TPCThreadExecuteEvent ExecuteHandler,
-                                 TPCCompleteEvent CompleteHandler)
-    : TPCParams(Args), hostThread_(HostThread), callerThread_(std::move(CallerThread)),
-      completeHandler_(std::move(CompleteHandler)), executeHandler_(std::move(ExecuteHandler)),
-      exceptionHandler_(std::move(ExceptionHandler)) {}
+TPCExecuteProxy::TPCExecuteProxy(const TPCValues& args, TPCHostThread* hostThread,
+                                 std::shared_ptr<TPCHostThread> callerThread,
+                                 TPCExceptionHandler exceptionHandler, TPCThreadExecuteEvent executeHandler,
+                                 TPCCompleteEvent completeHandler)
+    : TPCParams(args), hostThread_(hostThread), callerThread_(std::move(callerThread)),
+      completeHandler_(std::move(completeHandler)), executeHandler_(std::move(executeHandler)),
+      exceptionHandler_(std::move(exceptionHandler)) {}
 
 } // namespace vistrel

@@ -7,9 +7,9 @@ namespace vistrel {
 
 class TPCExecuteProxy : public TPCParams, public virtual IPCExecuteProxy {
 public:
-    TPCExecuteProxy(const TPCValues& Args, TPCHostThread* HostThread,
-                    std::shared_ptr<TPCHostThread> CallerThread, TPCExceptionHandler ExceptionHandler,
-                    TPCThreadExecuteEvent ExecuteHandler, TPCCompleteEvent CompleteHandler);
+    TPCExecuteProxy(const TPCValues& args, TPCHostThread* hostThread,
+                    std::shared_ptr<TPCHostThread> callerThread, TPCExceptionHandler exceptionHandler,
+                    TPCThreadExecuteEvent executeHandler, TPCCompleteEvent completeHandler);
 
     TPCHostThread* HostThread() const override { return hostThread_; }
     std::shared_ptr<TPCHostThread> CallerThread() const override { return callerThread_; }

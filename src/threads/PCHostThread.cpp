@@ -36,12 +36,12 @@ void RaiseTerminated() {
 
 } // namespace
 
-TPCHostThread::TPCHostThread(TConstructionKey, IPCThreadGuest* Guest, bool IsMainThread)
-    : guest_(Guest), isMainThread_(IsMainThread) {}
+TPCHostThread::TPCHostThread(TConstructionKey, IPCThreadGuest* guest, bool isMainThread)
+    : guest_(guest), isMainThread_(isMainThread) {}
 
-std::shared_ptr<TPCHostThread> TPCHostThread::StartPoolThread(IPCThreadGuest& Guest, bool AcquireForCaller) {
-    auto host = std::make_shared<TPCHostThread>(TConstructionKey{}, &Guest, false);
-    if (AcquireForCaller) {
+std::shared_ptr<TPCHostThread> TPCHostThread::StartPoolThread(IPCThreadGuest& guest, bool acquireForCaller) {
+    auto host = std::make_shared<TPCHostThread>(TConstructionKey{}, &guest, false);
+    if (acquireForCaller) {
         host->lock_.Enter();
     }
     try {
@@ -49,7 +49,7 @@ std::shared_ptr<TPCHostThread> TPCHostThread::StartPoolThread(IPCThreadGuest& Gu
         // abandoned never touches freed memory.
         host->thread_ = std::thread(&TPCHostThread::Run, host.get(), host);
     } catch (...) {
-        if (AcquireForCaller) {
+        if (acquireForCaller) {
             host->lock_.Leave();
         }
         throw;
@@ -58,8 +58,8 @@ std::shared_ptr<TPCHostThread> TPCHostThread::StartPoolThread(IPCThreadGuest& Gu
     return host;
 }
 
-std::shared_ptr<TPCHostThread> TPCHostThread::AdoptCurrentThread(bool IsMainThread) {
-    auto host = std::make_shared<TPCHostThread>(TConstructionKey{}, nullptr, IsMainThread);
+std::shared_ptr<TPCHostThread> TPCHostThread::AdoptCurrentThread(bool isMainThread) {
+    auto host = std::make_shared<TPCHostThread>(TConstructionKey{}, nullptr, isMainThread);
     host->threadId_ = std::this_thread::get_id();
     CurrentHostSlot.Host = host;
     CurrentHostSlot.Adopted = true;
@@ -91,23 +91,23 @@ std::u16string TPCHostThread::Name() const {
     return name_;
 }
 
-void TPCHostThread::SetName(const std::u16string& Name) {
+void TPCHostThread::SetName(const std::u16string& name) {
     std::lock_guard lock(nameMutex_);
-    name_ = Name;
+    name_ = name;
 }
 
-void TPCHostThread::ChangeState(std::uint8_t Set, std::uint8_t Clear) {
+void TPCHostThread::ChangeState(std::uint8_t set, std::uint8_t clear) {
     {
         std::lock_guard lock(wakeMutex_);
-        state_ = static_cast<std::uint8_t>((state_.load() | Set) & ~Clear);
+        state_ = static_cast<std::uint8_t>((state_.load() | set) & ~clear);
     }
     wake_.notify_all();
 }
 
-void TPCHostThread::SetStateExactly(std::uint8_t State) {
+void TPCHostThread::SetStateExactly(std::uint8_t state) {
     {
         std::lock_guard lock(wakeMutex_);
-        state_ = State;
+        state_ = state;
     }
     wake_.notify_all();
 }
@@ -127,15 +127,15 @@ void TPCHostThread::ReleaseLock() {
     lock_.Leave();
 }
 
-void TPCHostThread::Execute(const TPCValues& Args, TPCExceptionHandler ExceptionHandler,
-                            TPCThreadExecuteEvent ExecuteHandler, TPCCompleteEvent CompleteHandler) {
+void TPCHostThread::Execute(const TPCValues& args, TPCExceptionHandler exceptionHandler,
+                            TPCThreadExecuteEvent executeHandler, TPCCompleteEvent completeHandler) {
     if (!TryAcquire()) {
         throw EPCThreadBusy("Execute: Thread busy");
     }
     try {
         workItem_ =
-            std::make_shared<TPCExecuteProxy>(Args, this, CurrentHostThread(), std::move(ExceptionHandler),
-                                              std::move(ExecuteHandler), std::move(CompleteHandler));
+            std::make_shared<TPCExecuteProxy>(args, this, CurrentHostThread(), std::move(exceptionHandler),
+                                              std::move(executeHandler), std::move(completeHandler));
         {
             std::unique_lock lock(wakeMutex_);
             wake_.wait(lock, [&] { return loopStarted_.load(); });
@@ -151,10 +151,10 @@ void TPCHostThread::Execute(const TPCValues& Args, TPCExceptionHandler Exception
     lock_.Leave();
 }
 
-void TPCHostThread::QueueCall(std::function<void()> Call) {
+void TPCHostThread::QueueCall(std::function<void()> call) {
     {
         std::lock_guard lock(wakeMutex_);
-        calls_.push_back(std::move(Call));
+        calls_.push_back(std::move(call));
     }
     wake_.notify_all();
     if (isMainThread_) {
@@ -164,11 +164,11 @@ void TPCHostThread::QueueCall(std::function<void()> Call) {
     }
 }
 
-void TPCHostThread::SetPendingCall(std::shared_ptr<IPCAPCHandler> Handler) {
+void TPCHostThread::SetPendingCall(std::shared_ptr<IPCAPCHandler> handler) {
     if (pendingCall_) {
         throw EPCThreadUnhandledAPC("Previous APC not handled");
     }
-    pendingCall_ = std::move(Handler);
+    pendingCall_ = std::move(handler);
 }
 
 bool TPCHostThread::RunPendingCall() {
@@ -202,9 +202,9 @@ bool TPCHostThread::HasQueuedCalls() const {
     return !calls_.empty();
 }
 
-bool TPCHostThread::WaitForCalls(std::int64_t Milliseconds) {
+bool TPCHostThread::WaitForCalls(std::int64_t milliseconds) {
     std::unique_lock lock(wakeMutex_);
-    wake_.wait_for(lock, std::chrono::milliseconds(Milliseconds),
+    wake_.wait_for(lock, std::chrono::milliseconds(milliseconds),
                    [&] { return !calls_.empty() || interrupted_.load(); });
     interrupted_ = false;
     return !calls_.empty();
@@ -218,10 +218,10 @@ void TPCHostThread::Interrupt() {
     wake_.notify_all();
 }
 
-bool TPCHostThread::WaitUntil(const std::function<bool()>& Condition, std::int64_t Milliseconds) {
+bool TPCHostThread::WaitUntil(const std::function<bool()>& condition, std::int64_t milliseconds) {
     std::unique_lock lock(wakeMutex_);
-    const bool done = wake_.wait_for(lock, std::chrono::milliseconds(Milliseconds),
-                                     [&] { return Condition() || terminate_.load(); });
+    const bool done = wake_.wait_for(lock, std::chrono::milliseconds(milliseconds),
+                                     [&] { return condition() || terminate_.load(); });
     interrupted_ = false;
     return done;
 }
@@ -266,7 +266,7 @@ void TPCHostThread::HardKill() {
     }
 }
 
-void TPCHostThread::Run(std::shared_ptr<TPCHostThread> Self) {
+void TPCHostThread::Run(std::shared_ptr<TPCHostThread> self) {
     {
         std::lock_guard lock(wakeMutex_);
         state_ = static_cast<std::uint8_t>(state_.load() | Started);
@@ -275,7 +275,7 @@ void TPCHostThread::Run(std::shared_ptr<TPCHostThread> Self) {
     wake_.notify_all();
     lock_.Enter();
     ownLock_ = true;
-    CurrentHostSlot.Host = Self;
+    CurrentHostSlot.Host = self;
     CurrentHostSlot.Adopted = false;
     try {
         RunLoop();

@@ -41,14 +41,14 @@ public:
 
     // Starts a pool thread for Guest, which must outlive it. With AcquireForCaller the new thread's
     // lock is taken for the caller before the thread runs, as if by a successful TryAcquire.
-    static std::shared_ptr<TPCHostThread> StartPoolThread(IPCThreadGuest& Guest,
-                                                          bool AcquireForCaller = false);
+    static std::shared_ptr<TPCHostThread> StartPoolThread(IPCThreadGuest& guest,
+                                                          bool acquireForCaller = false);
     // Adopts the calling thread and makes it the thread's current host thread.
-    static std::shared_ptr<TPCHostThread> AdoptCurrentThread(bool IsMainThread);
+    static std::shared_ptr<TPCHostThread> AdoptCurrentThread(bool isMainThread);
     // The calling thread's host thread; null when it has none yet.
     static std::shared_ptr<TPCHostThread> Current();
 
-    TPCHostThread(TConstructionKey, IPCThreadGuest* Guest, bool IsMainThread);
+    TPCHostThread(TConstructionKey, IPCThreadGuest* guest, bool isMainThread);
     // A pool thread is stopped first.
     ~TPCHostThread() override;
     TPCHostThread(const TPCHostThread&) = delete;
@@ -63,14 +63,14 @@ public:
     // Hands one work item to this pool thread; normally called while holding the lock from
     // TryAcquire. Raises EPCThreadBusy ("Execute: Thread busy") when the thread cannot take it.
     // Leaves the lock once in every case.
-    void Execute(const TPCValues& Args, TPCExceptionHandler ExceptionHandler,
-                 TPCThreadExecuteEvent ExecuteHandler, TPCCompleteEvent CompleteHandler);
+    void Execute(const TPCValues& args, TPCExceptionHandler exceptionHandler,
+                 TPCThreadExecuteEvent executeHandler, TPCCompleteEvent completeHandler);
 
     // Queues an asynchronous call to the thread.
-    void QueueCall(std::function<void()> Call);
+    void QueueCall(std::function<void()> call);
     // Runs on the thread itself, from an asynchronous call: leaves Handler for AlertableWait. Raises
     // EPCThreadUnhandledAPC ("Previous APC not handled") when one is pending already.
-    void SetPendingCall(std::shared_ptr<IPCAPCHandler> Handler);
+    void SetPendingCall(std::shared_ptr<IPCAPCHandler> handler);
     // Runs and clears the pending handler; raises EPCThread ("Unexpected APC") when there is none.
     bool RunPendingCall();
 
@@ -88,32 +88,32 @@ public:
     bool TerminateRequested() const { return terminate_.load(); }
     // Shown to debuggers; kept only.
     std::u16string Name() const;
-    void SetName(const std::u16string& Name);
+    void SetName(const std::u16string& name);
 
     // For the thread's own waits: runs every queued asynchronous call in order; an error raised by
     // one leaves the rest queued. True when any ran.
     bool RunQueuedCalls();
     bool HasQueuedCalls() const;
     // Waits up to Milliseconds until a call is queued (true) or Interrupt is called.
-    bool WaitForCalls(std::int64_t Milliseconds);
+    bool WaitForCalls(std::int64_t milliseconds);
     // Wakes a WaitForCalls or WaitUntil in progress; for events that are not asynchronous calls.
     void Interrupt();
     // Waits until Condition holds or the thread is asked to terminate (true), or until Milliseconds
     // have passed (false). Condition is tested under the thread's wake lock; whoever changes what it
     // tests calls Interrupt afterwards.
-    bool WaitUntil(const std::function<bool()>& Condition, std::int64_t Milliseconds);
+    bool WaitUntil(const std::function<bool()>& condition, std::int64_t milliseconds);
 
     // The result object of the running work item; guarded by the library's result lock.
     std::shared_ptr<IPCResultParams>& ResultField() { return result_; }
 
 private:
-    void Run(std::shared_ptr<TPCHostThread> Self);
+    void Run(std::shared_ptr<TPCHostThread> self);
     void RunLoop();
     void EndLoop();
     void RunWorkItem();
     void IdleWait();
-    void ChangeState(std::uint8_t Set, std::uint8_t Clear);
-    void SetStateExactly(std::uint8_t State);
+    void ChangeState(std::uint8_t set, std::uint8_t clear);
+    void SetStateExactly(std::uint8_t state);
     // Detaches and abandons the thread: it can no longer be waited for. It is told to end, and it
     // calls nothing of its guest any more, but work it is running goes on to its end.
     void HardKill();

@@ -11,46 +11,46 @@ TPCIndexedObjectList::~TPCIndexedObjectList() {
     Clear();
 }
 
-int TPCIndexedObjectList::IndexOf(const void* Key) const {
+int TPCIndexedObjectList::IndexOf(const void* key) const {
     for (std::size_t i = 0; i < keys_.size(); ++i) {
-        if (keys_[i] == Key) {
+        if (keys_[i] == key) {
             return static_cast<int>(i);
         }
     }
     return -1;
 }
 
-std::unique_ptr<TPCObject> TPCIndexedObjectList::Put(const void* Key, std::unique_ptr<TPCObject> Value) {
-    const int index = IndexOf(Key);
+std::unique_ptr<TPCObject> TPCIndexedObjectList::Put(const void* key, std::unique_ptr<TPCObject> value) {
+    const int index = IndexOf(key);
     if (index >= 0) {
-        std::swap(values_[static_cast<std::size_t>(index)], Value);
-        return Value;
+        std::swap(values_[static_cast<std::size_t>(index)], value);
+        return value;
     }
     keys_.reserve(keys_.size() + 1);
     values_.reserve(values_.size() + 1);
-    keys_.push_back(Key);
-    values_.push_back(std::move(Value));
+    keys_.push_back(key);
+    values_.push_back(std::move(value));
     return nullptr;
 }
 
-TPCObject* TPCIndexedObjectList::Find(const void* Key) const {
-    const int index = IndexOf(Key);
+TPCObject* TPCIndexedObjectList::Find(const void* key) const {
+    const int index = IndexOf(key);
     return index >= 0 ? values_[static_cast<std::size_t>(index)].get() : nullptr;
 }
 
-std::unique_ptr<TPCObject> TPCIndexedObjectList::Extract(const void* Key) {
-    const int index = IndexOf(Key);
+std::unique_ptr<TPCObject> TPCIndexedObjectList::Extract(const void* key) {
+    const int index = IndexOf(key);
     return index >= 0 ? ExtractAt(index) : nullptr;
 }
 
-std::unique_ptr<TPCObject> TPCIndexedObjectList::ExtractAt(int Index) {
-    if (Index < 0 || Index >= Count()) {
-        throw Exception("List index out of bounds (" + std::to_string(Index) + ")");
+std::unique_ptr<TPCObject> TPCIndexedObjectList::ExtractAt(int index) {
+    if (index < 0 || index >= Count()) {
+        throw Exception("List index out of bounds (" + std::to_string(index) + ")");
     }
-    const auto position = static_cast<std::size_t>(Index);
+    const auto position = static_cast<std::size_t>(index);
     std::unique_ptr<TPCObject> value = std::move(values_[position]);
-    keys_.erase(keys_.begin() + Index);
-    values_.erase(values_.begin() + Index);
+    keys_.erase(keys_.begin() + index);
+    values_.erase(values_.begin() + index);
     return value;
 }
 

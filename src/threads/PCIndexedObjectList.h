@@ -18,18 +18,18 @@ public:
     TPCIndexedObjectList& operator=(const TPCIndexedObjectList&) = delete;
 
     // Replaces the value of Key when present and returns the old one; otherwise appends the pair.
-    std::unique_ptr<TPCObject> Put(const void* Key, std::unique_ptr<TPCObject> Value);
-    TPCObject* Find(const void* Key) const;
+    std::unique_ptr<TPCObject> Put(const void* key, std::unique_ptr<TPCObject> value);
+    TPCObject* Find(const void* key) const;
     // Removes the pair of Key and returns its value; null when Key is absent.
-    std::unique_ptr<TPCObject> Extract(const void* Key);
+    std::unique_ptr<TPCObject> Extract(const void* key);
     // Removes pair Index; raises Exception when Index is outside the list.
-    std::unique_ptr<TPCObject> ExtractAt(int Index);
+    std::unique_ptr<TPCObject> ExtractAt(int index);
     // Frees every value, first pair first.
     void Clear();
     int Count() const { return static_cast<int>(keys_.size()); }
 
 private:
-    int IndexOf(const void* Key) const;
+    int IndexOf(const void* key) const;
 
     std::vector<const void*> keys_;
     std::vector<std::unique_ptr<TPCObject>> values_;

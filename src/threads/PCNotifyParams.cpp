@@ -2,8 +2,8 @@
 
 namespace vistrel {
 
-TPCNotifyParams::TPCNotifyParams(const std::u16string& Name, const TPCValues& Values) : TPCParams(Values) {
-    name_ = Name;
+TPCNotifyParams::TPCNotifyParams(const std::u16string& name, const TPCValues& values) : TPCParams(values) {
+    name_ = name;
 }
 
 std::u16string TPCNotifyParams::Name() const {

@@ -4,8 +4,8 @@
 
 namespace vistrel {
 
-TPCNotifyProxy::TPCNotifyProxy(const std::u16string& Name, const TPCValues& Values)
-    : TPCNotifyParams(Name, Values) {}
+TPCNotifyProxy::TPCNotifyProxy(const std::u16string& name, const TPCValues& values)
+    : TPCNotifyParams(name, values) {}
 
 TPCThreadNotifyEvent TPCNotifyProxy::GetNotifyEvent() const {
     std::lock_guard lock(mutex_);
@@ -17,14 +17,14 @@ TNotificationItemQueue* TPCNotifyProxy::GetQueue() const {
     return queue_;
 }
 
-void TPCNotifyProxy::SetNotifyEvent(TPCThreadNotifyEvent Event) {
+void TPCNotifyProxy::SetNotifyEvent(TPCThreadNotifyEvent event) {
     std::lock_guard lock(mutex_);
-    event_ = std::move(Event);
+    event_ = std::move(event);
 }
 
-void TPCNotifyProxy::SetQueue(TNotificationItemQueue* Queue) {
+void TPCNotifyProxy::SetQueue(TNotificationItemQueue* queue) {
     std::lock_guard lock(mutex_);
-    queue_ = Queue;
+    queue_ = queue;
 }
 
 } // namespace vistrel

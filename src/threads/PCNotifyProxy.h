@@ -9,12 +9,12 @@ namespace vistrel {
 
 class TPCNotifyProxy : public TPCNotifyParams, public virtual IPCNotifyProxy {
 public:
-    TPCNotifyProxy(const std::u16string& Name, const TPCValues& Values);
+    TPCNotifyProxy(const std::u16string& name, const TPCValues& values);
 
     TPCThreadNotifyEvent GetNotifyEvent() const override;
     TNotificationItemQueue* GetQueue() const override;
-    void SetNotifyEvent(TPCThreadNotifyEvent Event) override;
-    void SetQueue(TNotificationItemQueue* Queue) override;
+    void SetNotifyEvent(TPCThreadNotifyEvent event) override;
+    void SetQueue(TNotificationItemQueue* queue) override;
 
 private:
     mutable std::mutex mutex_;

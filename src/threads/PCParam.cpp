@@ -5,15 +5,15 @@
 
 namespace vistrel {
 
-TPCParam::TPCParam(const TPCParams& Owner) : owner_(Owner) {}
+TPCParam::TPCParam(const TPCParams& owner) : owner_(owner) {}
 
 TPCValueKind TPCParam::Kind() const {
     return owner_.Value(index_).Kind();
 }
 
-const TPCValue& TPCParam::Checked(TPCValueKind Kind) const {
+const TPCValue& TPCParam::Checked(TPCValueKind kind) const {
     const TPCValue& value = owner_.Value(index_);
-    if (value.Kind() != Kind) {
+    if (value.Kind() != kind) {
         throw EParamTypeMismatch("Type mismatch in Params");
     }
     return value;

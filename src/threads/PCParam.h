@@ -17,7 +17,7 @@ class TPCParams;
 // differs.
 class TPCParam {
 public:
-    explicit TPCParam(const TPCParams& Owner);
+    explicit TPCParam(const TPCParams& owner);
 
     int Index() const { return index_; }
     TPCValueKind Kind() const;
@@ -46,7 +46,7 @@ private:
     // The current value when it has the given kind; the list is consulted anew on every read, so
     // an accessor left over from before a change of the list fails cleanly instead of reading
     // freed memory.
-    const TPCValue& Checked(TPCValueKind Kind) const;
+    const TPCValue& Checked(TPCValueKind kind) const;
 
     const TPCParams& owner_;
     int index_ = 0;

@@ -12,19 +12,19 @@ namespace {
 
 } // namespace
 
-TPCParams::TPCParams(const TPCValues& Values) {
-    SetParams(Values);
+TPCParams::TPCParams(const TPCValues& values) {
+    SetParams(values);
 }
 
 TPCParams::~TPCParams() = default;
 
-void TPCParams::GetParams(int StartIndex, std::vector<const TPCValue*>& Values) const {
-    Values.clear();
-    if (StartIndex < 0) {
-        StartIndex = 0;
+void TPCParams::GetParams(int startIndex, std::vector<const TPCValue*>& values) const {
+    values.clear();
+    if (startIndex < 0) {
+        startIndex = 0;
     }
-    for (int i = StartIndex; i < Count(); ++i) {
-        Values.push_back(&values_[static_cast<std::size_t>(i)]);
+    for (int i = startIndex; i < Count(); ++i) {
+        values.push_back(&values_[static_cast<std::size_t>(i)]);
     }
 }
 
@@ -32,9 +32,9 @@ void TPCParams::Clear() {
     values_.clear();
 }
 
-void TPCParams::SetParams(const TPCValues& Values) {
+void TPCParams::SetParams(const TPCValues& values) {
     // Copy first, so a failing copy leaves the old content in place.
-    TPCValues copy(Values);
+    TPCValues copy(values);
     values_.swap(copy);
 }
 
@@ -42,22 +42,22 @@ int TPCParams::Count() const {
     return static_cast<int>(values_.size());
 }
 
-TPCParam& TPCParams::Param(int Index) {
-    if (Index < 0 || Index >= Count()) {
+TPCParam& TPCParams::Param(int index) {
+    if (index < 0 || index >= Count()) {
         RaiseBoundsExceeded();
     }
     if (!param_) {
         param_ = std::make_unique<TPCParam>(*this);
     }
-    param_->index_ = Index;
+    param_->index_ = index;
     return *param_;
 }
 
-const TPCValue& TPCParams::Value(int Index) const {
-    if (Index < 0 || Index >= Count()) {
+const TPCValue& TPCParams::Value(int index) const {
+    if (index < 0 || index >= Count()) {
         RaiseBoundsExceeded();
     }
-    return values_[static_cast<std::size_t>(Index)];
+    return values_[static_cast<std::size_t>(index)];
 }
 
 } // namespace vistrel

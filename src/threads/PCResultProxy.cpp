@@ -12,7 +12,7 @@ bool TPCResultProxy::Done() const {
     return done_;
 }
 
-void TPCResultProxy::WaitFor(std::int64_t Milliseconds) {
+void TPCResultProxy::WaitFor(std::int64_t milliseconds) {
     {
         std::lock_guard lock(ResultLock());
         if (done_) {
@@ -24,41 +24,41 @@ void TPCResultProxy::WaitFor(std::int64_t Milliseconds) {
         std::atomic<int>& Waiters;
         ~TLeave() { --Waiters; }
     } leave{waiters_};
-    AlertableWait(Milliseconds);
+    AlertableWait(milliseconds);
 }
 
-void TPCResultProxy::Signal(const std::shared_ptr<TPCHostThread>& CallerThread) {
+void TPCResultProxy::Signal(const std::shared_ptr<TPCHostThread>& callerThread) {
     std::lock_guard lock(ResultLock());
     done_ = true;
-    if (waiters_ > 0 && CallerThread) {
+    if (waiters_ > 0 && callerThread) {
         // Runs on the waiting thread inside its AlertableWait, whose pending handler then ends it.
-        CallerThread->QueueCall(
+        callerThread->QueueCall(
             [handler = SignalHandler()] { TPCHostThread::Current()->SetPendingCall(handler); });
     }
 }
 
-std::shared_ptr<IPCResultParams> GetResultObject(const std::shared_ptr<TPCHostThread>& HostThread) {
-    if (!HostThread) {
+std::shared_ptr<IPCResultParams> GetResultObject(const std::shared_ptr<TPCHostThread>& hostThread) {
+    if (!hostThread) {
         return nullptr;
     }
     std::lock_guard lock(ResultLock());
-    std::shared_ptr<IPCResultParams>& result = HostThread->ResultField();
+    std::shared_ptr<IPCResultParams>& result = hostThread->ResultField();
     if (!result) {
         result = std::make_shared<TPCResultProxy>();
     }
     return result;
 }
 
-bool HasResultObject(const std::shared_ptr<TPCHostThread>& HostThread) {
-    if (!HostThread) {
+bool HasResultObject(const std::shared_ptr<TPCHostThread>& hostThread) {
+    if (!hostThread) {
         return false;
     }
     std::lock_guard lock(ResultLock());
-    return HostThread->ResultField() != nullptr;
+    return hostThread->ResultField() != nullptr;
 }
 
-void SetResultParams(const TPCValues& Values) {
-    GetResultObject(CurrentHostThread())->SetParams(Values);
+void SetResultParams(const TPCValues& values) {
+    GetResultObject(CurrentHostThread())->SetParams(values);
 }
 
 } // namespace vistrel

@@ -17,8 +17,8 @@ class TPCResultProxy : public TPCNotifyProxy, public virtual IPCResultParams {
 public:
     TPCResultProxy();
 
-    void WaitFor(std::int64_t Milliseconds) override;
-    void Signal(const std::shared_ptr<TPCHostThread>& CallerThread) override;
+    void WaitFor(std::int64_t milliseconds) override;
+    void Signal(const std::shared_ptr<TPCHostThread>& callerThread) override;
 
     bool Done() const;
     int Waiters() const { return waiters_.load(); }
@@ -30,12 +30,12 @@ private:
 
 // The result object of the work item running on HostThread, created on first request; null when
 // HostThread is null.
-std::shared_ptr<IPCResultParams> GetResultObject(const std::shared_ptr<TPCHostThread>& HostThread);
+std::shared_ptr<IPCResultParams> GetResultObject(const std::shared_ptr<TPCHostThread>& hostThread);
 
 // Whether the work item running on HostThread has asked for its result object.
-bool HasResultObject(const std::shared_ptr<TPCHostThread>& HostThread);
+bool HasResultObject(const std::shared_ptr<TPCHostThread>& hostThread);
 
 // Called from inside background work: hands Values to the completion handler as its parameters.
-void SetResultParams(const TPCValues& Values);
+void SetResultParams(const TPCValues& values);
 
 } // namespace vistrel

@@ -8,15 +8,15 @@ namespace {
 
 constexpr char32_t ReplacementCharacter = 0xFFFD;
 
-bool IsContinuation(unsigned char Byte) {
-    return (Byte & 0xC0) == 0x80;
+bool IsContinuation(unsigned char byte) {
+    return (byte & 0xC0) == 0x80;
 }
 
 // Decodes one code point at Text[Index]; advances Index past it, or by one byte when malformed.
-char32_t DecodeUtf8(std::string_view Text, std::size_t& Index) {
-    const auto lead = static_cast<unsigned char>(Text[Index]);
+char32_t DecodeUtf8(std::string_view text, std::size_t& index) {
+    const auto lead = static_cast<unsigned char>(text[index]);
     if (lead < 0x80) {
-        ++Index;
+        ++index;
         return lead;
     }
     int length = 0;
@@ -35,38 +35,38 @@ char32_t DecodeUtf8(std::string_view Text, std::size_t& Index) {
         codePoint = lead & 0x07;
         minimum = 0x10000;
     } else {
-        ++Index;
+        ++index;
         return ReplacementCharacter;
     }
-    if (Index + length > Text.size()) {
-        ++Index;
+    if (index + length > text.size()) {
+        ++index;
         return ReplacementCharacter;
     }
     for (int i = 1; i < length; ++i) {
-        const auto byte = static_cast<unsigned char>(Text[Index + i]);
+        const auto byte = static_cast<unsigned char>(text[index + i]);
         if (!IsContinuation(byte)) {
-            ++Index;
+            ++index;
             return ReplacementCharacter;
         }
         codePoint = (codePoint << 6) | (byte & 0x3F);
     }
     // Overlong forms, surrogates and values past U+10FFFF are not text.
     if (codePoint < minimum || codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF)) {
-        ++Index;
+        ++index;
         return ReplacementCharacter;
     }
-    Index += length;
+    index += length;
     return codePoint;
 }
 
 } // namespace
 
-std::u16string WideFromUtf8(std::string_view Text) {
+std::u16string WideFromUtf8(std::string_view text) {
     std::u16string result;
-    result.reserve(Text.size());
+    result.reserve(text.size());
     std::size_t index = 0;
-    while (index < Text.size()) {
-        const char32_t codePoint = DecodeUtf8(Text, index);
+    while (index < text.size()) {
+        const char32_t codePoint = DecodeUtf8(text, index);
         if (codePoint >= 0x10000) {
             const char32_t offset = codePoint - 0x10000;
             result += static_cast<char16_t>(0xD800 + (offset >> 10));
@@ -78,15 +78,15 @@ std::u16string WideFromUtf8(std::string_view Text) {
     return result;
 }
 
-std::string Utf8FromWide(std::u16string_view Text) {
+std::string Utf8FromWide(std::u16string_view text) {
     std::string result;
-    result.reserve(Text.size());
-    for (std::size_t i = 0; i < Text.size(); ++i) {
-        const char16_t unit = Text[i];
-        if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < Text.size() && Text[i + 1] >= 0xDC00 &&
-            Text[i + 1] <= 0xDFFF) {
+    result.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char16_t unit = text[i];
+        if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+            text[i + 1] <= 0xDFFF) {
             platform::AppendUtf8(result, 0x10000 + ((char32_t(unit) - 0xD800) << 10) +
-                                             (char32_t(Text[i + 1]) - 0xDC00));
+                                             (char32_t(text[i + 1]) - 0xDC00));
             ++i;
         } else if (unit >= 0xD800 && unit <= 0xDFFF) {
             platform::AppendUtf8(result, ReplacementCharacter);
@@ -97,15 +97,15 @@ std::string Utf8FromWide(std::u16string_view Text) {
     return result;
 }
 
-bool SameText(std::u16string_view Left, std::u16string_view Right) {
-    if (Left.size() != Right.size()) {
+bool SameText(std::u16string_view left, std::u16string_view right) {
+    if (left.size() != right.size()) {
         return false;
     }
-    const auto fold = [](char16_t Unit) {
-        return Unit >= u'a' && Unit <= u'z' ? char16_t(Unit - u'a' + u'A') : Unit;
+    const auto fold = [](char16_t unit) {
+        return unit >= u'a' && unit <= u'z' ? char16_t(unit - u'a' + u'A') : unit;
     };
-    for (std::size_t i = 0; i < Left.size(); ++i) {
-        if (fold(Left[i]) != fold(Right[i])) {
+    for (std::size_t i = 0; i < left.size(); ++i) {
+        if (fold(left[i]) != fold(right[i])) {
             return false;
         }
     }

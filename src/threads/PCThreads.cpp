@@ -32,8 +32,8 @@ TPCThreadsModuleState* ModuleState() {
     return State.load();
 }
 
-void SetModuleState(TPCThreadsModuleState* ModuleState) {
-    State.store(ModuleState);
+void SetModuleState(TPCThreadsModuleState* moduleState) {
+    State.store(moduleState);
 }
 
 TPCTimer& LibraryTimer() {
@@ -83,10 +83,10 @@ std::shared_ptr<TPCHostThread> CurrentHostThread() {
     return state.AdoptedThreads->Adopt(state.MainThreadId == std::this_thread::get_id());
 }
 
-void AlertableWait(std::int64_t Milliseconds) {
+void AlertableWait(std::int64_t milliseconds) {
     std::shared_ptr<TPCHostThread> host = CurrentHostThread();
     TPCTimer& timer = LibraryTimer();
-    const std::int64_t deadline = timer.Elapsed() + Milliseconds;
+    const std::int64_t deadline = timer.Elapsed() + milliseconds;
     IMainThreadQueue* queue = host->IsMainThread() ? MainThreadQueueIfStarted() : nullptr;
     for (;;) {
         const std::int64_t remaining = deadline - timer.Elapsed();
@@ -111,12 +111,12 @@ void AlertableWait(std::int64_t Milliseconds) {
     }
 }
 
-bool AlertableSleep(std::int64_t Milliseconds) {
+bool AlertableSleep(std::int64_t milliseconds) {
     std::shared_ptr<TPCHostThread> host = CurrentHostThread();
     if (host->RunQueuedCalls()) {
         return true;
     }
-    if (Milliseconds > 0 && host->WaitForCalls(Milliseconds)) {
+    if (milliseconds > 0 && host->WaitForCalls(milliseconds)) {
         return host->RunQueuedCalls();
     }
     return false;

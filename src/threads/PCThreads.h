@@ -34,11 +34,11 @@ std::shared_ptr<TPCHostThread> CurrentHostThread();
 // the user interface's events flowing. Returns when the time is up or a pending-call handler says
 // to stop waiting. On the main thread a quit request raises EPCApplicationTerminated ("Application
 // Terminated") and stays posted for the main loop.
-void AlertableWait(std::int64_t Milliseconds);
+void AlertableWait(std::int64_t milliseconds);
 
 // Sleeps up to Milliseconds, but runs the calling thread's queued asynchronous calls at once if
 // there are any, and returns early after running calls that arrive meanwhile (true).
-bool AlertableSleep(std::int64_t Milliseconds);
+bool AlertableSleep(std::int64_t milliseconds);
 
 // The library's process-wide objects, which exist between StartThreadsModule and StopThreadsModule;
 // each raises EPCThread ("The background-work library is not started") outside that time.

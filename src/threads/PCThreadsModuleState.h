@@ -25,6 +25,6 @@ struct TPCThreadsModuleState {
 
 // Null when the library is not started.
 TPCThreadsModuleState* ModuleState();
-void SetModuleState(TPCThreadsModuleState* State);
+void SetModuleState(TPCThreadsModuleState* state);
 
 } // namespace vistrel

@@ -8,14 +8,14 @@ namespace {
 
 // Value * Numerator / Denominator truncated toward zero, as if the product were formed first, but
 // without overflowing while the result itself fits.
-std::int64_t MultiplyDivide(std::int64_t Value, std::int64_t Numerator, std::int64_t Denominator) {
-    const std::int64_t whole = Value / Denominator;
-    const std::int64_t rest = Value % Denominator;
-    return whole * Numerator + rest * Numerator / Denominator;
+std::int64_t MultiplyDivide(std::int64_t value, std::int64_t numerator, std::int64_t denominator) {
+    const std::int64_t whole = value / denominator;
+    const std::int64_t rest = value % denominator;
+    return whole * numerator + rest * numerator / denominator;
 }
 
-std::int64_t UnitsPerSecond(int Selector) {
-    switch (Selector) {
+std::int64_t UnitsPerSecond(int selector) {
+    switch (selector) {
     case 0:
         return 1'000;
     case 1:
@@ -24,7 +24,7 @@ std::int64_t UnitsPerSecond(int Selector) {
     case 3:
         return 10'000'000;
     default:
-        throw Exception("Invalid timer units " + std::to_string(Selector));
+        throw Exception("Invalid timer units " + std::to_string(selector));
     }
 }
 
@@ -32,30 +32,30 @@ constexpr std::int64_t TickRange = std::int64_t{1} << 32;
 
 } // namespace
 
-TPCTimer::TPCTimer(std::int32_t Interval, int UnitsSelector, const IPCClock& Clock)
-    : clock_(Clock), frequency_(Clock.Frequency()) {
+TPCTimer::TPCTimer(std::int32_t interval, int unitsSelector, const IPCClock& clock)
+    : clock_(clock), frequency_(clock.Frequency()) {
     if (frequency_ <= 0) {
         throw Exception("No High Resolution Timer support");
     }
-    unitsPerSecond_ = UnitsPerSecond(UnitsSelector);
+    unitsPerSecond_ = UnitsPerSecond(unitsSelector);
     lastCounter_ = clock_.Counter();
     lastTick_ = clock_.TickCount();
-    SetInterval(Interval);
+    SetInterval(interval);
 }
 
-std::int64_t TPCTimer::TickNow(std::int64_t Counter) {
+std::int64_t TPCTimer::TickNow(std::int64_t counter) {
     const std::int64_t tick = clock_.TickCount();
-    const std::int64_t predicted = lastTick_ + MultiplyDivide(Counter - lastCounter_, 1000, frequency_);
+    const std::int64_t predicted = lastTick_ + MultiplyDivide(counter - lastCounter_, 1000, frequency_);
     const std::int64_t offset = predicted - tick + TickRange / 2;
     const std::int64_t wraps = offset >= 0 ? offset / TickRange : -((-offset + TickRange - 1) / TickRange);
     lastTick_ = wraps * TickRange + tick;
-    lastCounter_ = Counter;
+    lastCounter_ = counter;
     return MultiplyDivide(lastTick_, frequency_, 1000);
 }
 
-void TPCTimer::SetInterval(std::int32_t Interval) {
+void TPCTimer::SetInterval(std::int32_t interval) {
     std::lock_guard lock(mutex_);
-    intervalCounts_ = MultiplyDivide(Interval, frequency_, unitsPerSecond_);
+    intervalCounts_ = MultiplyDivide(interval, frequency_, unitsPerSecond_);
     const std::int64_t counter = clock_.Counter();
     start_ = counter + intervalCounts_;
     tickBase_ = TickNow(counter) + intervalCounts_;

@@ -14,10 +14,10 @@ class TPCTimer {
 public:
     // UnitsSelector: 0 milliseconds, 1 microseconds, 2 and 3 hundred-nanosecond steps. Raises
     // Exception ("No High Resolution Timer support") when the clock has no counter frequency.
-    TPCTimer(std::int32_t Interval, int UnitsSelector, const IPCClock& Clock = SystemClock());
+    TPCTimer(std::int32_t interval, int unitsSelector, const IPCClock& clock = SystemClock());
 
     // Restarts the timer: Elapsed is -Interval now and reaches 0 after Interval units.
-    void SetInterval(std::int32_t Interval);
+    void SetInterval(std::int32_t interval);
 
     std::int64_t Elapsed();
 
@@ -25,7 +25,7 @@ private:
     // The tick clock as a 64-bit count of counter steps. The number of 32-bit wraps is the one that
     // puts the tick nearest to where the counter says it should be, so no wrap is missed however
     // long the timer goes unread.
-    std::int64_t TickNow(std::int64_t Counter);
+    std::int64_t TickNow(std::int64_t counter);
 
     const IPCClock& clock_;
     const std::int64_t frequency_;

@@ -44,26 +44,26 @@ struct TPCCurrency {
 // converted to UTF-16 and stored as code 4, C-string pointers keep only the pointer.
 class TPCValue {
 public:
-    TPCValue(std::int32_t Value);
-    TPCValue(bool Value);
-    TPCValue(char Value);
-    TPCValue(long double Value);
-    TPCValue(double Value);
-    TPCValue(const std::string& Value);
-    TPCValue(void* Value);
-    TPCValue(const char* Value);
-    TPCValue(TPCObject* Value);
-    TPCValue(char16_t Value);
-    TPCValue(const char16_t* Value);
-    TPCValue(TPCCurrency Value);
-    TPCValue(std::shared_ptr<IPCInterface> Value);
-    TPCValue(std::u16string Value);
-    TPCValue(std::int64_t Value);
+    TPCValue(std::int32_t value);
+    TPCValue(bool value);
+    TPCValue(char value);
+    TPCValue(long double value);
+    TPCValue(double value);
+    TPCValue(const std::string& value);
+    TPCValue(void* value);
+    TPCValue(const char* value);
+    TPCValue(TPCObject* value);
+    TPCValue(char16_t value);
+    TPCValue(const char16_t* value);
+    TPCValue(TPCCurrency value);
+    TPCValue(std::shared_ptr<IPCInterface> value);
+    TPCValue(std::u16string value);
+    TPCValue(std::int64_t value);
 
     // The kinds that no argument type selects on its own.
-    static TPCValue String(std::u16string Value);
-    static TPCValue Variant(std::any Value);
-    static TPCValue Class(const std::type_info& Value);
+    static TPCValue String(std::u16string value);
+    static TPCValue Variant(std::any value);
+    static TPCValue Class(const std::type_info& value);
 
     TPCValueKind Kind() const { return kind_; }
 
@@ -76,8 +76,8 @@ private:
                                  std::any, std::shared_ptr<IPCInterface>, std::int64_t>;
 
     template <class T, class Argument>
-    TPCValue(TPCValueKind Kind, std::in_place_type_t<T> Type, Argument&& Value)
-        : kind_(Kind), value_(Type, std::forward<Argument>(Value)) {}
+    TPCValue(TPCValueKind kind, std::in_place_type_t<T> type, Argument&& value)
+        : kind_(kind), value_(type, std::forward<Argument>(value)) {}
 
     TPCValueKind kind_;
     Storage value_;

@@ -20,9 +20,9 @@ struct TSynchronizer::TCall {
     explicit TCall(std::function<void()> method) : Method(std::move(method)) {}
 
     // Pending to Target, unless the other side got there first.
-    bool Leave(TState Target) {
+    bool Leave(TState target) {
         int expected = Pending;
-        return State.compare_exchange_strong(expected, Target);
+        return State.compare_exchange_strong(expected, target);
     }
 
     std::function<void()> Method;
@@ -33,27 +33,27 @@ struct TSynchronizer::TCall {
     std::shared_ptr<TPCHostThread> Waiter;
 };
 
-TSynchronizer::TSynchronizer(IMainThreadQueue& Queue, std::thread::id MainThread)
-    : queue_(Queue), mainThread_(MainThread), alive_(std::make_shared<std::atomic<bool>>(true)) {}
+TSynchronizer::TSynchronizer(IMainThreadQueue& queue, std::thread::id mainThread)
+    : queue_(queue), mainThread_(mainThread), alive_(std::make_shared<std::atomic<bool>>(true)) {}
 
 TSynchronizer::~TSynchronizer() {
     *alive_ = false;
 }
 
-void TSynchronizer::SetHangThreshold(std::chrono::milliseconds Threshold) {
-    hangThreshold_ = Threshold.count();
+void TSynchronizer::SetHangThreshold(std::chrono::milliseconds threshold) {
+    hangThreshold_ = threshold.count();
 }
 
-void TSynchronizer::Synchronize(bool Wait, std::function<void()> Method) {
+void TSynchronizer::Synchronize(bool wait, std::function<void()> method) {
     if (std::this_thread::get_id() == mainThread_) {
-        Method();
+        method();
         return;
     }
-    if (Wait && hungAt_.load() == queue_.HandledCount()) {
+    if (wait && hungAt_.load() == queue_.HandledCount()) {
         return;
     }
-    auto call = std::make_shared<TCall>(std::move(Method));
-    if (Wait) {
+    auto call = std::make_shared<TCall>(std::move(method));
+    if (wait) {
         call->Waiter = TPCHostThread::Current();
     }
     queue_.Post([call, alive = alive_] {
@@ -75,29 +75,29 @@ void TSynchronizer::Synchronize(bool Wait, std::function<void()> Method) {
             call->Waiter->Interrupt();
         }
     });
-    if (Wait) {
+    if (wait) {
         WaitForCall(call);
     }
 }
 
-void TSynchronizer::WaitForCall(const std::shared_ptr<TCall>& Call) {
+void TSynchronizer::WaitForCall(const std::shared_ptr<TCall>& call) {
     using Clock = std::chrono::steady_clock;
-    const std::shared_ptr<TPCHostThread>& host = Call->Waiter;
+    const std::shared_ptr<TPCHostThread>& host = call->Waiter;
     std::uint64_t handled = queue_.HandledCount();
     Clock::time_point lastProgress = Clock::now();
     for (;;) {
-        const int state = Call->State.load();
+        const int state = call->State.load();
         if (state == TCall::Done) {
             return;
         }
         if (state == TCall::Running) {
             // Being made now: only its end is left to wait for.
-            std::unique_lock lock(Call->Mutex);
-            Call->Finished.wait(lock, [&] { return Call->State.load() == TCall::Done; });
+            std::unique_lock lock(call->Mutex);
+            call->Finished.wait(lock, [&] { return call->State.load() == TCall::Done; });
             return;
         }
         if (host && host->TerminateRequested()) {
-            if (Call->Leave(TCall::Cancelled)) {
+            if (call->Leave(TCall::Cancelled)) {
                 throw EPCThreadTerminated("Thread terminated in APC");
             }
             continue;
@@ -110,7 +110,7 @@ void TSynchronizer::WaitForCall(const std::shared_ptr<TCall>& Call) {
         const auto threshold = std::chrono::milliseconds(hangThreshold_.load());
         const auto quiet = Clock::now() - lastProgress;
         if (quiet >= threshold) {
-            if (Call->Leave(TCall::Cancelled)) {
+            if (call->Leave(TCall::Cancelled)) {
                 hungAt_ = nowHandled;
                 return;
             }
@@ -119,11 +119,11 @@ void TSynchronizer::WaitForCall(const std::shared_ptr<TCall>& Call) {
         const std::int64_t wait = std::max<std::int64_t>(
             1, std::chrono::duration_cast<std::chrono::milliseconds>(threshold - quiet).count());
         if (host) {
-            host->WaitUntil([&] { return Call->State.load() != TCall::Pending; }, wait);
+            host->WaitUntil([&] { return call->State.load() != TCall::Pending; }, wait);
         } else {
-            std::unique_lock lock(Call->Mutex);
-            Call->Finished.wait_for(lock, std::chrono::milliseconds(wait),
-                                    [&] { return Call->State.load() != TCall::Pending; });
+            std::unique_lock lock(call->Mutex);
+            call->Finished.wait_for(lock, std::chrono::milliseconds(wait),
+                                    [&] { return call->State.load() != TCall::Pending; });
         }
     }
 }
@@ -154,10 +154,10 @@ TSynchronizer& Synchronizer() {
     return *Instance();
 }
 
-void StartSynchronizer(IMainThreadQueue& Queue) {
+void StartSynchronizer(IMainThreadQueue& queue) {
     std::lock_guard lock(InstanceMutex());
     if (!Instance()) {
-        Instance() = std::make_unique<TSynchronizer>(Queue);
+        Instance() = std::make_unique<TSynchronizer>(queue);
     }
 }
 

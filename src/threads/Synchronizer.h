@@ -16,7 +16,7 @@ class IMainThreadQueue;
 class TSynchronizer {
 public:
     // MainThread: the thread whose queue Queue is.
-    explicit TSynchronizer(IMainThreadQueue& Queue, std::thread::id MainThread = std::this_thread::get_id());
+    explicit TSynchronizer(IMainThreadQueue& queue, std::thread::id mainThread = std::this_thread::get_id());
     // Calls still on their way are dropped. No call may be waiting.
     ~TSynchronizer();
     TSynchronizer(const TSynchronizer&) = delete;
@@ -28,15 +28,15 @@ public:
     // caller whose pool thread is being stopped stops waiting too, with EPCThreadTerminated. A
     // call given up is never made later. An error raised by Method goes to the application's
     // exception handler on the main thread; the caller learns nothing of it.
-    void Synchronize(bool Wait, std::function<void()> Method);
+    void Synchronize(bool wait, std::function<void()> method);
 
     // 5 seconds unless changed.
-    void SetHangThreshold(std::chrono::milliseconds Threshold);
+    void SetHangThreshold(std::chrono::milliseconds threshold);
 
 private:
     struct TCall;
 
-    void WaitForCall(const std::shared_ptr<TCall>& Call);
+    void WaitForCall(const std::shared_ptr<TCall>& call);
 
     IMainThreadQueue& queue_;
     const std::thread::id mainThread_;
@@ -51,7 +51,7 @@ private:
 // EPCThread when neither it nor the library was started.
 TSynchronizer& Synchronizer();
 // Creates the program's synchronizer on the main thread, for Queue.
-void StartSynchronizer(IMainThreadQueue& Queue);
+void StartSynchronizer(IMainThreadQueue& queue);
 void StopSynchronizer();
 
 } // namespace vistrel

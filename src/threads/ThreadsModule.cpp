@@ -12,12 +12,12 @@ namespace vistrel {
 
 TPCThreadsModuleState::~TPCThreadsModuleState() = default;
 
-void StartThreadsModule(IMainThreadQueue& MainThreadQueue) {
+void StartThreadsModule(IMainThreadQueue& mainThreadQueue) {
     if (ModuleState() != nullptr) {
         throw EPCThread("The background-work library is started already");
     }
     auto state = std::make_unique<TPCThreadsModuleState>();
-    state->MainThreadQueue = &MainThreadQueue;
+    state->MainThreadQueue = &mainThreadQueue;
     state->MainThreadId = std::this_thread::get_id();
     // The timer reads the counter frequency once; without one the library cannot start.
     state->Timer = std::make_unique<TPCTimer>(0, 0);
@@ -26,7 +26,7 @@ void StartThreadsModule(IMainThreadQueue& MainThreadQueue) {
     TPCThreadsModuleState* started = state.release();
     SetModuleState(started);
     try {
-        started->Notifier = std::make_unique<TNotifierThread>(MainThreadQueue);
+        started->Notifier = std::make_unique<TNotifierThread>(mainThreadQueue);
     } catch (...) {
         StopThreadsModule();
         throw;

@@ -19,9 +19,9 @@
 
 namespace vistrel {
 
-ChannelBar::ChannelBar(QWidget* parent)
-    : QTreeView(parent), images_(CreateChannelBarImages()), model_(new ChannelBarModel(images_, this)),
-      delegate_(new ChannelBarDelegate(this)) {
+TChannelBar::TChannelBar(QWidget* parent)
+    : QTreeView(parent), images_(CreateChannelBarImages()), model_(new TChannelBarModel(images_, this)),
+      delegate_(new TChannelBarDelegate(this)) {
     QTreeView::setModel(model_);
     setItemDelegate(delegate_);
     setHeaderHidden(true);
@@ -43,7 +43,7 @@ ChannelBar::ChannelBar(QWidget* parent)
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     setMouseTracking(true);
 
-    connect(this, &QTreeView::clicked, this, &ChannelBar::Activate);
+    connect(this, &QTreeView::clicked, this, &TChannelBar::Activate);
     connect(this, &QTreeView::expanded, this,
             [this](const QModelIndex& index) { model_->SetGroupExpandedFlag(model_->GroupOf(index), true); });
     connect(this, &QTreeView::collapsed, this, [this](const QModelIndex& index) {
@@ -73,12 +73,12 @@ ChannelBar::ChannelBar(QWidget* parent)
             ForgetCaptionWidths();
         }
     });
-    connect(model_, &QAbstractItemModel::modelReset, this, &ChannelBar::ForgetCaptionWidths);
+    connect(model_, &QAbstractItemModel::modelReset, this, &TChannelBar::ForgetCaptionWidths);
 }
 
-ChannelBar::~ChannelBar() = default;
+TChannelBar::~TChannelBar() = default;
 
-QSize ChannelBar::sizeHint() const {
+QSize TChannelBar::sizeHint() const {
     // Room for an ordinary caption (a country or category name and its count) and for the
     // captions the bar holds, as far as a long caption of the bar's usual kind goes.
     constexpr int kOrdinaryCaptionLength = 18;
@@ -95,85 +95,81 @@ QSize ChannelBar::sizeHint() const {
     return QSize(RowWidthForText(textWidth), QTreeView::sizeHint().height());
 }
 
-QSize ChannelBar::minimumSizeHint() const {
+QSize TChannelBar::minimumSizeHint() const {
     // A few letters of a name, the ellipsis and a count.
     constexpr int kShortestCaptionLength = 8;
     return QSize(RowWidthForText(kShortestCaptionLength * fontMetrics().averageCharWidth()),
                  QTreeView::minimumSizeHint().height());
 }
 
-int ChannelBar::WholeCaptionsWidth() const {
+int TChannelBar::WholeCaptionsWidth() const {
     if (widestCaption_ < 0) {
         QFont headerFont = font();
         headerFont.setBold(true);
         const QFontMetrics metrics(headerFont);
         widestCaption_ = 0;
         for (int position = 0; position < GroupCount(); ++position) {
-            const ChannelBarGroup group = GroupAt(position);
+            const TChannelBarGroup group = GroupAt(position);
             widestCaption_ =
                 std::max(widestCaption_,
-                         metrics.horizontalAdvance(ChannelBarModel::ShownCaption(GroupCaption(group))));
+                         metrics.horizontalAdvance(TChannelBarModel::ShownCaption(GroupCaption(group))));
         }
     }
     return RowWidthForText(widestCaption_);
 }
 
-int ChannelBar::RowWidthForText(int textWidth) const {
+int TChannelBar::RowWidthForText(int textWidth) const {
     // The skin's group frame around the bar can take a pixel more than its size hint admits.
     constexpr int kFrameAllowance = 2;
-    return ChannelBarDelegate::HeaderRowWidth(textWidth, true) + 2 * frameWidth() +
+    return TChannelBarDelegate::HeaderRowWidth(textWidth, true) + 2 * frameWidth() +
            verticalScrollBar()->sizeHint().width() + kFrameAllowance;
 }
 
-void ChannelBar::ForgetCaptionWidths() {
+void TChannelBar::ForgetCaptionWidths() {
     widestCaption_ = -1;
     emit GroupCaptionsChanged();
 }
 
-ChannelBarGroup ChannelBar::AddGroup(const QString& caption, int image, bool expanded, void* tag) {
-    return model_->AddGroup(caption, image, expanded, tag);
+TChannelBarGroup TChannelBar::AddGroup(const QString& caption, int image, bool expanded) {
+    return model_->AddGroup(caption, image, expanded);
 }
 
-int ChannelBar::GroupCount() const {
+int TChannelBar::GroupCount() const {
     return model_->GroupCount();
 }
 
-ChannelBarGroup ChannelBar::GroupAt(int position) const {
+TChannelBarGroup TChannelBar::GroupAt(int position) const {
     return model_->GroupAt(position);
 }
 
-int ChannelBar::GroupPosition(ChannelBarGroup group) const {
+int TChannelBar::GroupPosition(TChannelBarGroup group) const {
     return model_->GroupPosition(group);
 }
 
-void ChannelBar::RemoveGroupsFrom(int position) {
+void TChannelBar::RemoveGroupsFrom(int position) {
     model_->RemoveGroupsFrom(position);
     if (!model_->IsValid(activeGroup_)) {
         activeGroup_ = {};
     }
 }
 
-QString ChannelBar::GroupCaption(ChannelBarGroup group) const {
+QString TChannelBar::GroupCaption(TChannelBarGroup group) const {
     return model_->GroupCaption(group);
 }
 
-void ChannelBar::SetGroupCaption(ChannelBarGroup group, const QString& caption) {
+void TChannelBar::SetGroupCaption(TChannelBarGroup group, const QString& caption) {
     model_->SetGroupCaption(group, caption);
 }
 
-void ChannelBar::SetEntryHint(std::function<QString(const void* channel)> hint) {
+void TChannelBar::SetEntryHint(std::function<QString(const TChannel* channel)> hint) {
     model_->SetEntryHint(std::move(hint));
 }
 
-void* ChannelBar::GroupTag(ChannelBarGroup group) const {
-    return model_->GroupTag(group);
-}
-
-bool ChannelBar::IsGroupVisible(ChannelBarGroup group) const {
+bool TChannelBar::IsGroupVisible(TChannelBarGroup group) const {
     return model_->IsGroupVisible(group);
 }
 
-void ChannelBar::SetGroupVisible(ChannelBarGroup group, bool visible) {
+void TChannelBar::SetGroupVisible(TChannelBarGroup group, bool visible) {
     model_->SetGroupVisibleFlag(group, visible);
     const QModelIndex index = model_->GroupIndex(group);
     if (index.isValid()) {
@@ -181,11 +177,11 @@ void ChannelBar::SetGroupVisible(ChannelBarGroup group, bool visible) {
     }
 }
 
-bool ChannelBar::IsGroupExpanded(ChannelBarGroup group) const {
+bool TChannelBar::IsGroupExpanded(TChannelBarGroup group) const {
     return model_->IsGroupExpanded(group);
 }
 
-void ChannelBar::SetGroupExpanded(ChannelBarGroup group, bool expanded) {
+void TChannelBar::SetGroupExpanded(TChannelBarGroup group, bool expanded) {
     model_->SetGroupExpandedFlag(group, expanded);
     const QModelIndex index = model_->GroupIndex(group);
     if (index.isValid()) {
@@ -193,56 +189,56 @@ void ChannelBar::SetGroupExpanded(ChannelBarGroup group, bool expanded) {
     }
 }
 
-bool ChannelBar::AddEntry(ChannelBarGroup group, std::string_view caption, int image, const void* channel) {
+bool TChannelBar::AddEntry(TChannelBarGroup group, std::string_view caption, int image, TChannel* channel) {
     return model_->AddEntry(group, caption, image, channel);
 }
 
-int ChannelBar::EntryCount(ChannelBarGroup group) const {
+int TChannelBar::EntryCount(TChannelBarGroup group) const {
     return model_->EntryCount(group);
 }
 
-const void* ChannelBar::EntryChannel(ChannelBarGroup group, int entry) const {
+TChannel* TChannelBar::EntryChannel(TChannelBarGroup group, int entry) const {
     return model_->EntryChannel(group, entry);
 }
 
-QString ChannelBar::EntryCaption(ChannelBarGroup group, int entry) const {
+QString TChannelBar::EntryCaption(TChannelBarGroup group, int entry) const {
     return model_->EntryCaption(group, entry);
 }
 
-bool ChannelBar::RemoveEntry(ChannelBarGroup group, int entry) {
+bool TChannelBar::RemoveEntry(TChannelBarGroup group, int entry) {
     return model_->RemoveEntry(group, entry);
 }
 
-int ChannelBar::AddImage(const QIcon& icon) {
+int TChannelBar::AddImage(const QIcon& icon) {
     const int index = images_.Add(icon);
     viewport()->update();
     return index;
 }
 
-int ChannelBar::AddImage(const QPixmap& pixmap) {
+int TChannelBar::AddImage(const QPixmap& pixmap) {
     const int index = images_.Add(pixmap);
     viewport()->update();
     return index;
 }
 
-void ChannelBar::TruncateImages(int count) {
+void TChannelBar::TruncateImages(int count) {
     images_.Truncate(count);
     viewport()->update();
 }
 
-ChannelBarGroup ChannelBar::CurrentGroup() const {
+TChannelBarGroup TChannelBar::CurrentGroup() const {
     return model_->GroupOf(currentIndex());
 }
 
-ChannelBarGroup ChannelBar::ActiveGroup() const {
-    return model_->IsValid(activeGroup_) ? activeGroup_ : ChannelBarGroup{};
+TChannelBarGroup TChannelBar::ActiveGroup() const {
+    return model_->IsValid(activeGroup_) ? activeGroup_ : TChannelBarGroup{};
 }
 
-void ChannelBar::SetActiveGroup(ChannelBarGroup group) {
-    activeGroup_ = model_->IsValid(group) ? group : ChannelBarGroup{};
+void TChannelBar::SetActiveGroup(TChannelBarGroup group) {
+    activeGroup_ = model_->IsValid(group) ? group : TChannelBarGroup{};
 }
 
-int ChannelBar::SelectedEntry(ChannelBarGroup group) const {
+int TChannelBar::SelectedEntry(TChannelBarGroup group) const {
     const QModelIndex groupIndex = model_->GroupIndex(group);
     if (!groupIndex.isValid()) {
         return -1;
@@ -255,7 +251,7 @@ int ChannelBar::SelectedEntry(ChannelBarGroup group) const {
     return -1;
 }
 
-bool ChannelBar::SelectEntry(ChannelBarGroup group, int entry) {
+bool TChannelBar::SelectEntry(TChannelBarGroup group, int entry) {
     if (!model_->IsValid(group) || entry < -1 || entry >= model_->EntryCount(group)) {
         return false;
     }
@@ -274,7 +270,7 @@ bool ChannelBar::SelectEntry(ChannelBarGroup group, int entry) {
     return true;
 }
 
-bool ChannelBar::ActivateEntry(ChannelBarGroup group, int entry) {
+bool TChannelBar::ActivateEntry(TChannelBarGroup group, int entry) {
     if (!model_->IsValid(group) || entry < 0 || entry >= model_->EntryCount(group)) {
         return false;
     }
@@ -286,9 +282,9 @@ bool ChannelBar::ActivateEntry(ChannelBarGroup group, int entry) {
     return true;
 }
 
-ChannelBarHit ChannelBar::HitTest(const QPoint& viewportPosition) const {
+TChannelBarHit TChannelBar::HitTest(const QPoint& viewportPosition) const {
     const QModelIndex index = indexAt(viewportPosition);
-    ChannelBarHit hit;
+    TChannelBarHit hit;
     hit.group = model_->GroupOf(index);
     if (model_->IsEntryIndex(index)) {
         hit.entry = index.row();
@@ -297,39 +293,39 @@ ChannelBarHit ChannelBar::HitTest(const QPoint& viewportPosition) const {
     return hit;
 }
 
-QModelIndex ChannelBar::GroupIndex(ChannelBarGroup group) {
+QModelIndex TChannelBar::GroupIndex(TChannelBarGroup group) {
     Publish();
     return model_->GroupIndex(group);
 }
 
-QModelIndex ChannelBar::EntryIndex(ChannelBarGroup group, int entry) {
+QModelIndex TChannelBar::EntryIndex(TChannelBarGroup group, int entry) {
     Publish();
     return model_->EntryIndex(group, entry);
 }
 
-void ChannelBar::Publish() {
+void TChannelBar::Publish() {
     model_->Publish();
 }
 
-QModelIndex ChannelBar::indexAt(const QPoint& point) const {
+QModelIndex TChannelBar::indexAt(const QPoint& point) const {
     const QModelIndex index = QTreeView::indexAt(point);
     if (!index.isValid()) {
         return index;
     }
     // The margins beside the panels and the gap above each header belong to no row.
-    if (point.x() < ChannelBarDelegate::kSideMargin ||
-        point.x() >= viewport()->width() - ChannelBarDelegate::kSideMargin) {
+    if (point.x() < TChannelBarDelegate::kSideMargin ||
+        point.x() >= viewport()->width() - TChannelBarDelegate::kSideMargin) {
         return QModelIndex();
     }
-    if (model_->IsGroupIndex(index) && point.y() < visualRect(index).top() + ChannelBarDelegate::kGroupGap) {
+    if (model_->IsGroupIndex(index) && point.y() < visualRect(index).top() + TChannelBarDelegate::kGroupGap) {
         return QModelIndex();
     }
     return index;
 }
 
-void ChannelBar::selectAll() {}
+void TChannelBar::selectAll() {}
 
-void ChannelBar::drawRow(QPainter* painter, const QStyleOptionViewItem& option,
+void TChannelBar::drawRow(QPainter* painter, const QStyleOptionViewItem& option,
                          const QModelIndex& index) const {
     QStyleOptionViewItem row = option;
     row.rect = QRect(0, option.rect.top(), viewport()->width(), option.rect.height());
@@ -365,13 +361,13 @@ void ChannelBar::drawRow(QPainter* painter, const QStyleOptionViewItem& option,
     delegate_->paint(painter, row, index);
 }
 
-void ChannelBar::drawBranches(QPainter*, const QRect&, const QModelIndex&) const {}
+void TChannelBar::drawBranches(QPainter*, const QRect&, const QModelIndex&) const {}
 
-QItemSelectionModel::SelectionFlags ChannelBar::selectionCommand(const QModelIndex&, const QEvent*) const {
+QItemSelectionModel::SelectionFlags TChannelBar::selectionCommand(const QModelIndex&, const QEvent*) const {
     return QItemSelectionModel::NoUpdate;
 }
 
-void ChannelBar::keyPressEvent(QKeyEvent* event) {
+void TChannelBar::keyPressEvent(QKeyEvent* event) {
     if (event->modifiers() == Qt::NoModifier && MoveByGroupKey(event->key())) {
         event->accept();
         return;
@@ -404,7 +400,7 @@ void ChannelBar::keyPressEvent(QKeyEvent* event) {
     QTreeView::keyPressEvent(event);
 }
 
-bool ChannelBar::MoveByGroupKey(int key) {
+bool TChannelBar::MoveByGroupKey(int key) {
     const QModelIndex current = currentIndex();
     const QModelIndex header = model_->IsEntryIndex(current) ? current.parent() : current;
     switch (key) {
@@ -439,7 +435,7 @@ bool ChannelBar::MoveByGroupKey(int key) {
     }
 }
 
-void ChannelBar::mousePressEvent(QMouseEvent* event) {
+void TChannelBar::mousePressEvent(QMouseEvent* event) {
     dragCandidate_ = QPersistentModelIndex();
     if (event->button() == Qt::LeftButton) {
         const QModelIndex index = indexAt(event->position().toPoint());
@@ -451,7 +447,7 @@ void ChannelBar::mousePressEvent(QMouseEvent* event) {
     QTreeView::mousePressEvent(event);
 }
 
-void ChannelBar::mouseMoveEvent(QMouseEvent* event) {
+void TChannelBar::mouseMoveEvent(QMouseEvent* event) {
     const QPoint position = event->position().toPoint();
     SetHovered(indexAt(position));
     if (dragCandidate_.isValid() && event->buttons().testFlag(Qt::LeftButton) &&
@@ -464,19 +460,19 @@ void ChannelBar::mouseMoveEvent(QMouseEvent* event) {
     QTreeView::mouseMoveEvent(event);
 }
 
-void ChannelBar::mouseReleaseEvent(QMouseEvent* event) {
+void TChannelBar::mouseReleaseEvent(QMouseEvent* event) {
     dragCandidate_ = QPersistentModelIndex();
     QTreeView::mouseReleaseEvent(event);
 }
 
-bool ChannelBar::viewportEvent(QEvent* event) {
+bool TChannelBar::viewportEvent(QEvent* event) {
     if (event->type() == QEvent::Leave) {
         SetHovered(QModelIndex());
     }
     return QTreeView::viewportEvent(event);
 }
 
-void ChannelBar::contextMenuEvent(QContextMenuEvent* event) {
+void TChannelBar::contextMenuEvent(QContextMenuEvent* event) {
     QPoint position = event->pos();
     if (event->reason() != QContextMenuEvent::Mouse && currentIndex().isValid()) {
         position = visualRect(currentIndex()).center();
@@ -485,24 +481,24 @@ void ChannelBar::contextMenuEvent(QContextMenuEvent* event) {
     event->accept();
 }
 
-void ChannelBar::dragEnterEvent(QDragEnterEvent* event) {
+void TChannelBar::dragEnterEvent(QDragEnterEvent* event) {
     event->setDropAction(Qt::IgnoreAction);
     event->ignore();
 }
 
-void ChannelBar::dragMoveEvent(QDragMoveEvent* event) {
+void TChannelBar::dragMoveEvent(QDragMoveEvent* event) {
     event->setDropAction(Qt::IgnoreAction);
     event->ignore();
 }
 
-void ChannelBar::dropEvent(QDropEvent* event) {
+void TChannelBar::dropEvent(QDropEvent* event) {
     event->setDropAction(Qt::IgnoreAction);
     event->ignore();
 }
 
-void ChannelBar::setModel(QAbstractItemModel*) {}
+void TChannelBar::setModel(QAbstractItemModel*) {}
 
-void ChannelBar::Activate(const QModelIndex& index) {
+void TChannelBar::Activate(const QModelIndex& index) {
     if (model_->IsGroupIndex(index)) {
         setExpanded(index, !isExpanded(index));
         return;
@@ -510,19 +506,19 @@ void ChannelBar::Activate(const QModelIndex& index) {
     if (!model_->IsEntryIndex(index)) {
         return;
     }
-    const ChannelBarGroup group = model_->GroupOf(index);
+    const TChannelBarGroup group = model_->GroupOf(index);
     const int entry = index.row();
     SelectEntry(group, entry);
     activeGroup_ = group;
     emit EntryClicked(model_->EntryChannel(group, entry));
 }
 
-void ChannelBar::SetMarkLookup(std::function<QString(const void* channel)> lookup) {
+void TChannelBar::SetMarkLookup(std::function<QString(const TChannel* channel)> lookup) {
     model_->SetMarkLookup(std::move(lookup));
     MarksChanged();
 }
 
-void ChannelBar::MarksChanged() {
+void TChannelBar::MarksChanged() {
     if (hideMarked_) {
         for (int position = 0; position < model_->GroupCount(); ++position) {
             const QModelIndex header = model_->GroupIndex(model_->GroupAt(position));
@@ -534,7 +530,7 @@ void ChannelBar::MarksChanged() {
     viewport()->update();
 }
 
-void ChannelBar::SetHideMarked(bool hide) {
+void TChannelBar::SetHideMarked(bool hide) {
     if (hide == hideMarked_) {
         return;
     }
@@ -548,7 +544,7 @@ void ChannelBar::SetHideMarked(bool hide) {
     viewport()->update();
 }
 
-void ChannelBar::ApplyEntryMarks(const QModelIndex& header, int first, int last) {
+void TChannelBar::ApplyEntryMarks(const QModelIndex& header, int first, int last) {
     for (int row = first; row <= last; ++row) {
         const bool hide = hideMarked_ && !model_->EntryMark(model_->index(row, 0, header)).isEmpty();
         if (isRowHidden(row, header) != hide) {
@@ -557,18 +553,18 @@ void ChannelBar::ApplyEntryMarks(const QModelIndex& header, int first, int last)
     }
 }
 
-QString ChannelBar::EntryMark(ChannelBarGroup group, int entry) {
+QString TChannelBar::EntryMark(TChannelBarGroup group, int entry) {
     return model_->EntryMark(EntryIndex(group, entry));
 }
 
-bool ChannelBar::IsEntryHidden(ChannelBarGroup group, int entry) {
+bool TChannelBar::IsEntryHidden(TChannelBarGroup group, int entry) {
     const QModelIndex index = EntryIndex(group, entry);
     return index.isValid() && isRowHidden(index.row(), index.parent());
 }
 
-void ChannelBar::ApplyGroupStates(int first, int last) {
+void TChannelBar::ApplyGroupStates(int first, int last) {
     for (int position = first; position <= last; ++position) {
-        const ChannelBarGroup group = model_->GroupAt(position);
+        const TChannelBarGroup group = model_->GroupAt(position);
         if (!model_->IsGroupVisible(group)) {
             setRowHidden(position, QModelIndex(), true);
         }
@@ -578,7 +574,7 @@ void ChannelBar::ApplyGroupStates(int first, int last) {
     }
 }
 
-void ChannelBar::SetHovered(const QModelIndex& index) {
+void TChannelBar::SetHovered(const QModelIndex& index) {
     if (index == hovered_) {
         return;
     }
@@ -598,7 +594,7 @@ void ChannelBar::SetHovered(const QModelIndex& index) {
     }
 }
 
-void ChannelBar::StartEntryDrag(const QModelIndex& index) {
+void TChannelBar::StartEntryDrag(const QModelIndex& index) {
     QMimeData* mime = model_->mimeData({index});
     if (mime == nullptr) {
         return;
@@ -607,17 +603,17 @@ void ChannelBar::StartEntryDrag(const QModelIndex& index) {
     drag->setMimeData(mime);
     const QIcon icon = index.data(Qt::DecorationRole).value<QIcon>();
     if (!icon.isNull()) {
-        drag->setPixmap(icon.pixmap(QSize(ChannelBarDelegate::kImageSize, ChannelBarDelegate::kImageSize),
+        drag->setPixmap(icon.pixmap(QSize(TChannelBarDelegate::kImageSize, TChannelBarDelegate::kImageSize),
                                     devicePixelRatioF()));
     }
     drag->exec(Qt::CopyAction, Qt::CopyAction);
 }
 
 #define VISTREL_CHANNEL_BAR_COLOR(getter, setter, member)                                                    \
-    QColor ChannelBar::getter() const {                                                                      \
+    QColor TChannelBar::getter() const {                                                                      \
         return delegate_->Colors().member;                                                                   \
     }                                                                                                        \
-    void ChannelBar::setter(const QColor& color) {                                                           \
+    void TChannelBar::setter(const QColor& color) {                                                           \
         delegate_->Colors().member = color;                                                                  \
         viewport()->update();                                                                                \
     }

@@ -9,14 +9,12 @@
 #include <QPoint>
 #include <QTreeView>
 #include <functional>
-
-#include <functional>
 #include <string_view>
 
 namespace vistrel {
 
-class ChannelBarDelegate;
-class ChannelBarModel;
+class TChannelBarDelegate;
+class TChannelBarModel;
 
 // The navigation bar of the main window: collapsible groups of channel entries, each entry with a
 // small image and the channel it stands for. Each group keeps its own selected entry; one group is
@@ -26,7 +24,7 @@ class ChannelBarModel;
 //
 // What is added is stored at once and shown on the next turn of the event loop (or at Publish()),
 // so filling the bar with many thousands of entries costs one view update per group.
-class ChannelBar : public QTreeView {
+class TChannelBar : public QTreeView {
     Q_OBJECT
     Q_PROPERTY(QColor headerTopColor READ headerTopColor WRITE setHeaderTopColor)
     Q_PROPERTY(QColor headerBottomColor READ headerBottomColor WRITE setHeaderBottomColor)
@@ -45,76 +43,73 @@ class ChannelBar : public QTreeView {
 public:
     static constexpr int kNoImage = -1;
 
-    explicit ChannelBar(QWidget* parent = nullptr);
-    ~ChannelBar() override;
+    explicit TChannelBar(QWidget* parent = nullptr);
+    ~TChannelBar() override;
 
-    // Groups. A group's tag is the caller's (for example the category it shows); the bar never
-    // touches it.
-    ChannelBarGroup AddGroup(const QString& caption, int image = kNoImage, bool expanded = false,
-                             void* tag = nullptr);
+    // Groups.
+    TChannelBarGroup AddGroup(const QString& caption, int image = kNoImage, bool expanded = false);
     int GroupCount() const;
-    ChannelBarGroup GroupAt(int position) const;
+    TChannelBarGroup GroupAt(int position) const;
     // The group's position from the top, -1 for a stale handle.
-    int GroupPosition(ChannelBarGroup group) const;
+    int GroupPosition(TChannelBarGroup group) const;
     // Removes the groups from the position to the end, with their entries.
     void RemoveGroupsFrom(int position);
-    QString GroupCaption(ChannelBarGroup group) const;
-    void SetGroupCaption(ChannelBarGroup group, const QString& caption);
+    QString GroupCaption(TChannelBarGroup group) const;
+    void SetGroupCaption(TChannelBarGroup group, const QString& caption);
     // More lines for an entry's tooltip, asked for each time it shows.
-    void SetEntryHint(std::function<QString(const void* channel)> hint);
-    void* GroupTag(ChannelBarGroup group) const;
-    bool IsGroupVisible(ChannelBarGroup group) const;
-    void SetGroupVisible(ChannelBarGroup group, bool visible);
-    bool IsGroupExpanded(ChannelBarGroup group) const;
-    void SetGroupExpanded(ChannelBarGroup group, bool expanded);
+    void SetEntryHint(std::function<QString(const TChannel* channel)> hint);
+    bool IsGroupVisible(TChannelBarGroup group) const;
+    void SetGroupVisible(TChannelBarGroup group, bool visible);
+    bool IsGroupExpanded(TChannelBarGroup group) const;
+    void SetGroupExpanded(TChannelBarGroup group, bool expanded);
 
     // Entries. The caption is UTF-8; the channel is the caller's and is handed back on a click.
     // False for a stale group handle.
-    bool AddEntry(ChannelBarGroup group, std::string_view caption, int image, const void* channel);
-    int EntryCount(ChannelBarGroup group) const;
-    const void* EntryChannel(ChannelBarGroup group, int entry) const;
+    bool AddEntry(TChannelBarGroup group, std::string_view caption, int image, TChannel* channel);
+    int EntryCount(TChannelBarGroup group) const;
+    TChannel* EntryChannel(TChannelBarGroup group, int entry) const;
     // The caption as it was given, which is also how it is shown.
-    QString EntryCaption(ChannelBarGroup group, int entry) const;
-    bool RemoveEntry(ChannelBarGroup group, int entry);
+    QString EntryCaption(TChannelBarGroup group, int entry) const;
+    bool RemoveEntry(TChannelBarGroup group, int entry);
 
     // Marks of channels that do not play: the lookup gives the text shown with an entry's channel
     // (empty for none); entries with a text get a small mark and can be hidden. MarksChanged
     // shows what the lookup says now.
-    void SetMarkLookup(std::function<QString(const void* channel)> lookup);
+    void SetMarkLookup(std::function<QString(const TChannel* channel)> lookup);
     void MarksChanged();
     void SetHideMarked(bool hide);
     bool HidesMarked() const { return hideMarked_; }
-    QString EntryMark(ChannelBarGroup group, int entry);
-    bool IsEntryHidden(ChannelBarGroup group, int entry);
+    QString EntryMark(TChannelBarGroup group, int entry);
+    bool IsEntryHidden(TChannelBarGroup group, int entry);
 
     // The pictures of groups and entries, referred to by index.
-    const ImageList& Images() const { return images_; }
+    const TImageList& Images() const { return images_; }
     int AddImage(const QIcon& icon);
     int AddImage(const QPixmap& pixmap);
     // Drops the pictures from index count on; images that groups still name are then not drawn.
     void TruncateImages(int count);
 
     // The group of the keyboard cursor (its header or one of its entries); null for none.
-    ChannelBarGroup CurrentGroup() const;
+    TChannelBarGroup CurrentGroup() const;
 
     // The active group and each group's selected entry (-1 for none).
-    ChannelBarGroup ActiveGroup() const;
-    void SetActiveGroup(ChannelBarGroup group);
-    int SelectedEntry(ChannelBarGroup group) const;
+    TChannelBarGroup ActiveGroup() const;
+    void SetActiveGroup(TChannelBarGroup group);
+    int SelectedEntry(TChannelBarGroup group) const;
     // Makes the entry the group's selected one, -1 selects none; false for a stale handle or a
     // row outside the group.
-    bool SelectEntry(ChannelBarGroup group, int entry);
+    bool SelectEntry(TChannelBarGroup group, int entry);
 
     // Does what a click on the entry does, and brings it into view: its group opens, the keyboard
     // cursor moves onto it. False for a stale handle or a row outside the group.
-    bool ActivateEntry(ChannelBarGroup group, int entry);
+    bool ActivateEntry(TChannelBarGroup group, int entry);
 
     // What lies under a point of the viewport.
-    ChannelBarHit HitTest(const QPoint& viewportPosition) const;
+    TChannelBarHit HitTest(const QPoint& viewportPosition) const;
 
     // Model indices of a group's header and of an entry (publishing what is pending first).
-    QModelIndex GroupIndex(ChannelBarGroup group);
-    QModelIndex EntryIndex(ChannelBarGroup group, int entry);
+    QModelIndex GroupIndex(TChannelBarGroup group);
+    QModelIndex EntryIndex(TChannelBarGroup group, int entry);
 
     // Shows what was added so far now instead of on the next turn of the event loop.
     void Publish();
@@ -160,7 +155,7 @@ public:
 signals:
     // An entry was clicked, or Enter or Space was pressed on it; it is now its group's selected
     // entry and its group is the active one.
-    void EntryClicked(const void* channel);
+    void EntryClicked(TChannel* channel);
     // A context menu was asked for at a point of the viewport (mouse or keyboard). The bar opens no
     // menu itself: the receiver looks at HitTest() and decides.
     void ContextMenuRequested(const QPoint& viewportPosition, const QPoint& globalPosition);
@@ -197,10 +192,10 @@ private:
     // others.
     void ApplyEntryMarks(const QModelIndex& header, int first, int last);
 
-    ImageList images_;
-    ChannelBarModel* model_;
-    ChannelBarDelegate* delegate_;
-    ChannelBarGroup activeGroup_;
+    TImageList images_;
+    TChannelBarModel* model_;
+    TChannelBarDelegate* delegate_;
+    TChannelBarGroup activeGroup_;
     QPersistentModelIndex hovered_;
     QPersistentModelIndex dragCandidate_;
     QPoint dragStart_;

@@ -60,8 +60,8 @@ void PaintImage(QPainter* painter, const QModelIndex& index, int left, const QRe
     if (icon.isNull()) {
         return;
     }
-    const QRect target(left, row.top() + (row.height() - ChannelBarDelegate::kImageSize) / 2,
-                       ChannelBarDelegate::kImageSize, ChannelBarDelegate::kImageSize);
+    const QRect target(left, row.top() + (row.height() - TChannelBarDelegate::kImageSize) / 2,
+                       TChannelBarDelegate::kImageSize, TChannelBarDelegate::kImageSize);
     icon.paint(painter, Mirrored(direction, whole, target));
 }
 
@@ -70,10 +70,10 @@ void PaintImage(QPainter* painter, const QModelIndex& index, int left, const QRe
 void PaintMark(QPainter* painter, int imageLeft, const QRect& row, Qt::LayoutDirection direction,
                const QRect& whole) {
     constexpr int kSize = 9;
-    const int imageTop = row.top() + (row.height() - ChannelBarDelegate::kImageSize) / 2;
+    const int imageTop = row.top() + (row.height() - TChannelBarDelegate::kImageSize) / 2;
     const QRect sign = Mirrored(direction, whole,
-                                QRect(imageLeft + ChannelBarDelegate::kImageSize - kSize + 1,
-                                      imageTop + ChannelBarDelegate::kImageSize - kSize + 1, kSize, kSize));
+                                QRect(imageLeft + TChannelBarDelegate::kImageSize - kSize + 1,
+                                      imageTop + TChannelBarDelegate::kImageSize - kSize + 1, kSize, kSize));
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing, true);
     painter->setPen(QPen(Qt::white, 1));
@@ -93,7 +93,7 @@ int LeadingAlignment(Qt::LayoutDirection direction) {
 
 // The header's panel without its outline.
 QRect HeaderContent(const QRect& row) {
-    using Delegate = ChannelBarDelegate;
+    using Delegate = TChannelBarDelegate;
     const QRectF panel =
         QRectF(row.adjusted(Delegate::kSideMargin, Delegate::kGroupGap, -Delegate::kSideMargin, 0))
             .adjusted(0.5, 0.5, -0.5, 0.5);
@@ -108,34 +108,34 @@ QRectF HeaderButton(const QRect& content) {
 
 } // namespace
 
-QRect ChannelBarDelegate::HeaderTextRect(const QRect& row, bool withImage) {
+QRect TChannelBarDelegate::HeaderTextRect(const QRect& row, bool withImage) {
     const QRect content = HeaderContent(row);
     const int textLeft = content.left() + (withImage ? 6 + kImageSize + 6 : 8);
     const int textRight = static_cast<int>(HeaderButton(content).left()) - 4;
     return QRect(textLeft, content.top(), textRight - textLeft, content.height());
 }
 
-int ChannelBarDelegate::HeaderRowWidth(int textWidth, bool withImage) {
+int TChannelBarDelegate::HeaderRowWidth(int textWidth, bool withImage) {
     constexpr int kSampleWidth = 1000;
     const QRect sample(0, 0, kSampleWidth, 40);
     return textWidth + kSampleWidth - HeaderTextRect(sample, withImage).width();
 }
 
-ChannelBarDelegate::ChannelBarDelegate(QObject* parent) : QStyledItemDelegate(parent) {}
+TChannelBarDelegate::TChannelBarDelegate(QObject* parent) : QStyledItemDelegate(parent) {}
 
-int ChannelBarDelegate::RowHeight(const QFontMetrics& metrics) {
+int TChannelBarDelegate::RowHeight(const QFontMetrics& metrics) {
     return std::max(metrics.height(), kImageSize) + 10;
 }
 
-QSize ChannelBarDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const {
+QSize TChannelBarDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const {
     return QSize(option.rect.width(), RowHeight(option.fontMetrics));
 }
 
-void ChannelBarDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+void TChannelBarDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                                const QModelIndex& index) const {
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing, true);
-    if (index.data(ChannelBarModel::KindRole).toInt() == ChannelBarModel::GroupKind) {
+    if (index.data(TChannelBarModel::KindRole).toInt() == TChannelBarModel::GroupKind) {
         PaintHeader(painter, option, index);
     } else {
         PaintEntry(painter, option, index);
@@ -143,9 +143,9 @@ void ChannelBarDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     painter->restore();
 }
 
-void ChannelBarDelegate::PaintHeader(QPainter* painter, const QStyleOptionViewItem& option,
+void TChannelBarDelegate::PaintHeader(QPainter* painter, const QStyleOptionViewItem& option,
                                      const QModelIndex& index) const {
-    const bool special = index.data(ChannelBarModel::SpecialGroupRole).toBool();
+    const bool special = index.data(TChannelBarModel::SpecialGroupRole).toBool();
     const bool open = option.state.testFlag(QStyle::State_Open);
     const bool hasEntries = option.state.testFlag(QStyle::State_Children);
     const QRect row = option.rect;
@@ -206,10 +206,10 @@ void ChannelBarDelegate::PaintHeader(QPainter* painter, const QStyleOptionViewIt
     }
 }
 
-void ChannelBarDelegate::PaintEntry(QPainter* painter, const QStyleOptionViewItem& option,
+void TChannelBarDelegate::PaintEntry(QPainter* painter, const QStyleOptionViewItem& option,
                                     const QModelIndex& index) const {
     const QRect row = option.rect;
-    const bool last = index.data(ChannelBarModel::LastEntryRole).toBool() ||
+    const bool last = index.data(TChannelBarModel::LastEntryRole).toBool() ||
                       option.viewItemPosition == QStyleOptionViewItem::End;
     const QRectF body = QRectF(row.adjusted(kSideMargin, 0, -kSideMargin, 0)).adjusted(0.5, -0.5, -0.5, -0.5);
 
@@ -246,7 +246,7 @@ void ChannelBarDelegate::PaintEntry(QPainter* painter, const QStyleOptionViewIte
 
     const int imageLeft = content.left() + 6;
     PaintImage(painter, index, imageLeft, content, option.direction, row);
-    if (index.data(ChannelBarModel::MarkedRole).toBool()) {
+    if (index.data(TChannelBarModel::MarkedRole).toBool()) {
         PaintMark(painter, imageLeft, content, option.direction, row);
     }
     const int textLeft = imageLeft + kImageSize + 6;

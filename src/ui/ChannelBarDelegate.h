@@ -6,7 +6,7 @@
 namespace vistrel {
 
 // The colours of the channel bar; the skin sets them through the bar's properties.
-struct ChannelBarColors {
+struct TChannelBarColors {
     QColor headerTop{0xfd, 0xf6, 0xec};
     QColor headerBottom{0xec, 0xd2, 0xb0};
     QColor headerText{0x5a, 0x35, 0x17};
@@ -26,7 +26,7 @@ struct ChannelBarColors {
 // Draws the channel bar in the explorer-bar look: each group a rounded panel with a gradient header
 // (image, caption, expand button) and a light body holding its entries as links with a small image.
 // Every row has the same height; a header row keeps the gap between groups above its panel.
-class ChannelBarDelegate : public QStyledItemDelegate {
+class TChannelBarDelegate : public QStyledItemDelegate {
     Q_OBJECT
 
 public:
@@ -34,10 +34,10 @@ public:
     static constexpr int kSideMargin = 6;
     static constexpr int kImageSize = 16;
 
-    explicit ChannelBarDelegate(QObject* parent = nullptr);
+    explicit TChannelBarDelegate(QObject* parent = nullptr);
 
-    ChannelBarColors& Colors() { return colors_; }
-    const ChannelBarColors& Colors() const { return colors_; }
+    TChannelBarColors& Colors() { return colors_; }
+    const TChannelBarColors& Colors() const { return colors_; }
 
     static int RowHeight(const QFontMetrics& metrics);
     // Where a group's caption is drawn in its header row, with or without the group's image.
@@ -53,7 +53,7 @@ private:
     void PaintHeader(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const;
     void PaintEntry(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const;
 
-    ChannelBarColors colors_;
+    TChannelBarColors colors_;
 };
 
 } // namespace vistrel

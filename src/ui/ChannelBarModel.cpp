@@ -9,30 +9,29 @@
 
 namespace vistrel {
 
-ChannelBarModel::ChannelBarModel(const ImageList& images, QObject* parent)
+TChannelBarModel::TChannelBarModel(const TImageList& images, QObject* parent)
     : QAbstractItemModel(parent), images_(images) {}
 
-ChannelBarModel::~ChannelBarModel() = default;
+TChannelBarModel::~TChannelBarModel() = default;
 
-ChannelBarGroup ChannelBarModel::AddGroup(const QString& caption, int image, bool expanded, void* tag) {
+TChannelBarGroup TChannelBarModel::AddGroup(const QString& caption, int image, bool expanded) {
     // A group's entries follow; they are appended fastest with the vector registers in a clean state.
     ClearUpperVectorState();
-    auto group = std::make_unique<Group>();
+    auto group = std::make_unique<TGroup>();
     group->position = GroupCount();
     group->serial = nextSerial_++;
     group->caption = caption;
     group->image = image;
     group->expanded = expanded;
-    group->tag = tag;
-    const ChannelBarGroup handle{group->position, group->serial};
+    const TChannelBarGroup handle{group->position, group->serial};
     groups_.push_back(std::move(group));
     SchedulePublish();
     return handle;
 }
 
-bool ChannelBarModel::AddEntry(ChannelBarGroup handle, std::string_view caption, int image,
-                               const void* channel) {
-    Group* group = Find(handle);
+bool TChannelBarModel::AddEntry(TChannelBarGroup handle, std::string_view caption, int image,
+                               TChannel* channel) {
+    TGroup* group = Find(handle);
     if (group == nullptr) {
         return false;
     }
@@ -44,12 +43,12 @@ bool ChannelBarModel::AddEntry(ChannelBarGroup handle, std::string_view caption,
     const auto offset = static_cast<std::uint32_t>(group->captionText.size());
     group->captionText.append(caption);
     group->entries.push_back(
-        Entry{channel, offset, static_cast<std::uint32_t>(caption.size()), static_cast<std::int32_t>(image)});
+        TEntry{channel, offset, static_cast<std::uint32_t>(caption.size()), static_cast<std::int32_t>(image)});
     SchedulePublish();
     return true;
 }
 
-void ChannelBarModel::RemoveGroupsFrom(int position) {
+void TChannelBarModel::RemoveGroupsFrom(int position) {
     const int first = std::max(position, 0);
     if (first >= GroupCount()) {
         return;
@@ -64,8 +63,8 @@ void ChannelBarModel::RemoveGroupsFrom(int position) {
     }
 }
 
-bool ChannelBarModel::RemoveEntry(ChannelBarGroup handle, int entry) {
-    Group* group = Find(handle);
+bool TChannelBarModel::RemoveEntry(TChannelBarGroup handle, int entry) {
+    TGroup* group = Find(handle);
     if (group == nullptr || entry < 0 || entry >= static_cast<int>(group->entries.size())) {
         return false;
     }
@@ -84,26 +83,26 @@ bool ChannelBarModel::RemoveEntry(ChannelBarGroup handle, int entry) {
     return true;
 }
 
-ChannelBarGroup ChannelBarModel::GroupAt(int position) const {
+TChannelBarGroup TChannelBarModel::GroupAt(int position) const {
     if (position < 0 || position >= GroupCount()) {
         return {};
     }
-    const Group& group = *groups_[static_cast<size_t>(position)];
+    const TGroup& group = *groups_[static_cast<size_t>(position)];
     return {group.position, group.serial};
 }
 
-int ChannelBarModel::GroupPosition(ChannelBarGroup handle) const {
-    const Group* group = Find(handle);
+int TChannelBarModel::GroupPosition(TChannelBarGroup handle) const {
+    const TGroup* group = Find(handle);
     return group == nullptr ? -1 : group->position;
 }
 
-QString ChannelBarModel::GroupCaption(ChannelBarGroup handle) const {
-    const Group* group = Find(handle);
+QString TChannelBarModel::GroupCaption(TChannelBarGroup handle) const {
+    const TGroup* group = Find(handle);
     return group == nullptr ? QString() : group->caption;
 }
 
-void ChannelBarModel::SetGroupCaption(ChannelBarGroup handle, const QString& caption) {
-    Group* group = Find(handle);
+void TChannelBarModel::SetGroupCaption(TChannelBarGroup handle, const QString& caption) {
+    TGroup* group = Find(handle);
     if (group == nullptr) {
         return;
     }
@@ -119,96 +118,91 @@ void ChannelBarModel::SetGroupCaption(ChannelBarGroup handle, const QString& cap
     }
 }
 
-int ChannelBarModel::GroupImage(ChannelBarGroup handle) const {
-    const Group* group = Find(handle);
+int TChannelBarModel::GroupImage(TChannelBarGroup handle) const {
+    const TGroup* group = Find(handle);
     return group == nullptr ? kNoImage : group->image;
 }
 
-void* ChannelBarModel::GroupTag(ChannelBarGroup handle) const {
-    const Group* group = Find(handle);
-    return group == nullptr ? nullptr : group->tag;
-}
-
-bool ChannelBarModel::IsGroupVisible(ChannelBarGroup handle) const {
-    const Group* group = Find(handle);
+bool TChannelBarModel::IsGroupVisible(TChannelBarGroup handle) const {
+    const TGroup* group = Find(handle);
     return group != nullptr && group->visible;
 }
 
-void ChannelBarModel::SetGroupVisibleFlag(ChannelBarGroup handle, bool visible) {
-    if (Group* group = Find(handle)) {
+void TChannelBarModel::SetGroupVisibleFlag(TChannelBarGroup handle, bool visible) {
+    if (TGroup* group = Find(handle)) {
         group->visible = visible;
     }
 }
 
-bool ChannelBarModel::IsGroupExpanded(ChannelBarGroup handle) const {
-    const Group* group = Find(handle);
+bool TChannelBarModel::IsGroupExpanded(TChannelBarGroup handle) const {
+    const TGroup* group = Find(handle);
     return group != nullptr && group->expanded;
 }
 
-void ChannelBarModel::SetGroupExpandedFlag(ChannelBarGroup handle, bool expanded) {
-    if (Group* group = Find(handle)) {
+void TChannelBarModel::SetGroupExpandedFlag(TChannelBarGroup handle, bool expanded) {
+    if (TGroup* group = Find(handle)) {
         group->expanded = expanded;
     }
 }
 
-int ChannelBarModel::EntryCount(ChannelBarGroup handle) const {
-    const Group* group = Find(handle);
+int TChannelBarModel::EntryCount(TChannelBarGroup handle) const {
+    const TGroup* group = Find(handle);
     return group == nullptr ? -1 : static_cast<int>(group->entries.size());
 }
 
-const void* ChannelBarModel::EntryChannel(ChannelBarGroup handle, int entry) const {
-    const Group* group = Find(handle);
+TChannel* TChannelBarModel::EntryChannel(TChannelBarGroup handle, int entry) const {
+    const TGroup* group = Find(handle);
     if (group == nullptr || entry < 0 || entry >= static_cast<int>(group->entries.size())) {
         return nullptr;
     }
     return group->entries[static_cast<size_t>(entry)].channel;
 }
 
-QString ChannelBarModel::EntryCaption(ChannelBarGroup handle, int entry) const {
-    const Group* group = Find(handle);
+QString TChannelBarModel::EntryCaption(TChannelBarGroup handle, int entry) const {
+    const TGroup* group = Find(handle);
     if (group == nullptr || entry < 0 || entry >= static_cast<int>(group->entries.size())) {
         return QString();
     }
     return EntryText(*group, group->entries[static_cast<size_t>(entry)]);
 }
 
-QModelIndex ChannelBarModel::GroupIndex(ChannelBarGroup handle) const {
-    const Group* group = Find(handle);
+QModelIndex TChannelBarModel::GroupIndex(TChannelBarGroup handle) const {
+    const TGroup* group = Find(handle);
     if (group == nullptr || group->position >= publishedGroups_) {
         return QModelIndex();
     }
     return createIndex(group->position, 0, nullptr);
 }
 
-QModelIndex ChannelBarModel::EntryIndex(ChannelBarGroup handle, int entry) const {
-    const Group* group = Find(handle);
+QModelIndex TChannelBarModel::EntryIndex(TChannelBarGroup handle, int entry) const {
+    const TGroup* group = Find(handle);
     if (group == nullptr || group->position >= publishedGroups_ || entry < 0 || entry >= group->published) {
         return QModelIndex();
     }
-    return createIndex(entry, 0, const_cast<Group*>(group));
+    return createIndex(entry, 0, const_cast<TGroup*>(group));
 }
 
-ChannelBarGroup ChannelBarModel::GroupOf(const QModelIndex& index) const {
+TChannelBarGroup TChannelBarModel::GroupOf(const QModelIndex& index) const {
     if (IsGroupIndex(index)) {
         return GroupAt(index.row());
     }
     if (IsEntryIndex(index)) {
-        const auto* group = static_cast<const Group*>(index.internalPointer());
+        const auto* group = static_cast<const TGroup*>(index.internalPointer());
         return {group->position, group->serial};
     }
     return {};
 }
 
-bool ChannelBarModel::IsGroupIndex(const QModelIndex& index) const {
+bool TChannelBarModel::IsGroupIndex(const QModelIndex& index) const {
     return index.isValid() && index.model() == this && index.internalPointer() == nullptr &&
            index.row() < publishedGroups_;
 }
 
-bool ChannelBarModel::IsEntryIndex(const QModelIndex& index) const {
+bool TChannelBarModel::IsEntryIndex(const QModelIndex& index) const {
     return index.isValid() && index.model() == this && index.internalPointer() != nullptr;
 }
 
-bool ChannelBarModel::HasUnpublished() const {
+bool TChannelBarModel::HasUnpublished() const {
     if (publishedGroups_ < GroupCount()) {
         return true;
     }
@@ -220,10 +214,10 @@ bool ChannelBarModel::HasUnpublished() const {
     return false;
 }
 
-void ChannelBarModel::Publish() {
+void TChannelBarModel::Publish() {
     publishScheduled_ = false;
     for (int position = 0; position < publishedGroups_; ++position) {
-        Group& group = *groups_[static_cast<size_t>(position)];
+        TGroup& group = *groups_[static_cast<size_t>(position)];
         const int total = static_cast<int>(group.entries.size());
         if (group.published < total) {
             beginInsertRows(createIndex(position, 0, nullptr), group.published, total - 1);
@@ -235,7 +229,7 @@ void ChannelBarModel::Publish() {
     if (publishedGroups_ < total) {
         beginInsertRows(QModelIndex(), publishedGroups_, total - 1);
         for (int position = publishedGroups_; position < total; ++position) {
-            Group& group = *groups_[static_cast<size_t>(position)];
+            TGroup& group = *groups_[static_cast<size_t>(position)];
             group.published = static_cast<int>(group.entries.size());
         }
         publishedGroups_ = total;
@@ -243,11 +237,11 @@ void ChannelBarModel::Publish() {
     }
 }
 
-QString ChannelBarModel::ShownCaption(QString caption) {
+QString TChannelBarModel::ShownCaption(QString caption) {
     return caption.replace(QLatin1String("&&"), QLatin1String("&"));
 }
 
-QModelIndex ChannelBarModel::index(int row, int column, const QModelIndex& parent) const {
+QModelIndex TChannelBarModel::index(int row, int column, const QModelIndex& parent) const {
     if (row < 0 || column != 0) {
         return QModelIndex();
     }
@@ -257,19 +251,19 @@ QModelIndex ChannelBarModel::index(int row, int column, const QModelIndex& paren
     if (!IsGroupIndex(parent) || parent.column() != 0) {
         return QModelIndex();
     }
-    Group* group = groups_[static_cast<size_t>(parent.row())].get();
+    TGroup* group = groups_[static_cast<size_t>(parent.row())].get();
     return row < group->published ? createIndex(row, 0, group) : QModelIndex();
 }
 
-QModelIndex ChannelBarModel::parent(const QModelIndex& child) const {
+QModelIndex TChannelBarModel::parent(const QModelIndex& child) const {
     if (!IsEntryIndex(child)) {
         return QModelIndex();
     }
-    const auto* group = static_cast<const Group*>(child.internalPointer());
+    const auto* group = static_cast<const TGroup*>(child.internalPointer());
     return createIndex(group->position, 0, nullptr);
 }
 
-int ChannelBarModel::rowCount(const QModelIndex& parent) const {
+int TChannelBarModel::rowCount(const QModelIndex& parent) const {
     if (!parent.isValid()) {
         return publishedGroups_;
     }
@@ -279,21 +273,21 @@ int ChannelBarModel::rowCount(const QModelIndex& parent) const {
     return 0;
 }
 
-int ChannelBarModel::columnCount(const QModelIndex& parent) const {
+int TChannelBarModel::columnCount(const QModelIndex& parent) const {
     return IsEntryIndex(parent) ? 0 : 1;
 }
 
-bool ChannelBarModel::hasChildren(const QModelIndex& parent) const {
+bool TChannelBarModel::hasChildren(const QModelIndex& parent) const {
     return rowCount(parent) > 0;
 }
 
-QString ChannelBarModel::EntryMark(const QModelIndex& index) const {
-    const Entry* entry = EntryAt(index);
+QString TChannelBarModel::EntryMark(const QModelIndex& index) const {
+    const TEntry* entry = EntryAt(index);
     return entry != nullptr && markLookup_ ? markLookup_(entry->channel) : QString();
 }
 
-QVariant ChannelBarModel::data(const QModelIndex& index, int role) const {
-    if (const Group* group = GroupAtRow(index)) {
+QVariant TChannelBarModel::data(const QModelIndex& index, int role) const {
+    if (const TGroup* group = GroupAtRow(index)) {
         switch (role) {
         case Qt::DisplayRole:
         case Qt::ToolTipRole:
@@ -312,11 +306,11 @@ QVariant ChannelBarModel::data(const QModelIndex& index, int role) const {
             return QVariant();
         }
     }
-    const Entry* entry = EntryAt(index);
+    const TEntry* entry = EntryAt(index);
     if (entry == nullptr) {
         return QVariant();
     }
-    const auto* group = static_cast<const Group*>(index.internalPointer());
+    const auto* group = static_cast<const TGroup*>(index.internalPointer());
     switch (role) {
     // A channel's name is shown as it is: only group captions stand "&&" for "&".
     case Qt::DisplayRole:
@@ -352,7 +346,7 @@ QVariant ChannelBarModel::data(const QModelIndex& index, int role) const {
     }
 }
 
-Qt::ItemFlags ChannelBarModel::flags(const QModelIndex& index) const {
+Qt::ItemFlags TChannelBarModel::flags(const QModelIndex& index) const {
     if (IsGroupIndex(index)) {
         return Qt::ItemIsEnabled;
     }
@@ -362,11 +356,11 @@ Qt::ItemFlags ChannelBarModel::flags(const QModelIndex& index) const {
     return Qt::NoItemFlags;
 }
 
-QStringList ChannelBarModel::mimeTypes() const {
+QStringList TChannelBarModel::mimeTypes() const {
     return {QStringLiteral("text/plain")};
 }
 
-QMimeData* ChannelBarModel::mimeData(const QModelIndexList& indexes) const {
+QMimeData* TChannelBarModel::mimeData(const QModelIndexList& indexes) const {
     QStringList captions;
     for (const QModelIndex& index : indexes) {
         if (EntryAt(index) != nullptr) {
@@ -381,53 +375,53 @@ QMimeData* ChannelBarModel::mimeData(const QModelIndexList& indexes) const {
     return mime;
 }
 
-Qt::DropActions ChannelBarModel::supportedDragActions() const {
+Qt::DropActions TChannelBarModel::supportedDragActions() const {
     return Qt::CopyAction;
 }
 
 // Entries may be dragged out, but nothing is ever dropped into the bar: its content is the
 // directory's, rebuilt by every fill.
-Qt::DropActions ChannelBarModel::supportedDropActions() const {
+Qt::DropActions TChannelBarModel::supportedDropActions() const {
     return Qt::IgnoreAction;
 }
 
-bool ChannelBarModel::canDropMimeData(const QMimeData*, Qt::DropAction, int, int, const QModelIndex&) const {
+bool TChannelBarModel::canDropMimeData(const QMimeData*, Qt::DropAction, int, int, const QModelIndex&) const {
     return false;
 }
 
-bool ChannelBarModel::dropMimeData(const QMimeData*, Qt::DropAction, int, int, const QModelIndex&) {
+bool TChannelBarModel::dropMimeData(const QMimeData*, Qt::DropAction, int, int, const QModelIndex&) {
     return false;
 }
 
-ChannelBarModel::Group* ChannelBarModel::Find(ChannelBarGroup handle) const {
+TChannelBarModel::TGroup* TChannelBarModel::Find(TChannelBarGroup handle) const {
     if (handle.position < 0 || handle.position >= GroupCount()) {
         return nullptr;
     }
-    Group* group = groups_[static_cast<size_t>(handle.position)].get();
+    TGroup* group = groups_[static_cast<size_t>(handle.position)].get();
     return group->serial == handle.serial ? group : nullptr;
 }
 
-const ChannelBarModel::Group* ChannelBarModel::GroupAtRow(const QModelIndex& index) const {
+const TChannelBarModel::TGroup* TChannelBarModel::GroupAtRow(const QModelIndex& index) const {
     return IsGroupIndex(index) ? groups_[static_cast<size_t>(index.row())].get() : nullptr;
 }
 
-const ChannelBarModel::Entry* ChannelBarModel::EntryAt(const QModelIndex& index) const {
+const TChannelBarModel::TEntry* TChannelBarModel::EntryAt(const QModelIndex& index) const {
     if (!IsEntryIndex(index)) {
         return nullptr;
     }
-    const auto* group = static_cast<const Group*>(index.internalPointer());
+    const auto* group = static_cast<const TGroup*>(index.internalPointer());
     if (index.row() >= group->published) {
         return nullptr;
     }
     return &group->entries[static_cast<size_t>(index.row())];
 }
 
-QString ChannelBarModel::EntryText(const Group& group, const Entry& entry) const {
+QString TChannelBarModel::EntryText(const TGroup& group, const TEntry& entry) const {
     return QString::fromUtf8(group.captionText.data() + entry.captionOffset,
                              static_cast<qsizetype>(entry.captionLength));
 }
 
-void ChannelBarModel::SchedulePublish() {
+void TChannelBarModel::SchedulePublish() {
     if (publishScheduled_) {
         return;
     }

@@ -14,7 +14,7 @@
 
 namespace vistrel {
 
-class ImageList;
+class TImageList;
 
 // The channel bar's groups (top-level rows) and their entries (child rows).
 //
@@ -22,7 +22,7 @@ class ImageList;
 // published to the views in one step: one insert signal per changed group (new groups together in
 // one), on the next turn of the event loop or at Publish(). Removals are published at once, since
 // the views must never see freed rows.
-class ChannelBarModel : public QAbstractItemModel {
+class TChannelBarModel : public QAbstractItemModel {
     Q_OBJECT
 
 public:
@@ -37,48 +37,47 @@ public:
 
     static constexpr int kNoImage = -1;
 
-    explicit ChannelBarModel(const ImageList& images, QObject* parent = nullptr);
-    ~ChannelBarModel() override;
+    explicit TChannelBarModel(const TImageList& images, QObject* parent = nullptr);
+    ~TChannelBarModel() override;
 
-    ChannelBarGroup AddGroup(const QString& caption, int image, bool expanded, void* tag);
+    TChannelBarGroup AddGroup(const QString& caption, int image, bool expanded);
     // Appends an entry with a UTF-8 caption; false for a stale group handle.
-    bool AddEntry(ChannelBarGroup group, std::string_view caption, int image, const void* channel);
+    bool AddEntry(TChannelBarGroup group, std::string_view caption, int image, TChannel* channel);
     // Removes the groups from the position to the end, with all their entries.
     void RemoveGroupsFrom(int position);
-    bool RemoveEntry(ChannelBarGroup group, int entry);
+    bool RemoveEntry(TChannelBarGroup group, int entry);
 
     int GroupCount() const { return static_cast<int>(groups_.size()); }
-    ChannelBarGroup GroupAt(int position) const;
+    TChannelBarGroup GroupAt(int position) const;
     // The group's position, or -1 for a stale handle.
-    int GroupPosition(ChannelBarGroup group) const;
-    bool IsValid(ChannelBarGroup group) const { return GroupPosition(group) >= 0; }
+    int GroupPosition(TChannelBarGroup group) const;
+    bool IsValid(TChannelBarGroup group) const { return GroupPosition(group) >= 0; }
 
-    QString GroupCaption(ChannelBarGroup group) const;
-    void SetGroupCaption(ChannelBarGroup group, const QString& caption);
+    QString GroupCaption(TChannelBarGroup group) const;
+    void SetGroupCaption(TChannelBarGroup group, const QString& caption);
     // More lines for an entry's tooltip, asked for when the tooltip shows (e.g. what is on).
-    void SetEntryHint(std::function<QString(const void* channel)> hint) { entryHint_ = std::move(hint); }
-    int GroupImage(ChannelBarGroup group) const;
-    void* GroupTag(ChannelBarGroup group) const;
-    bool IsGroupVisible(ChannelBarGroup group) const;
-    void SetGroupVisibleFlag(ChannelBarGroup group, bool visible);
-    bool IsGroupExpanded(ChannelBarGroup group) const;
-    void SetGroupExpandedFlag(ChannelBarGroup group, bool expanded);
+    void SetEntryHint(std::function<QString(const TChannel* channel)> hint) { entryHint_ = std::move(hint); }
+    int GroupImage(TChannelBarGroup group) const;
+    bool IsGroupVisible(TChannelBarGroup group) const;
+    void SetGroupVisibleFlag(TChannelBarGroup group, bool visible);
+    bool IsGroupExpanded(TChannelBarGroup group) const;
+    void SetGroupExpandedFlag(TChannelBarGroup group, bool expanded);
 
     // Entries: -1 / null / empty for a stale handle or a row outside the group.
-    int EntryCount(ChannelBarGroup group) const;
-    const void* EntryChannel(ChannelBarGroup group, int entry) const;
-    QString EntryCaption(ChannelBarGroup group, int entry) const;
+    int EntryCount(TChannelBarGroup group) const;
+    TChannel* EntryChannel(TChannelBarGroup group, int entry) const;
+    QString EntryCaption(TChannelBarGroup group, int entry) const;
 
     // Indices of published rows; invalid while the row is not yet published.
-    QModelIndex GroupIndex(ChannelBarGroup group) const;
-    QModelIndex EntryIndex(ChannelBarGroup group, int entry) const;
-    ChannelBarGroup GroupOf(const QModelIndex& index) const;
+    QModelIndex GroupIndex(TChannelBarGroup group) const;
+    QModelIndex EntryIndex(TChannelBarGroup group, int entry) const;
+    TChannelBarGroup GroupOf(const QModelIndex& index) const;
     bool IsGroupIndex(const QModelIndex& index) const;
     bool IsEntryIndex(const QModelIndex& index) const;
 
     // What is known against an entry's channel (why it does not play); empty for nothing. Asked
     // only for the entries that are drawn or pointed at.
-    using MarkLookup = std::function<QString(const void* channel)>;
+    using MarkLookup = std::function<QString(const TChannel* channel)>;
     void SetMarkLookup(MarkLookup lookup) { markLookup_ = std::move(lookup); }
     QString EntryMark(const QModelIndex& index) const;
 
@@ -105,36 +104,35 @@ public:
                       const QModelIndex& parent) override;
 
 private:
-    std::function<QString(const void*)> entryHint_;
+    std::function<QString(const TChannel*)> entryHint_;
     // An entry is its channel and its caption, kept as a slice of the group's caption text.
-    struct Entry {
-        const void* channel;
+    struct TEntry {
+        TChannel* channel;
         std::uint32_t captionOffset;
         std::uint32_t captionLength;
         std::int32_t image;
     };
-    struct Group {
+    struct TGroup {
         int position = 0;
         quint64 serial = 0;
         QString caption;
         int image = kNoImage;
-        void* tag = nullptr;
         bool expanded = false;
         bool visible = true;
-        std::vector<Entry> entries;
+        std::vector<TEntry> entries;
         std::string captionText;
         int published = 0; // entries the views know of
     };
 
-    Group* Find(ChannelBarGroup handle) const;
-    const Group* GroupAtRow(const QModelIndex& index) const;
-    const Entry* EntryAt(const QModelIndex& index) const;
-    QString EntryText(const Group& group, const Entry& entry) const;
+    TGroup* Find(TChannelBarGroup handle) const;
+    const TGroup* GroupAtRow(const QModelIndex& index) const;
+    const TEntry* EntryAt(const QModelIndex& index) const;
+    QString EntryText(const TGroup& group, const TEntry& entry) const;
     void SchedulePublish();
 
-    const ImageList& images_;
+    const TImageList& images_;
     MarkLookup markLookup_;
-    std::vector<std::unique_ptr<Group>> groups_;
+    std::vector<std::unique_ptr<TGroup>> groups_;
     int publishedGroups_ = 0;
     quint64 nextSerial_ = 1;
     bool publishScheduled_ = false;

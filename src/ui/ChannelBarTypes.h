@@ -1,24 +1,26 @@
 #pragma once
 
+#include "core/Channel.h"
+
 #include <QtGlobal>
 
 namespace vistrel {
 
 // A group of the channel bar as handed out when it was added. It stays valid until the group is
 // removed; a stale handle is refused by every operation of the bar, never used.
-struct ChannelBarGroup {
+struct TChannelBarGroup {
     int position = -1;
     quint64 serial = 0;
 
     bool IsNull() const { return serial == 0; }
-    friend bool operator==(const ChannelBarGroup&, const ChannelBarGroup&) = default;
+    friend bool operator==(const TChannelBarGroup&, const TChannelBarGroup&) = default;
 };
 
 // What lies under a point of the bar: nothing, a group's header (entry -1) or one of its entries.
-struct ChannelBarHit {
-    ChannelBarGroup group;
+struct TChannelBarHit {
+    TChannelBarGroup group;
     int entry = -1;
-    const void* channel = nullptr;
+    TChannel* channel = nullptr;
 
     bool IsEntry() const { return !group.IsNull() && entry >= 0; }
     bool IsGroupHeader() const { return !group.IsNull() && entry < 0; }

@@ -12,7 +12,7 @@ namespace {
 constexpr double kLargestShare = 0.4;
 }
 
-ChannelPanelSizer::ChannelPanelSizer(QSplitter& splitter, QWidget& panel, std::function<int()> wholeCaptionsWidth)
+TChannelPanelSizer::TChannelPanelSizer(QSplitter& splitter, QWidget& panel, std::function<int()> wholeCaptionsWidth)
     : QObject(&splitter), splitter_(splitter), panel_(panel), wholeCaptionsWidth_(std::move(wholeCaptionsWidth)) {
     splitter_.installEventFilter(this);
     // Only the user's drags move the splitter this way; setSizes() does not report here.
@@ -22,7 +22,7 @@ ChannelPanelSizer::ChannelPanelSizer(QSplitter& splitter, QWidget& panel, std::f
     });
 }
 
-void ChannelPanelSizer::Start(int firstWidth, int firstPlayerWidth, int userWidth) {
+void TChannelPanelSizer::Start(int firstWidth, int firstPlayerWidth, int userWidth) {
     firstWidth_ = firstWidth;
     firstPlayerWidth_ = firstPlayerWidth;
     userWidth_ = std::max(0, userWidth);
@@ -32,13 +32,13 @@ void ChannelPanelSizer::Start(int firstWidth, int firstPlayerWidth, int userWidt
     Fit();
 }
 
-int ChannelPanelSizer::FollowingWidth(int splitterWidth) const {
+int TChannelPanelSizer::FollowingWidth(int splitterWidth) const {
     const int share = static_cast<int>(splitterWidth * kLargestShare);
     const int besidePlayer = splitterWidth - splitter_.handleWidth() - firstPlayerWidth_;
     return std::max(firstWidth_, std::min({wholeCaptionsWidth_(), share, besidePlayer}));
 }
 
-void ChannelPanelSizer::CaptionsChanged() {
+void TChannelPanelSizer::CaptionsChanged() {
     // A fill adds many groups in a row; one fit after them is enough.
     if (fitPending_) {
         return;
@@ -50,14 +50,14 @@ void ChannelPanelSizer::CaptionsChanged() {
     });
 }
 
-bool ChannelPanelSizer::eventFilter(QObject* watched, QEvent* event) {
+bool TChannelPanelSizer::eventFilter(QObject* watched, QEvent* event) {
     if (watched == &splitter_ && event->type() == QEvent::Resize) {
         Fit();
     }
     return QObject::eventFilter(watched, event);
 }
 
-void ChannelPanelSizer::Fit() {
+void TChannelPanelSizer::Fit() {
     if (!started_ || userWidth_ > 0 || splitter_.count() < 2) {
         return;
     }
@@ -69,11 +69,11 @@ void ChannelPanelSizer::Fit() {
 }
 
 // The panel stands first or last in the splitter, as the reading direction puts it.
-int ChannelPanelSizer::PanelWidth() const {
+int TChannelPanelSizer::PanelWidth() const {
     return splitter_.sizes().value(splitter_.indexOf(&panel_));
 }
 
-void ChannelPanelSizer::SetPanelWidth(int width) {
+void TChannelPanelSizer::SetPanelWidth(int width) {
     const int rest = std::max(0, splitter_.width() - splitter_.handleWidth() - width);
     QList<int> sizes(2, rest);
     sizes[splitter_.indexOf(&panel_) == 0 ? 0 : 1] = width;

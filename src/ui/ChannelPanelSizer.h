@@ -13,12 +13,12 @@ namespace vistrel {
 // direction puts it. Until the user drags the splitter the panel follows its captions: never
 // narrower than its first width, it grows with the window up to the width its widest caption needs, at most 40% of the window, and only as far as
 // the player keeps its first width. Once dragged, the panel keeps the user's width.
-class ChannelPanelSizer : public QObject {
+class TChannelPanelSizer : public QObject {
     Q_OBJECT
 
 public:
     // wholeCaptionsWidth: the panel width that shows every caption whole.
-    ChannelPanelSizer(QSplitter& splitter, QWidget& panel, std::function<int()> wholeCaptionsWidth);
+    TChannelPanelSizer(QSplitter& splitter, QWidget& panel, std::function<int()> wholeCaptionsWidth);
 
     // firstWidth: the panel's width at the window's first size; userWidth: the width the user
     // dragged it to in an earlier run, 0 for none.

@@ -16,7 +16,7 @@
 
 namespace vistrel {
 
-TDownloadUpdateView::TDownloadUpdateView(QWidget* owner, TUpdateServiceAccessor Service)
+TDownloadUpdateView::TDownloadUpdateView(QWidget* owner, TUpdateServiceAccessor service)
     : QDialog(owner, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint) {
     setObjectName("DownloadUpdateView");
@@ -82,7 +82,7 @@ TDownloadUpdateView::TDownloadUpdateView(QWidget* owner, TUpdateServiceAccessor 
 
     TranslateWindow(this);
     FixDialogSize(*this, QSize(354, 155));
-    presenter_ = std::make_unique<TDownloadPresenter>(*this, std::move(Service));
+    presenter_ = std::make_unique<TDownloadPresenter>(*this, std::move(service));
 }
 
 // The presenter goes first: it stops a download still running before the controls go away.

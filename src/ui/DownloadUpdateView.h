@@ -22,7 +22,7 @@ class TDownloadUpdateView : public QDialog, public IDownloadView {
 
 public:
     // Service reaches the update service; the program's own when empty.
-    explicit TDownloadUpdateView(QWidget* owner, TUpdateServiceAccessor Service = {});
+    explicit TDownloadUpdateView(QWidget* owner, TUpdateServiceAccessor service = {});
     ~TDownloadUpdateView() override;
 
     // IDownloadView

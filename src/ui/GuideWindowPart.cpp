@@ -37,7 +37,7 @@ constexpr int kUpdateCheckMilliseconds = 60 * 60 * 1000;
 } // namespace
 
 TGuideWindowPart::TGuideWindowPart(QMainWindow& window, QMenu& fileMenu, QMenu& viewMenu,
-                                   QVBoxLayout& playerBox, ChannelBar& channels)
+                                   QVBoxLayout& playerBox, TChannelBar& channels)
     : QObject(&window), window_(window) {
     setObjectName("GuideWindowPart");
     actAddGuide = new QAction(N_("Add TV &Guide..."), &window);
@@ -86,7 +86,7 @@ TGuideWindowPart::TGuideWindowPart(QMainWindow& window, QMenu& fileMenu, QMenu& 
     status->addWidget(btnGuideCancel);
     status->hide();
 
-    channels.SetEntryHint([this](const void* channel) { return EntryHint(channel); });
+    channels.SetEntryHint([this](const TChannel* channel) { return EntryHint(channel); });
 
     refreshTimer_ = new QTimer(this);
     refreshTimer_->setInterval(kRefreshMilliseconds);
@@ -203,12 +203,11 @@ std::optional<std::string> TGuideWindowPart::TvgIdOf(const TChannel& channel) co
     return std::nullopt;
 }
 
-QString TGuideWindowPart::EntryHint(const void* entry) {
-    if (entry == nullptr) {
+QString TGuideWindowPart::EntryHint(const TChannel* channel) {
+    if (channel == nullptr) {
         return {};
     }
-    const auto& channel = *static_cast<const TChannel*>(entry);
-    return GuideNowNextHint(presenter_->NowNext(TvgIdOf(channel), channel.Name()));
+    return GuideNowNextHint(presenter_->NowNext(TvgIdOf(*channel), channel->Name()));
 }
 
 void TGuideWindowPart::ShowNowNext() {

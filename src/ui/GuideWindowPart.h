@@ -21,7 +21,7 @@ class QVBoxLayout;
 
 namespace vistrel {
 
-class ChannelBar;
+class TChannelBar;
 class TChannel;
 class TGuideNowNextBox;
 class TGuidePresenter;
@@ -36,7 +36,7 @@ class TGuideWindowPart : public QObject, public IGuideView {
 
 public:
     TGuideWindowPart(QMainWindow& window, QMenu& fileMenu, QMenu& viewMenu, QVBoxLayout& playerBox,
-                     ChannelBar& channels);
+                     TChannelBar& channels);
     ~TGuideWindowPart() override;
 
     // Opens the database and updates what is due; the timers start here. Before it, nothing
@@ -74,7 +74,7 @@ private:
     void actGuidesExecute();
     void actGuidePanelViewExecute(bool checked);
     std::optional<std::string> TvgIdOf(const TChannel& channel) const;
-    QString EntryHint(const void* channel);
+    QString EntryHint(const TChannel* channel);
     void ShowNowNext();
     void FillPanel();
 

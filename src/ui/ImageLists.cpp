@@ -44,13 +44,13 @@ QPixmap FitIntoSquare(const QPixmap& pixmap, QSize size) {
     return square;
 }
 
-struct LanguageFlag {
+struct TLanguageFlag {
     const char* text;
     int index;
 };
 
 // Tried in this order; the first text found anywhere in the code wins, so "en" beats "de".
-constexpr std::array<LanguageFlag, 19> kLanguageFlags{{
+constexpr std::array<TLanguageFlag, 19> kLanguageFlags{{
     {"en", 6},     {"es", 5},  {"fr", 8},  {"de", 9},  {"ru", 10}, {"sv", 11}, {"nb_no", 12},
     {"nn_no", 12}, {"pt", 13}, {"ja", 14}, {"it", 15}, {"nl", 16}, {"el", 17}, {"ko", 18},
     {"fi", 19},    {"zh", 20}, {"da", 21}, {"ar", 22}, {"pl", 23},
@@ -64,18 +64,18 @@ constexpr std::array<const char*, 16> kLanguageFlagCountries{
 
 } // namespace
 
-ImageList::ImageList(QSize imageSize) : imageSize_(imageSize) {}
+TImageList::TImageList(QSize imageSize) : imageSize_(imageSize) {}
 
-int ImageList::Add(const QIcon& icon) {
+int TImageList::Add(const QIcon& icon) {
     icons_.push_back(icon);
     return Count() - 1;
 }
 
-int ImageList::Add(const QPixmap& pixmap) {
+int TImageList::Add(const QPixmap& pixmap) {
     return Add(pixmap.isNull() ? QIcon() : QIcon(FitIntoSquare(pixmap, imageSize_)));
 }
 
-const QIcon& ImageList::Icon(int index) const {
+const QIcon& TImageList::Icon(int index) const {
     static const QIcon none;
     if (index < 0 || index >= Count()) {
         return none;
@@ -83,14 +83,14 @@ const QIcon& ImageList::Icon(int index) const {
     return icons_[static_cast<size_t>(index)];
 }
 
-void ImageList::Truncate(int count) {
+void TImageList::Truncate(int count) {
     if (count >= 0 && count < Count()) {
         icons_.resize(static_cast<size_t>(count));
     }
 }
 
-ImageList CreateChannelBarImages() {
-    ImageList images;
+TImageList CreateChannelBarImages() {
+    TImageList images;
     images.Add(DrawnIcon("monitor"));
     images.Add(DrawnIcon("binoculars"));
     images.Add(DrawnIcon("person"));
@@ -98,8 +98,8 @@ ImageList CreateChannelBarImages() {
     return images;
 }
 
-ImageList CreateToolbarImages() {
-    ImageList images;
+TImageList CreateToolbarImages() {
+    TImageList images;
     images.Add(DrawnIcon("add"));
     images.Add(DrawnIcon("shapes"));
     images.Add(DrawnIcon("globe"));
@@ -127,7 +127,7 @@ QIcon ProgramIcon() {
 }
 
 int LanguageImageIndex(std::string_view code) {
-    for (const LanguageFlag& flag : kLanguageFlags) {
+    for (const TLanguageFlag& flag : kLanguageFlags) {
         if (code.find(flag.text) != std::string_view::npos) {
             return flag.index;
         }

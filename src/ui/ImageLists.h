@@ -34,9 +34,9 @@ enum : int { Monitor = 0, Binoculars = 1, Person = 2, Heart = 3, FirstCountryFla
 
 // An ordered list of small pictures of one size, referred to by index. Each index holds one shared
 // icon object, so thousands of entries showing the same picture cost nothing extra.
-class ImageList {
+class TImageList {
 public:
-    explicit ImageList(QSize imageSize = QSize(16, 16));
+    explicit TImageList(QSize imageSize = QSize(16, 16));
 
     QSize ImageSize() const { return imageSize_; }
     int Count() const { return static_cast<int>(icons_.size()); }
@@ -59,11 +59,11 @@ private:
 };
 
 // The channel bar's four stored pictures: monitor, binoculars, person, heart.
-ImageList CreateChannelBarImages();
+TImageList CreateChannelBarImages();
 
 // The tool bar's 24 pictures in the order of ToolbarImage: actions, the channel menu and the flags
 // of the interface languages.
-ImageList CreateToolbarImages();
+TImageList CreateToolbarImages();
 
 // The green arrow of the media source box's Go button.
 QIcon GoArrowIcon();

@@ -272,7 +272,7 @@ void TMainForm::CreatePanels() {
     cxGroupBox1->setObjectName("cxGroupBox1");
     auto* barLayout = new QVBoxLayout(cxGroupBox1);
     barLayout->setContentsMargins(2, 2, 2, 2);
-    ChannelsBar = new ChannelBar(cxGroupBox1);
+    ChannelsBar = new TChannelBar(cxGroupBox1);
     ChannelsBar->setObjectName("ChannelsBar");
     ChannelsBar->setAccessibleName(N_("Channels"));
     barLayout->addWidget(ChannelsBar);
@@ -309,8 +309,8 @@ void TMainForm::CreatePanels() {
         }
     });
     connect(cxButton1, &QPushButton::clicked, this, [this] { ChannelPresenter->ClearSearch(); });
-    connect(ChannelsBar, &ChannelBar::EntryClicked, this, &TMainForm::ChannelLinkClick);
-    connect(ChannelsBar, &ChannelBar::ContextMenuRequested, this, &TMainForm::ChannelsBarContextPopup);
+    connect(ChannelsBar, &TChannelBar::EntryClicked, this, &TMainForm::ChannelLinkClick);
+    connect(ChannelsBar, &TChannelBar::ContextMenuRequested, this, &TMainForm::ChannelsBarContextPopup);
     connect(Delete1, &QAction::triggered, this, &TMainForm::Delete1Click);
     connect(actCheckChannels, &QAction::triggered, this, &TMainForm::actCheckChannelsExecute);
 }
@@ -369,10 +369,10 @@ void TMainForm::ApplyFirstSize() {
     SetPaneWidths(panelWidth, width - panelWidth - cxSplitter1->handleWidth());
 
     // From here on the panel follows the window and its captions, or keeps the width the user gave it.
-    panelSizer_ = new ChannelPanelSizer(*cxSplitter1, *Panel1,
+    panelSizer_ = new TChannelPanelSizer(*cxSplitter1, *Panel1,
                                         [this] { return PanelWidthFor(ChannelsBar->WholeCaptionsWidth()); });
-    connect(ChannelsBar, &ChannelBar::GroupCaptionsChanged, panelSizer_, &ChannelPanelSizer::CaptionsChanged);
-    connect(panelSizer_, &ChannelPanelSizer::UserWidthChanged, this,
+    connect(ChannelsBar, &TChannelBar::GroupCaptionsChanged, panelSizer_, &TChannelPanelSizer::CaptionsChanged);
+    connect(panelSizer_, &TChannelPanelSizer::UserWidthChanged, this,
             [](int userWidth) { GetSettings().SetChannelPanelWidth(userWidth); });
     panelSizer_->Start(panelWidth, width - panelWidth - cxSplitter1->handleWidth(),
                        GetSettings().ChannelPanelWidth());
@@ -503,7 +503,7 @@ void TMainForm::cmbLanguagePropertiesEditValueChanged(int index) {
 }
 
 void TMainForm::ChannelsBarContextPopup(const QPoint& viewportPosition, const QPoint& globalPosition) {
-    ChannelBarHit hit = ChannelsBar->HitTest(viewportPosition);
+    TChannelBarHit hit = ChannelsBar->HitTest(viewportPosition);
     if (hit.IsGroupHeader()) {
         menuGroup_ = hit.group;
         // One check at a time, and only of a group that has channels.
@@ -524,13 +524,12 @@ void TMainForm::ChannelsBarContextPopup(const QPoint& viewportPosition, const QP
 }
 
 void TMainForm::Delete1Click() {
-    ChannelBarGroup group = ChannelsBar->ActiveGroup();
+    TChannelBarGroup group = ChannelsBar->ActiveGroup();
     int entry = ChannelsBar->SelectedEntry(group);
     if (group.IsNull() || entry < 0) {
         return;
     }
-    auto* channel =
-        const_cast<TChannel*>(static_cast<const TChannel*>(ChannelsBar->EntryChannel(group, entry)));
+    TChannel* channel = ChannelsBar->EntryChannel(group, entry);
     if (group == groupMyChannels) {
         ChannelPresenter->RemoveCustomChannel(*channel);
     } else if (group == groupMyFavorites) {
@@ -545,8 +544,7 @@ void TMainForm::edtMediaSourcePropertiesButtonClick() {
     ChannelPresenter->PlayLink(GetMediaSource());
 }
 
-void TMainForm::ChannelLinkClick(const void* channel) {
-    auto* selected = const_cast<TChannel*>(static_cast<const TChannel*>(channel));
+void TMainForm::ChannelLinkClick(TChannel* selected) {
     watchedChannel_ = selected->Name();
     SetPlayerBoxCaption();
     Guide->ChannelSelected(selected);

@@ -30,8 +30,8 @@ class QWidget;
 
 namespace vistrel {
 
-class ChannelBar;
-class ChannelPanelSizer;
+class TChannelBar;
+class TChannelPanelSizer;
 class IPlayerFactory;
 class TChannelCheckPresenter;
 class TChannelPresenter;
@@ -142,7 +142,7 @@ public:
     TSearchBox* cmbSearch;
     QPushButton* cxButton1;
     QGroupBox* cxGroupBox1;
-    ChannelBar* ChannelsBar;
+    TChannelBar* ChannelsBar;
     QSplitter* cxSplitter1;
     QGroupBox* gbPlayer;
     QLineEdit* edtMediaSource;
@@ -155,8 +155,8 @@ public:
     QLabel* lblCheck;
     QProgressBar* pbCheck;
     QPushButton* btnCancelCheck;
-    ChannelBarGroup groupMyChannels;
-    ChannelBarGroup groupMyFavorites;
+    TChannelBarGroup groupMyChannels;
+    TChannelBarGroup groupMyFavorites;
     TPlayerWidget* Player = nullptr;
     TGuideWindowPart* Guide = nullptr;
 
@@ -172,7 +172,7 @@ private:
     void actOpenPlaylistExecute();
     void actOpenPlaylistAddressExecute();
     // Offers Remove Playlist and Refresh Playlist on a playlist's group; false elsewhere.
-    bool PlaylistContextPopup(ChannelBarGroup group, const QPoint& globalPosition);
+    bool PlaylistContextPopup(TChannelBarGroup group, const QPoint& globalPosition);
     // Offers the guide that an opened playlist names (url-tvg), once per address.
     void OfferPlaylistGuides();
     void CreateBars();
@@ -196,13 +196,13 @@ private:
     void RememberPlacement();
     // The sound and the start choice kept from the last run.
     void ApplyRememberedState();
-    ChannelBarGroup CurrentStepGroup() const;
+    TChannelBarGroup CurrentStepGroup() const;
     void SetFixedGroupCaptions();
     void SetPlayerBoxCaption();
     void SetPaneWidths(int panelWidth, int playerWidth);
     void PlacePanes(bool rightToLeft);
-    TChannelGroup KeepGroup(ChannelBarGroup group);
-    void AddEntry(ChannelBarGroup group, const std::string& caption, TChannel& channel);
+    TChannelGroup KeepGroup(TChannelBarGroup group);
+    void AddEntry(TChannelBarGroup group, const std::string& caption, TChannel& channel);
 
     // Handlers, named after their control and event.
     void FormShow();
@@ -218,11 +218,11 @@ private:
     void actCheckChannelsExecute();
     void actHideUnplayableViewExecute(bool checked);
     void edtMediaSourcePropertiesButtonClick();
-    void ChannelLinkClick(const void* channel);
+    void ChannelLinkClick(TChannel* channel);
     void PlayerMediaError(const QString& reason);
 
     IPlayerFactory& playerFactory_;
-    ImageList toolbarImages_;
+    TImageList toolbarImages_;
     std::unique_ptr<TPlaylistStore> playlistStore_;
     std::unique_ptr<TPlaylistLibrary> playlistLibrary_;
     std::unique_ptr<TPlaylistFetcher> playlistFetcher_;
@@ -236,13 +236,13 @@ private:
     TQtMainThreadQueue* checkQueue_ = nullptr;
     std::unique_ptr<TChannelCheckPresenter> CheckPresenter;
     // The group whose menu was opened last.
-    ChannelBarGroup menuGroup_;
+    TChannelBarGroup menuGroup_;
     bool marksRefreshPending_ = false;
     std::unique_ptr<TChannelStepPresenter> ChannelStepPresenter;
     std::unique_ptr<TLastChannelPresenter> LastChannelPresenter;
     // The groups handed to the presenter during one fill; their addresses stay put in a deque.
-    std::deque<ChannelBarGroup> filledGroups_;
-    ChannelPanelSizer* panelSizer_ = nullptr;
+    std::deque<TChannelBarGroup> filledGroups_;
+    TChannelPanelSizer* panelSizer_ = nullptr;
     bool shown_ = false;
     // Where the window was put at its first show; a window left there has nothing new to remember.
     QRect startGeometry_;

@@ -58,8 +58,8 @@ void TMainForm::CreateChannelCheck() {
     CheckPresenter->UsePlaylists(playlistLibrary_.get());
     connect(btnCancelCheck, &QPushButton::clicked, this, [this] { CheckPresenter->CancelCheck(); });
 
-    ChannelsBar->SetMarkLookup([this](const void* channel) {
-        const std::string text = ChannelPresenter->MarkText(*static_cast<const TChannel*>(channel));
+    ChannelsBar->SetMarkLookup([this](const TChannel* channel) {
+        const std::string text = ChannelPresenter->MarkText(*channel);
         return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
     });
     ChannelPresenter->Marks().OnChanged = [this](const std::string&) { ScheduleMarksRefresh(); };
@@ -102,7 +102,7 @@ void TMainForm::actCheckChannelsExecute() {
     const int count = ChannelsBar->EntryCount(menuGroup_);
     channels.reserve(static_cast<size_t>(std::max(count, 0)));
     for (int entry = 0; entry < count; ++entry) {
-        channels.push_back(static_cast<const TChannel*>(ChannelsBar->EntryChannel(menuGroup_, entry)));
+        channels.push_back(ChannelsBar->EntryChannel(menuGroup_, entry));
     }
     if (!channels.empty()) {
         CheckPresenter->CheckChannels(channels);

@@ -28,27 +28,27 @@ QString FromUtf8(const std::string& text) {
 }
 } // namespace
 
-TChannelGroup TMainForm::KeepGroup(ChannelBarGroup group) {
+TChannelGroup TMainForm::KeepGroup(TChannelBarGroup group) {
     filledGroups_.push_back(group);
-    return &filledGroups_.back();
+    return TChannelGroup(filledGroups_.size() - 1);
 }
 
-void TMainForm::AddEntry(ChannelBarGroup group, const std::string& caption, TChannel& channel) {
+void TMainForm::AddEntry(TChannelBarGroup group, const std::string& caption, TChannel& channel) {
     ChannelsBar->AddEntry(group, caption, ChannelBarImage::Monitor, &channel);
 }
 
 TChannelGroup TMainForm::AddIconGroup(const std::string& caption, const TIconImage& icon, bool expanded) {
     QIcon picture = IconFromImageBytes(icon.Bytes());
-    int image = picture.isNull() ? ChannelBar::kNoImage : ChannelsBar->AddImage(picture);
+    int image = picture.isNull() ? TChannelBar::kNoImage : ChannelsBar->AddImage(picture);
     return KeepGroup(ChannelsBar->AddGroup(FromUtf8(caption), image, expanded));
 }
 
 TChannelGroup TMainForm::AddGroup(const std::string& caption) {
-    return KeepGroup(ChannelsBar->AddGroup(FromUtf8(caption), ChannelBar::kNoImage, false));
+    return KeepGroup(ChannelsBar->AddGroup(FromUtf8(caption), TChannelBar::kNoImage, false));
 }
 
 void TMainForm::AddChannelLink(TChannelGroup group, const std::string& caption, TChannel& channel) {
-    AddEntry(*static_cast<ChannelBarGroup*>(group), caption, channel);
+    AddEntry(filledGroups_.at(group.Number()), caption, channel);
 }
 
 void TMainForm::AddCustomChannelLink(const std::string& caption, TChannel& channel) {
@@ -91,12 +91,12 @@ void TMainForm::Retranslate() {
     RefreshLayouts(*this);
 }
 
-TChannelGroup TMainForm::AddCategoryGroup(const std::string& caption, TCategory& category) {
-    return KeepGroup(ChannelsBar->AddGroup(FromUtf8(caption), ChannelBar::kNoImage, false, &category));
+TChannelGroup TMainForm::AddCategoryGroup(const std::string& caption, TCategory& /*category*/) {
+    return KeepGroup(ChannelsBar->AddGroup(FromUtf8(caption), TChannelBar::kNoImage, false));
 }
 
 void TMainForm::AddCategoryChannelLink(TChannelGroup group, const std::string& caption, TChannel& channel) {
-    AddEntry(*static_cast<ChannelBarGroup*>(group), caption, channel);
+    AddEntry(filledGroups_.at(group.Number()), caption, channel);
 }
 
 TChannelGroup TMainForm::AddSearchGroup(const std::string& caption) {

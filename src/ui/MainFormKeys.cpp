@@ -58,12 +58,12 @@ void TMainForm::CreateChannelMenu(QMenuBar& menuBar, QMenu& viewMenu) {
     mnuChannels->addAction(actNextChannel);
 }
 
-ChannelBarGroup TMainForm::CurrentStepGroup() const {
-    const ChannelBarGroup active = ChannelsBar->ActiveGroup();
+TChannelBarGroup TMainForm::CurrentStepGroup() const {
+    const TChannelBarGroup active = ChannelsBar->ActiveGroup();
     if (!active.IsNull() && ChannelsBar->IsGroupVisible(active)) {
         return active;
     }
-    const ChannelBarGroup current = ChannelsBar->CurrentGroup();
+    const TChannelBarGroup current = ChannelsBar->CurrentGroup();
     if (!current.IsNull() && ChannelsBar->IsGroupVisible(current)) {
         return current;
     }
@@ -71,12 +71,12 @@ ChannelBarGroup TMainForm::CurrentStepGroup() const {
 }
 
 int TMainForm::CurrentGroupEntryCount() {
-    const ChannelBarGroup group = CurrentStepGroup();
+    const TChannelBarGroup group = CurrentStepGroup();
     return group.IsNull() ? 0 : ChannelsBar->EntryCount(group);
 }
 
 int TMainForm::CurrentGroupSelectedEntry() {
-    const ChannelBarGroup group = CurrentStepGroup();
+    const TChannelBarGroup group = CurrentStepGroup();
     return group.IsNull() ? -1 : ChannelsBar->SelectedEntry(group);
 }
 
@@ -88,12 +88,12 @@ void TMainForm::PlayRememberedChannel(const std::string& name, const std::string
     // The entry in the bar, where there is one, so that the bar shows what plays.
     ChannelsBar->Publish();
     for (int position = 0; position < ChannelsBar->GroupCount(); ++position) {
-        const ChannelBarGroup group = ChannelsBar->GroupAt(position);
+        const TChannelBarGroup group = ChannelsBar->GroupAt(position);
         if (!ChannelsBar->IsGroupVisible(group)) {
             continue;
         }
         for (int entry = 0; entry < ChannelsBar->EntryCount(group); ++entry) {
-            const auto* channel = static_cast<const TChannel*>(ChannelsBar->EntryChannel(group, entry));
+            const auto* channel = ChannelsBar->EntryChannel(group, entry);
             if (channel != nullptr && channel->Name() == name && channel->Link() == link) {
                 ChannelsBar->ActivateEntry(group, entry);
                 return;

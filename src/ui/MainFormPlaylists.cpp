@@ -157,7 +157,7 @@ void TMainForm::dropEvent(QDropEvent* event) {
 }
 
 TChannelGroup TMainForm::AddPlaylistGroup(const std::string& caption, const std::string& playlistSource) {
-    ChannelBarGroup group = ChannelsBar->AddGroup(FromUtf8(caption), ChannelBar::kNoImage, false);
+    TChannelBarGroup group = ChannelsBar->AddGroup(FromUtf8(caption), TChannelBar::kNoImage, false);
     playlistGroups_[group.serial] = playlistSource;
     return KeepGroup(group);
 }
@@ -180,7 +180,7 @@ void TMainForm::OfferPlaylistGuides() {
     }
 }
 
-bool TMainForm::PlaylistContextPopup(ChannelBarGroup group, const QPoint& globalPosition) {
+bool TMainForm::PlaylistContextPopup(TChannelBarGroup group, const QPoint& globalPosition) {
     auto found = group.IsNull() ? playlistGroups_.end() : playlistGroups_.find(group.serial);
     if (found == playlistGroups_.end()) {
         return false;

@@ -18,7 +18,7 @@ namespace {
 using namespace mpv_names;
 
 // How many of mpv's latest messages a failure report carries.
-constexpr int MessagesKept = 8;
+constexpr int kMessagesKept = 8;
 
 enum ObservedProperty : std::uint64_t {
     ObservePause = 1,
@@ -34,7 +34,7 @@ enum ReplyKind : std::uint64_t {
     ReplySeekable,
     ReplyPartiallySeekable,
 };
-constexpr int ReplyKindBits = 8;
+constexpr int kReplyKindBits = 8;
 
 const mpv_node* MapValue(const mpv_node& map, const char* key) {
     if (map.format != MPV_FORMAT_NODE_MAP || map.u.list == nullptr) {
@@ -94,7 +94,7 @@ TMpvSession::TMpvSession(QObject* parent) : QObject(parent) {
     SetOption(handle_.get(), OptionVideoOutput, "libmpv");
     SetOption(handle_.get(), OptionYtdl, "no");
     SetOption(handle_.get(), OptionHardwareDecodingInterop, "no");
-    SetOption(handle_.get(), OptionNetworkTimeout, std::to_string(NetworkTimeoutSeconds).c_str());
+    SetOption(handle_.get(), OptionNetworkTimeout, std::to_string(kNetworkTimeoutSeconds).c_str());
     SetOption(handle_.get(), OptionDefaultBindings, "no");
     SetOption(handle_.get(), OptionVideoWindowKeyboard, "no");
     SetOption(handle_.get(), OptionIdle, "yes");
@@ -233,7 +233,7 @@ void TMpvSession::DrainEvents() {
 }
 
 std::uint64_t TMpvSession::ReplyFor(std::uint64_t kind) const {
-    return (loadGeneration_ << ReplyKindBits) | kind;
+    return (loadGeneration_ << kReplyKindBits) | kind;
 }
 
 bool TMpvSession::IsCurrentEntry(std::int64_t id) const {
@@ -297,7 +297,7 @@ void TMpvSession::HandleEvent(const mpv_event& event) {
         const auto* message = static_cast<const mpv_event_log_message*>(event.data);
         messages_.append(QString::fromUtf8(message->prefix) + ": " +
                          QString::fromUtf8(message->text).trimmed());
-        while (messages_.size() > MessagesKept) {
+        while (messages_.size() > kMessagesKept) {
             messages_.removeFirst();
         }
         break;

@@ -22,7 +22,7 @@ class TMpvSession : public QObject {
 
 public:
     // Seconds the player waits for a silent server before it gives up on the address.
-    static constexpr int NetworkTimeoutSeconds = 10;
+    static constexpr int kNetworkTimeoutSeconds = 10;
 
     // Throws Exception when libmpv cannot be created or started.
     explicit TMpvSession(QObject* parent = nullptr);

@@ -13,7 +13,7 @@ namespace vistrel {
 
 namespace {
 
-constexpr int MaximumVolume = 100;
+constexpr int kMaximumVolume = 100;
 
 void SetText(QWidget* widget, const QString& text) {
     widget->setToolTip(text);
@@ -42,8 +42,8 @@ TPlayerControls::TPlayerControls(QWidget* parent) : QWidget(parent) {
 
     volume_ = new QSlider(Qt::Horizontal, this);
     volume_->setObjectName("sldVolume");
-    volume_->setRange(0, MaximumVolume);
-    volume_->setValue(MaximumVolume);
+    volume_->setRange(0, kMaximumVolume);
+    volume_->setValue(kMaximumVolume);
     volume_->setFocusPolicy(Qt::NoFocus);
     volume_->setMaximumWidth(100);
     layout->addWidget(volume_);
@@ -58,7 +58,7 @@ TPlayerControls::TPlayerControls(QWidget* parent) : QWidget(parent) {
     connect(volume_, &QSlider::valueChanged, this, &TPlayerControls::VolumeMoved);
     connect(fullScreen_, &QToolButton::clicked, this, &TPlayerControls::FullScreenClicked);
 
-    ShowState(false, false, MaximumVolume, false);
+    ShowState(false, false, kMaximumVolume, false);
 }
 
 QToolButton* TPlayerControls::AddButton(const char* name) {

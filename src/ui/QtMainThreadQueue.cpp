@@ -13,14 +13,14 @@
 
 namespace vistrel {
 
-TQtMainThreadQueue::TQtMainThreadQueue(QObject* Parent) : QObject(Parent) {}
+TQtMainThreadQueue::TQtMainThreadQueue(QObject* parent) : QObject(parent) {}
 
 TQtMainThreadQueue::~TQtMainThreadQueue() = default;
 
-void TQtMainThreadQueue::Post(std::function<void()> Call) {
+void TQtMainThreadQueue::Post(std::function<void()> call) {
     QMetaObject::invokeMethod(
         this,
-        [this, call = std::move(Call)] {
+        [this, call = std::move(call)] {
             ++handled_;
             // Qt's event loop must never see an exception.
             try {
@@ -39,17 +39,17 @@ void TQtMainThreadQueue::Wake() {
     }
 }
 
-bool TQtMainThreadQueue::eventFilter(QObject* Watched, QEvent* Event) {
+bool TQtMainThreadQueue::eventFilter(QObject* watched, QEvent* event) {
     // While the library waits on the main thread, a quit request ends the wait instead of the loop
     // the wait runs in; it is posted again afterwards for the program's own loop.
-    if (waits_ > 0 && Watched == QCoreApplication::instance() && Event->type() == QEvent::Quit) {
+    if (waits_ > 0 && watched == QCoreApplication::instance() && event->type() == QEvent::Quit) {
         quitTaken_ = true;
         return true;
     }
-    return QObject::eventFilter(Watched, Event);
+    return QObject::eventFilter(watched, event);
 }
 
-TMainThreadEvents TQtMainThreadQueue::ProcessEvents(std::int64_t Milliseconds) {
+TMainThreadEvents TQtMainThreadQueue::ProcessEvents(std::int64_t milliseconds) {
     QCoreApplication* application = QCoreApplication::instance();
     const std::uint64_t handledBefore = handled_.load();
     bool timedOut = false;
@@ -57,7 +57,7 @@ TMainThreadEvents TQtMainThreadQueue::ProcessEvents(std::int64_t Milliseconds) {
     timer.setSingleShot(true);
     timer.setTimerType(Qt::PreciseTimer);
     QObject::connect(&timer, &QTimer::timeout, [&timedOut] { timedOut = true; });
-    timer.start(static_cast<int>(std::clamp<std::int64_t>(Milliseconds, 0, std::numeric_limits<int>::max())));
+    timer.start(static_cast<int>(std::clamp<std::int64_t>(milliseconds, 0, std::numeric_limits<int>::max())));
 
     if (waits_++ == 0 && application != nullptr) {
         application->installEventFilter(this);

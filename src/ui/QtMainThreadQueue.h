@@ -15,18 +15,18 @@ class TQtMainThreadQueue : public QObject, public IMainThreadQueue {
     Q_OBJECT
 
 public:
-    explicit TQtMainThreadQueue(QObject* Parent = nullptr);
+    explicit TQtMainThreadQueue(QObject* parent = nullptr);
     ~TQtMainThreadQueue() override;
 
-    void Post(std::function<void()> Call) override;
+    void Post(std::function<void()> call) override;
     // Waits for Qt events at most Milliseconds and handles all that are there. A quit request taken
     // meanwhile is posted again for the main loop, and reported.
-    TMainThreadEvents ProcessEvents(std::int64_t Milliseconds) override;
+    TMainThreadEvents ProcessEvents(std::int64_t milliseconds) override;
     void Wake() override;
     std::uint64_t HandledCount() const override { return handled_.load(); }
 
 protected:
-    bool eventFilter(QObject* Watched, QEvent* Event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     std::atomic<std::uint64_t> handled_{0};

@@ -39,7 +39,7 @@ QLineEdit* AddEdit(QWidget* parent, const char* name, const QLabel* label) {
 
 TfrmReference::TfrmReference(QWidget* owner) : TfrmReference(owner, nullptr) {}
 
-TfrmReference::TfrmReference(QWidget* owner, TReferencePresenter::TSender Sender) : QDialog(owner) {
+TfrmReference::TfrmReference(QWidget* owner, TReferencePresenter::TSender sender) : QDialog(owner) {
     setObjectName("frmReference");
     setWindowTitle(N_("Send to a friend"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
@@ -119,7 +119,7 @@ TfrmReference::TfrmReference(QWidget* owner, TReferencePresenter::TSender Sender
 
     TranslateWindow(this);
     FixDialogSize(*this, QSize(429, 295));
-    presenter_ = Sender ? std::make_unique<TReferencePresenter>(*this, std::move(Sender))
+    presenter_ = sender ? std::make_unique<TReferencePresenter>(*this, std::move(sender))
                         : std::make_unique<TReferencePresenter>(*this);
 }
 
@@ -145,17 +145,17 @@ void TfrmReference::keyPressEvent(QKeyEvent* event) {
     QDialog::keyPressEvent(event);
 }
 
-void TfrmReference::SetControlsEnabled(bool Enabled) {
-    btnSend->setEnabled(Enabled);
-    btnCancel->setEnabled(Enabled);
+void TfrmReference::SetControlsEnabled(bool enabled) {
+    btnSend->setEnabled(enabled);
+    btnCancel->setEnabled(enabled);
 }
 
 void TfrmReference::Close() {
     reject();
 }
 
-void TfrmReference::ShowError(const std::string& Text) {
-    QMessageBox::critical(this, QString::fromStdString(_("Error")), QString::fromStdString(Text));
+void TfrmReference::ShowError(const std::string& text) {
+    QMessageBox::critical(this, QString::fromStdString(_("Error")), QString::fromStdString(text));
 }
 
 } // namespace vistrel

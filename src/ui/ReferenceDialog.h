@@ -21,13 +21,13 @@ class TfrmReference : public QDialog, public IReferenceView {
 public:
     explicit TfrmReference(QWidget* owner);
     // Sends through Sender instead of the e-mail service.
-    TfrmReference(QWidget* owner, TReferencePresenter::TSender Sender);
+    TfrmReference(QWidget* owner, TReferencePresenter::TSender sender);
     // Releases the presenter first, which waits for a send that is running and drops its outcome.
     ~TfrmReference() override;
 
-    void SetControlsEnabled(bool Enabled) override;
+    void SetControlsEnabled(bool enabled) override;
     void Close() override;
-    void ShowError(const std::string& Text) override;
+    void ShowError(const std::string& text) override;
 
     QGroupBox* cxGroupBox1;
     QLineEdit* edtName;

@@ -60,16 +60,16 @@ protected:
     }
 
     TMainForm& Window() { return *program_->window; }
-    ChannelBar& Bar() { return *program_->window->ChannelsBar; }
-    ChannelBarGroup MyChannels() { return Window().groupMyChannels; }
+    TChannelBar& Bar() { return *program_->window->ChannelsBar; }
+    TChannelBarGroup MyChannels() { return Window().groupMyChannels; }
 
     // Right-clicks the group's header, as the user asks for its menu.
-    void OpenGroupMenu(ChannelBarGroup group) {
+    void OpenGroupMenu(TChannelBarGroup group) {
         QModelIndex header = Bar().GroupIndex(group);
         Bar().scrollTo(header);
         MouseClick(*Bar().viewport(), Bar().visualRect(header).center(), Qt::RightButton);
     }
-    void CheckGroup(ChannelBarGroup group) {
+    void CheckGroup(TChannelBarGroup group) {
         OpenGroupMenu(group);
         ASSERT_TRUE(ChooseFromMenu(*Window().menuGroup, *Window().actCheckChannels));
     }
@@ -83,7 +83,7 @@ protected:
         ASSERT_TRUE(ChooseFromMenu(*view, *action));
     }
     // How many strongly red pixels the entry's row shows around its image: the mark is red.
-    int RedPixelsAtImage(ChannelBarGroup group, int entry) {
+    int RedPixelsAtImage(TChannelBarGroup group, int entry) {
         QModelIndex index = Bar().EntryIndex(group, entry);
         Bar().scrollTo(index);
         const QRect row = Bar().visualRect(index);
@@ -100,7 +100,7 @@ protected:
     }
 
     // Whether the entry's row ends with the frame of its group's panel, as the last shown entry does.
-    bool ClosesItsGroup(ChannelBarGroup group, int entry) {
+    bool ClosesItsGroup(TChannelBarGroup group, int entry) {
         QModelIndex index = Bar().EntryIndex(group, entry);
         Bar().scrollTo(index);
         const QRect row = Bar().visualRect(index);

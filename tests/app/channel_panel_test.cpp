@@ -35,7 +35,7 @@ protected:
     ChannelPanelTest() : program_(std::make_unique<TProgramFixture>(home_.Path().string())) { Fill(); }
 
     TMainForm& Window() { return *program_->window; }
-    ChannelBar& Bar() { return *program_->window->ChannelsBar; }
+    TChannelBar& Bar() { return *program_->window->ChannelsBar; }
     int PanelWidth() { return Window().Panel1->width(); }
 
     // The directory groups replaced by one per country and provider, as a real public directory
@@ -49,7 +49,7 @@ protected:
         for (const char* country : countries) {
             for (const char* provider : providers) {
                 const QString caption = QStringLiteral("%1 (%2) (%3)").arg(country, provider).arg(count);
-                const ChannelBarGroup group = Bar().AddGroup(caption);
+                const TChannelBarGroup group = Bar().AddGroup(caption);
                 Bar().AddEntry(group, "A channel with a name far too long for the panel (HD, backup stream)",
                                ChannelBarImage::Monitor, &channel_);
                 captions_.push_back(caption);
@@ -64,7 +64,7 @@ protected:
     int CaptionRoom() {
         const QModelIndex header = Bar().GroupIndex(Bar().GroupAt(2));
         const QRect row(0, 0, Bar().viewport()->width(), Bar().visualRect(header).height());
-        return ChannelBarDelegate::HeaderTextRect(row, false).width();
+        return TChannelBarDelegate::HeaderTextRect(row, false).width();
     }
     QFontMetrics HeaderMetrics() {
         QFont font = Bar().font();
@@ -189,7 +189,7 @@ TEST_F(ChannelPanelTest, TheUserDragsThePanelDownToItsDesignedWidthAndTheWidthIs
 }
 
 TEST_F(ChannelPanelTest, TheHintShowsTheWholeCaptionOfAGroupAndOfAnEntry) {
-    const ChannelBarGroup group = Bar().GroupAt(2 + 3); // Bosnia and Herzegovina (pluto)
+    const TChannelBarGroup group = Bar().GroupAt(2 + 3); // Bosnia and Herzegovina (pluto)
     Bar().SetGroupExpanded(group, true);
     Bar().Publish();
     QApplication::processEvents();
@@ -237,7 +237,7 @@ TEST_F(ChannelPanelTest, TypedLettersHomeEndLeftAndRightFindGroupsThroughTheWind
     EXPECT_EQ(current(), "My Channels");
     KeyClick(Window(), Qt::Key_End);
     EXPECT_EQ(current(), caption(14));
-    const ChannelBarGroup last = Bar().GroupAt(Bar().GroupCount() - 1);
+    const TChannelBarGroup last = Bar().GroupAt(Bar().GroupCount() - 1);
     KeyClick(Window(), Qt::Key_Right);
     EXPECT_TRUE(Bar().IsGroupExpanded(last));
     KeyClick(Window(), Qt::Key_Down);

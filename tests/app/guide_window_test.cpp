@@ -70,7 +70,7 @@ protected:
     GuideWindowTest() : program_(std::make_unique<TProgramFixture>(home_.Path().string())) {}
 
     TMainForm& Window() { return *program_->window; }
-    ChannelBar& Bar() { return *program_->window->ChannelsBar; }
+    TChannelBar& Bar() { return *program_->window->ChannelsBar; }
     TGuideWindowPart& Guide() { return *program_->window->Guide; }
     std::string DataFolder() const { return home_.Path().string() + "/Vistrel/"; }
 
@@ -99,7 +99,7 @@ protected:
         ASSERT_TRUE(QTest::qWaitFor([&] { return typed; }, 20000));
     }
 
-    QPoint EntryPoint(ChannelBarGroup group, int entry) {
+    QPoint EntryPoint(TChannelBarGroup group, int entry) {
         QModelIndex header = Bar().GroupIndex(group);
         if (!Bar().isExpanded(header)) {
             Bar().scrollTo(header);
@@ -111,7 +111,7 @@ protected:
     }
 
     // A directory group with two channels at least.
-    ChannelBarGroup CountryGroup() {
+    TChannelBarGroup CountryGroup() {
         Bar().Publish();
         for (int position = 2; position < Bar().GroupCount(); ++position) {
             if (Bar().EntryCount(Bar().GroupAt(position)) >= 2) {
@@ -133,9 +133,9 @@ protected:
 };
 
 TEST_F(GuideWindowTest, AGuideFromTheFileMenuShowsNowAndNextInThePlayerBoxAndTheTooltip) {
-    const ChannelBarGroup country = CountryGroup();
-    const std::string name(static_cast<const TChannel*>(Bar().EntryChannel(country, 0))->Name());
-    const std::string other(static_cast<const TChannel*>(Bar().EntryChannel(country, 1))->Name());
+    const TChannelBarGroup country = CountryGroup();
+    const std::string name(Bar().EntryChannel(country, 0)->Name());
+    const std::string other(Bar().EntryChannel(country, 1)->Name());
     ASSERT_NE(name, other);
     AddGuide(WriteGuide(name));
 
@@ -186,8 +186,8 @@ TEST_F(GuideWindowTest, AGuideFromTheFileMenuShowsNowAndNextInThePlayerBoxAndThe
 }
 
 TEST_F(GuideWindowTest, TheGuidePanelListsTheDayAndIsRemembered) {
-    const ChannelBarGroup country = CountryGroup();
-    const std::string name(static_cast<const TChannel*>(Bar().EntryChannel(country, 0))->Name());
+    const TChannelBarGroup country = CountryGroup();
+    const std::string name(Bar().EntryChannel(country, 0)->Name());
     AddGuide(WriteGuide(name));
     EXPECT_FALSE(Guide().dockGuide->isVisible());
     ChooseFromMenuBar("dxBarSubItem2", Guide().actGuidePanelView);
@@ -210,8 +210,8 @@ TEST_F(GuideWindowTest, TheGuidePanelListsTheDayAndIsRemembered) {
 }
 
 TEST_F(GuideWindowTest, TheGuidesDialogListsAndRemovesGuides) {
-    const ChannelBarGroup country = CountryGroup();
-    const std::string name(static_cast<const TChannel*>(Bar().EntryChannel(country, 0))->Name());
+    const TChannelBarGroup country = CountryGroup();
+    const std::string name(Bar().EntryChannel(country, 0)->Name());
     const std::string path = WriteGuide(name);
     AddGuide(path);
     MouseClick(*Bar().viewport(), EntryPoint(country, 0));
@@ -254,8 +254,8 @@ TEST_F(GuideWindowTest, TheGuidesDialogListsAndRemovesGuides) {
 }
 
 TEST_F(GuideWindowTest, ADamagedGuideDatabaseAtStartIsMadeAgainWhileTheWindowWorks) {
-    const ChannelBarGroup country = CountryGroup();
-    const std::string name(static_cast<const TChannel*>(Bar().EntryChannel(country, 0))->Name());
+    const TChannelBarGroup country = CountryGroup();
+    const std::string name(Bar().EntryChannel(country, 0)->Name());
     AddGuide(WriteGuide(name));
     MouseClick(*Bar().viewport(), EntryPoint(country, 0));
     ASSERT_TRUE(QTest::qWaitFor([&] { return Guide().guideNowNext->isVisible(); }, 20000));
@@ -268,7 +268,7 @@ TEST_F(GuideWindowTest, ADamagedGuideDatabaseAtStartIsMadeAgainWhileTheWindowWor
         << std::string(4096, '\x5a');
     program_ = std::make_unique<TProgramFixture>(home_.Path().string());
     ASSERT_TRUE(Window().isVisible());
-    const ChannelBarGroup again = CountryGroup();
+    const TChannelBarGroup again = CountryGroup();
     MouseClick(*Bar().viewport(), EntryPoint(again, 0));
     EXPECT_EQ(Window().gbPlayer->title().toStdString(), "Now Watching: " + name);
     ASSERT_TRUE(QTest::qWaitFor([&] { return Guide().guideNowNext->isVisible(); }, 20000));

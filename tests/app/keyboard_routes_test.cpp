@@ -34,7 +34,7 @@ protected:
     KeyboardRoutesTest() : program_(std::make_unique<TProgramFixture>(home_.Path().string())) {}
 
     TMainForm& Window() { return *program_->window; }
-    ChannelBar& Bar() { return *program_->window->ChannelsBar; }
+    TChannelBar& Bar() { return *program_->window->ChannelsBar; }
     std::vector<std::string>& Played() { return program_->players.player->played; }
 
     void Key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
@@ -42,7 +42,7 @@ protected:
     }
 
     // The first directory group with at least the given number of entries.
-    ChannelBarGroup GroupWithEntries(int least) {
+    TChannelBarGroup GroupWithEntries(int least) {
         Bar().Publish();
         for (int position = 2; position < Bar().GroupCount(); ++position) {
             if (Bar().EntryCount(Bar().GroupAt(position)) >= least) {
@@ -53,12 +53,12 @@ protected:
         return {};
     }
 
-    std::string LinkOf(ChannelBarGroup group, int entry) {
-        return std::string(static_cast<const TChannel*>(Bar().EntryChannel(group, entry))->Link());
+    std::string LinkOf(TChannelBarGroup group, int entry) {
+        return std::string(Bar().EntryChannel(group, entry)->Link());
     }
 
     // A click on the entry, opening its group first with a click on the header.
-    void ClickEntry(ChannelBarGroup group, int entry) {
+    void ClickEntry(TChannelBarGroup group, int entry) {
         const QModelIndex header = Bar().GroupIndex(group);
         if (!Bar().isExpanded(header)) {
             Bar().scrollTo(header);
@@ -126,7 +126,7 @@ TEST_F(KeyboardRoutesTest, TheShortcutsRunTheToolBarCommands) {
     EXPECT_EQ(Window().actGroupBy->text(), byCategory);
 
     // Ctrl+D: the channel watched goes to My Favorites.
-    const ChannelBarGroup group = GroupWithEntries(1);
+    const TChannelBarGroup group = GroupWithEntries(1);
     ClickEntry(group, 0);
     Key(Qt::Key_D, Qt::ControlModifier);
     Bar().Publish();
@@ -190,7 +190,7 @@ TEST_F(KeyboardRoutesTest, AltLGoesToTheLanguageBox) {
 }
 
 TEST_F(KeyboardRoutesTest, ArrowsMoveAClearFrameThroughTheBarAndEnterPlays) {
-    const ChannelBarGroup group = GroupWithEntries(3);
+    const TChannelBarGroup group = GroupWithEntries(3);
     ClickEntry(group, 0);
     ASSERT_TRUE(Bar().hasFocus());
     Played().clear();
@@ -207,7 +207,7 @@ TEST_F(KeyboardRoutesTest, ArrowsMoveAClearFrameThroughTheBarAndEnterPlays) {
     Key(Qt::Key_Return);
     EXPECT_EQ(Played(), std::vector<std::string>{LinkOf(group, 1)});
     EXPECT_EQ(Bar().SelectedEntry(group), 1);
-    const auto* channel = static_cast<const TChannel*>(Bar().EntryChannel(group, 1));
+    const auto* channel = Bar().EntryChannel(group, 1);
     EXPECT_EQ(Window().gbPlayer->title().toStdString(), "Now Watching: " + std::string(channel->Name()));
 
     // Without the keyboard the bar draws no frame.
@@ -221,7 +221,7 @@ TEST_F(KeyboardRoutesTest, CtrlDownAndCtrlUpZapThroughTheWatchedGroup) {
     Key(Qt::Key_Down, Qt::ControlModifier);
     EXPECT_TRUE(Played().empty());
 
-    const ChannelBarGroup group = GroupWithEntries(3);
+    const TChannelBarGroup group = GroupWithEntries(3);
     const int count = Bar().EntryCount(group);
     ClickEntry(group, count - 2);
     Played().clear();

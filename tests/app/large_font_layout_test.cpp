@@ -217,7 +217,7 @@ QFont* LargeFontLayoutTest::desktopFont_ = nullptr;
 TEST_P(LargeFontLayoutTest, TheMainWindowShowsItsWholeToolBarAndNoCutText) {
     ASSERT_EQ(CurrentLanguage(), Language());
     TMainForm& window = Window();
-    ChannelBar& bar = *window.ChannelsBar;
+    TChannelBar& bar = *window.ChannelsBar;
     // Every group open, so that the bar shows its scroll bar beside the captions.
     bar.Publish();
     for (int position = 0; position < bar.GroupCount(); ++position) {
@@ -267,7 +267,7 @@ TEST_P(LargeFontLayoutTest, TheMainWindowShowsItsWholeToolBarAndNoCutText) {
     const QFontMetrics headerMetrics(headerFont);
     int checked = 0;
     for (int position = 0; position < bar.GroupCount(); ++position) {
-        const ChannelBarGroup group = bar.GroupAt(position);
+        const TChannelBarGroup group = bar.GroupAt(position);
         const QString caption = bar.GroupCaption(group);
         if (!bar.IsGroupVisible(group) || caption.size() > 18) {
             continue;
@@ -275,7 +275,7 @@ TEST_P(LargeFontLayoutTest, TheMainWindowShowsItsWholeToolBarAndNoCutText) {
         SCOPED_TRACE(caption.toStdString());
         const QModelIndex header = bar.GroupIndex(group);
         const QRect row(0, 0, bar.viewport()->width(), bar.visualRect(header).height());
-        const QRect text = ChannelBarDelegate::HeaderTextRect(row, !header.data(Qt::DecorationRole).isNull());
+        const QRect text = TChannelBarDelegate::HeaderTextRect(row, !header.data(Qt::DecorationRole).isNull());
         EXPECT_LE(headerMetrics.horizontalAdvance(caption), text.width());
         ++checked;
     }

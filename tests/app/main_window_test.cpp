@@ -43,7 +43,7 @@ protected:
     MainWindowTest() : program_(std::make_unique<TProgramFixture>(home_.Path().string())) {}
 
     TMainForm& Window() { return *program_->window; }
-    ChannelBar& Bar() { return *program_->window->ChannelsBar; }
+    TChannelBar& Bar() { return *program_->window->ChannelsBar; }
 
     std::vector<QString> GroupCaptions() {
         Bar().Publish();
@@ -60,7 +60,7 @@ protected:
 
     // Opens the group with a click on its header unless it is open, and returns where the entry
     // is drawn in the bar's viewport.
-    QPoint EntryPoint(ChannelBarGroup group, int entry) {
+    QPoint EntryPoint(TChannelBarGroup group, int entry) {
         QModelIndex header = Bar().GroupIndex(group);
         if (!Bar().isExpanded(header)) {
             Bar().scrollTo(header);
@@ -71,7 +71,7 @@ protected:
         return Bar().visualRect(index).center();
     }
 
-    void ClickEntry(ChannelBarGroup group, int entry, Qt::MouseButton button = Qt::LeftButton) {
+    void ClickEntry(TChannelBarGroup group, int entry, Qt::MouseButton button = Qt::LeftButton) {
         MouseClick(*Bar().viewport(), EntryPoint(group, entry), button);
     }
 
@@ -117,7 +117,7 @@ TEST_F(MainWindowTest, TheSearchBoxSearchesTheTextBeforeEachKeyAndKeepsAHistory)
     EXPECT_EQ(Window().cmbSearch->History(), QStringList{"DW"});
 
     ASSERT_EQ(GroupCaptions().size(), 3u);
-    ChannelBarGroup results = Bar().GroupAt(2);
+    TChannelBarGroup results = Bar().GroupAt(2);
     EXPECT_EQ(Bar().GroupCaption(results), "Search Results");
     const int found = Bar().EntryCount(results);
     ASSERT_GT(found, 0);
@@ -176,8 +176,8 @@ TEST_F(MainWindowTest, ClearingAndLeavingTheSearchBoxBringsTheDirectoryBack) {
 }
 
 TEST_F(MainWindowTest, OnlyTheUsersOwnEntriesOfferRemoveChannel) {
-    ChannelBarGroup country = Bar().GroupAt(2);
-    const void* channel = Bar().EntryChannel(country, 0);
+    TChannelBarGroup country = Bar().GroupAt(2);
+    const TChannel* channel = Bar().EntryChannel(country, 0);
     ClickEntry(country, 0);
     ClickToolButton(Window().actMakeFavorite);
     ASSERT_EQ(Bar().EntryCount(Window().groupMyFavorites), 1);
@@ -212,8 +212,8 @@ TEST_F(MainWindowTest, RemoveChannelWithNothingSelectedDoesNothing) {
 
 TEST_F(MainWindowTest, ClickingAnEntryNamesTheChannelInThePlayerBoxAndPlaysIt) {
     EXPECT_EQ(Window().gbPlayer->title(), "Now Watching:");
-    ChannelBarGroup country = Bar().GroupAt(2);
-    auto* channel = static_cast<const TChannel*>(Bar().EntryChannel(country, 0));
+    TChannelBarGroup country = Bar().GroupAt(2);
+    const TChannel* channel = Bar().EntryChannel(country, 0);
     ClickEntry(country, 0);
     EXPECT_EQ(Window().gbPlayer->title().toStdString(), "Now Watching: " + std::string(channel->Name()));
     EXPECT_EQ(program_->players.player->played, std::vector<std::string>{std::string(channel->Link())});

@@ -46,7 +46,7 @@ protected:
     PlaylistWindowTest() : program_(std::make_unique<TProgramFixture>(home_.Path().string())) {}
 
     TMainForm& Window() { return *program_->window; }
-    ChannelBar& Bar() { return *program_->window->ChannelsBar; }
+    TChannelBar& Bar() { return *program_->window->ChannelsBar; }
 
     std::vector<QString> GroupCaptions() {
         Bar().Publish();
@@ -66,7 +66,7 @@ protected:
             kBoundMs);
     }
 
-    ChannelBarGroup GroupNamed(const QString& caption) {
+    TChannelBarGroup GroupNamed(const QString& caption) {
         Bar().Publish();
         for (int position = 0; position < Bar().GroupCount(); ++position) {
             if (Bar().GroupCaption(Bar().GroupAt(position)) == caption) {
@@ -76,13 +76,13 @@ protected:
         return {};
     }
 
-    QPoint HeaderPoint(ChannelBarGroup group) {
+    QPoint HeaderPoint(TChannelBarGroup group) {
         QModelIndex header = Bar().GroupIndex(group);
         Bar().scrollTo(header);
         return Bar().visualRect(header).center();
     }
 
-    void ClickEntry(ChannelBarGroup group, int entry) {
+    void ClickEntry(TChannelBarGroup group, int entry) {
         QModelIndex header = Bar().GroupIndex(group);
         if (!Bar().isExpanded(header)) {
             MouseClick(*Bar().viewport(), HeaderPoint(group));
@@ -129,7 +129,7 @@ TEST_F(PlaylistWindowTest, CtrlOOpensAFileWhoseChannelsPlayWithTheirHeaders) {
         << Window().statusBar()->currentMessage().toStdString();
     EXPECT_FALSE(Window().btnCancelPlaylist->isVisible());
 
-    ChannelBarGroup news = GroupNamed("News (2)");
+    TChannelBarGroup news = GroupNamed("News (2)");
     test::TRecordingPlayer& player = *program_->players.player;
     ClickEntry(news, 0);
     ClickEntry(news, 1);
@@ -144,7 +144,7 @@ TEST_F(PlaylistWindowTest, CtrlOOpensAFileWhoseChannelsPlayWithTheirHeaders) {
     MouseClick(*Window().cmbSearch->lineEdit());
     KeyClicks(Window(), "Guarded\n");
     ASSERT_TRUE(WaitForGroup("Search Results"));
-    ChannelBarGroup results = GroupNamed("Search Results");
+    TChannelBarGroup results = GroupNamed("Search Results");
     ASSERT_EQ(Bar().EntryCount(results), 1);
     EXPECT_EQ(Bar().EntryCaption(results, 0), "Guarded News");
 }

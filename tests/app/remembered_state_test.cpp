@@ -37,7 +37,7 @@ protected:
     }
 
     TMainForm& Window() { return *program_->window; }
-    ChannelBar& Bar() { return *program_->window->ChannelsBar; }
+    TChannelBar& Bar() { return *program_->window->ChannelsBar; }
     test::TRecordingPlayer& Player() { return *program_->players.player; }
 
     // The position of the first directory group with two entries or more.
@@ -54,7 +54,7 @@ protected:
 
     const TChannel& ClickEntry(int groupPosition, int entry) {
         Bar().Publish();
-        const ChannelBarGroup group = Bar().GroupAt(groupPosition);
+        const TChannelBarGroup group = Bar().GroupAt(groupPosition);
         const QModelIndex header = Bar().GroupIndex(group);
         if (!Bar().isExpanded(header)) {
             Bar().scrollTo(header);
@@ -63,7 +63,7 @@ protected:
         const QModelIndex index = Bar().EntryIndex(group, entry);
         Bar().scrollTo(index);
         MouseClick(*Bar().viewport(), Bar().visualRect(index).center());
-        return *static_cast<const TChannel*>(Bar().EntryChannel(group, entry));
+        return *Bar().EntryChannel(group, entry);
     }
 
     void ChooseFromViewMenu(QAction* action) {
@@ -108,7 +108,7 @@ TEST_F(RememberedStateTest, ARestartKeepsTheWindowTheSoundAndTheLastChannel) {
     EXPECT_EQ(Player().played, std::vector<std::string>{link});
     EXPECT_EQ(Window().gbPlayer->title().toStdString(), "Now Watching: " + name);
     // The bar shows the entry that plays, as after a click on it.
-    const ChannelBarGroup group = Bar().GroupAt(position);
+    const TChannelBarGroup group = Bar().GroupAt(position);
     EXPECT_EQ(Bar().ActiveGroup(), group);
     EXPECT_EQ(Bar().SelectedEntry(group), 1);
     EXPECT_TRUE(Bar().isExpanded(Bar().GroupIndex(group)));

@@ -134,9 +134,9 @@ private:
 class WindowCloseTest : public testing::TestWithParam<TCloseMoment> {};
 
 TEST_P(WindowCloseTest, TheProgramEndsNormallyAndWritesItsSettingsEveryTime) {
-    constexpr int Runs = 6;
+    constexpr int kRuns = 6;
     test::KeepUpdateChecksLocal();
-    for (int run = 1; run <= Runs; ++run) {
+    for (int run = 1; run <= kRuns; ++run) {
         SCOPED_TRACE("run " + std::to_string(run));
         test::TempDir home;
         test::ScopedEnv dataHome("XDG_DATA_HOME", home.Path().string());
@@ -169,7 +169,7 @@ TEST_P(WindowCloseTest, TheProgramEndsNormallyAndWritesItsSettingsEveryTime) {
 INSTANTIATE_TEST_SUITE_P(EachMoment, WindowCloseTest,
                          testing::Values(TCloseMoment::AtShow, TCloseMoment::AtFirstPaint,
                                          TCloseMoment::WhenSurfaceIsMade, TCloseMoment::AtSurfaceExpose),
-                         [](const testing::TestParamInfo<TCloseMoment>& info) { return Name(info.param); });
+                         [](const testing::TestParamInfo<TCloseMoment>& param) { return Name(param.param); });
 
 } // namespace
 } // namespace vistrel

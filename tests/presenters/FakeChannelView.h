@@ -6,7 +6,6 @@
 #include "core/Playlist.h"
 #include "presenters/ChannelView.h"
 
-#include <deque>
 #include <string>
 #include <vector>
 
@@ -32,7 +31,7 @@ public:
         return NewGroup(caption);
     }
     void AddChannelLink(TChannelGroup group, const std::string& caption, TChannel& channel) override {
-        AddEntry(*static_cast<std::string*>(group), caption, channel);
+        AddEntry(groups.at(group.Number()), caption, channel);
     }
     void AddCustomChannelLink(const std::string& caption, TChannel& channel) override {
         AddEntry("My Channels", caption, channel);
@@ -63,7 +62,7 @@ public:
         return NewGroup(caption);
     }
     void AddCategoryChannelLink(TChannelGroup group, const std::string& caption, TChannel& channel) override {
-        AddEntry(*static_cast<std::string*>(group), caption, channel);
+        AddEntry(groups.at(group.Number()), caption, channel);
     }
     TChannelGroup AddSearchGroup(const std::string& caption) override {
         calls.push_back("AddSearchGroup(" + caption + ")");
@@ -107,15 +106,15 @@ public:
 private:
     TChannelGroup NewGroup(const std::string& caption) {
         groups.push_back(caption);
-        return &groups.back();
+        return TChannelGroup(groups.size() - 1);
     }
     void AddEntry(const std::string& where, const std::string& caption, TChannel& channel) {
         calls.push_back("Entry(" + where + ": " + caption + ")");
         entries.push_back({where, caption, &channel});
     }
 
-    // A deque keeps the handed-out group names where they are while more are added.
-    std::deque<std::string> groups;
+    // The captions of the groups handed out, by their number.
+    std::vector<std::string> groups;
 };
 
 } // namespace vistrel::test

@@ -28,8 +28,8 @@ namespace {
 namespace fs = std::filesystem;
 using test::WaitUntil;
 
-const std::string NewProgram = "#!/bin/sh\necho new\n";
-const std::string MissingInterpreter = "#!/nonexistent/interpreter\necho new\n";
+const std::string kNewProgram = "#!/bin/sh\necho new\n";
+const std::string kMissingInterpreter = "#!/nonexistent/interpreter\necho new\n";
 
 // Records what the presenter asks of the dialog, and whether it asked on the main thread.
 class TFakeDownloadView : public IDownloadView {
@@ -67,7 +67,7 @@ private:
 // it blocks after its first progress report until the gate opens or the thread is stopped.
 class TFakeHttp : public IHttpService {
 public:
-    std::string Body = NewProgram;
+    std::string Body = kNewProgram;
     std::string ManifestHash;
     std::vector<std::pair<std::int64_t, std::int64_t>> Steps;
     std::string Failure;
@@ -187,7 +187,7 @@ TEST_F(DownloadPresenterTest, ShowsEachProgressStepThenClosesOrReportsTheFailure
             http->ManifestHash = std::string(64, '0');
         }
         if (c.CannotStart) {
-            http->Body = MissingInterpreter;
+            http->Body = kMissingInterpreter;
         }
         std::unique_ptr<TUpdateService> service = CheckedService(http, c.CannotStart);
         TFakeDownloadView view;
@@ -198,7 +198,7 @@ TEST_F(DownloadPresenterTest, ShowsEachProgressStepThenClosesOrReportsTheFailure
         EXPECT_TRUE(view.onMainThread.load());
         const std::vector<std::string> installSteps = {"start", "end"};
         EXPECT_EQ(steps, c.Installed ? installSteps : std::vector<std::string>());
-        EXPECT_EQ(test::ReadFileBytes(program), c.Installed ? NewProgram : "#!/bin/sh\necho old\n");
+        EXPECT_EQ(test::ReadFileBytes(program), c.Installed ? kNewProgram : "#!/bin/sh\necho old\n");
         EXPECT_EQ(fs::exists(dir.Path() / "vistrel.old"), c.Installed);
         EXPECT_TRUE(Shown().empty());
     }
@@ -228,7 +228,7 @@ TEST_F(DownloadPresenterTest, ShowsTheServiceOwnFailureTextInTheCurrentLanguage)
         SCOPED_TRACE(c.Name);
         auto http = std::make_shared<TFakeHttp>();
         if (c.CannotStart) {
-            http->Body = MissingInterpreter;
+            http->Body = kMissingInterpreter;
         } else {
             http->ManifestHash = std::string(64, '0');
         }

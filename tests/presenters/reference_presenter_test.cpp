@@ -30,8 +30,8 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr auto WaitBound = 20s;
-const std::string Host = VISTREL_MAKER_HOST;
+constexpr auto kWaitBound = 20s;
+const std::string kHost = VISTREL_MAKER_HOST;
 
 
 // Records what the presenter does to the dialog, in order.
@@ -70,7 +70,7 @@ protected:
         presenter_ = std::make_unique<TReferencePresenter>(view_, std::move(sender));
         return *presenter_;
     }
-    bool RunUntil(const std::function<bool()>& condition) { return loop_.RunUntil(condition, WaitBound); }
+    bool RunUntil(const std::function<bool()>& condition) { return loop_.RunUntil(condition, kWaitBound); }
 
     TMainThreadLoop loop_;
     FakeReferenceView view_;
@@ -120,14 +120,14 @@ TEST_F(ReferencePresenterTest, SendsTheComposedMessageAndClosesTheDialog) {
         " has recommended you the programm Vistrel. To download this, you only must to visit ";
     const Case cases[] = {
         {"Ann", "Bob", "Worth a look.", "Ann has recommended Vistrel",
-         "Hello: Bob. Ann" + middle + Host + "\r\nWorth a look."},
-        {"", "", "", " has recommended Vistrel", "Hello: . " + middle + Host + "\r\n"},
+         "Hello: Bob. Ann" + middle + kHost + "\r\nWorth a look."},
+        {"", "", "", " has recommended Vistrel", "Hello: . " + middle + kHost + "\r\n"},
         {"Ann", "Bob", "100% sure, %s and %d stay\r\nsecond line\r\n", "Ann has recommended Vistrel",
-         "Hello: Bob. Ann" + middle + Host + "\r\n100% sure, %s and %d stay\r\nsecond line\r\n"},
+         "Hello: Bob. Ann" + middle + kHost + "\r\n100% sure, %s and %d stay\r\nsecond line\r\n"},
         {"%s 50%", "%s", "x", "%s 50% has recommended Vistrel",
-         "Hello: %s. %s 50%" + middle + Host + "\r\nx"},
+         "Hello: %s. %s 50%" + middle + kHost + "\r\nx"},
         {"Zoë", "Jürgen", "Schöne Grüße", "Zoë has recommended Vistrel",
-         "Hello: Jürgen. Zoë" + middle + Host + "\r\nSchöne Grüße"},
+         "Hello: Jürgen. Zoë" + middle + kHost + "\r\nSchöne Grüße"},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(std::string("name '") + test.Name + "'");
@@ -204,9 +204,9 @@ TEST_F(ReferencePresenterTest, ClosingWhileTheOutcomeIsOnItsWayDropsIt) {
         ASSERT_TRUE(sender.WaitForSends(1));
         // The completion, or the waiting error report, is posted to the main thread, which does not
         // handle it yet.
-        ASSERT_TRUE(test::WaitUntil([&] { return loop_.PendingCount() > 0; }, WaitBound));
+        ASSERT_TRUE(test::WaitUntil([&] { return loop_.PendingCount() > 0; }, kWaitBound));
         presenter_.reset();
-        loop_.RunUntil([&] { return loop_.PendingCount() == 0; }, WaitBound);
+        loop_.RunUntil([&] { return loop_.PendingCount() == 0; }, kWaitBound);
         EXPECT_EQ(view_.calls, std::vector<std::string>{"disable"});
     }
 }
@@ -238,7 +238,7 @@ TEST_F(ReferencePresenterTest, DeliversThroughTheEmailServiceOrReportsTheExchang
     const std::string body =
         "\r\n\r\nHello: Bob. Ann has recommended you the programm Vistrel. To download this, "
         "you only must to visit " +
-        Host + "\r\n50% off, see %s\r\n.\r\nBye";
+        kHost + "\r\n50% off, see %s\r\n.\r\nBye";
     EXPECT_NE(messages[0].Data.find(body), std::string::npos) << messages[0].Data;
 
     smtp.Refuse(test::LocalSmtpServer::Step::Recipient,

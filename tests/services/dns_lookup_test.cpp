@@ -37,7 +37,7 @@ TEST_F(DnsLookupTest, ListsExchangersByPreferenceKeepingAnswerOrderForEqualOnes)
                                       {20, "backup.example.com"},
                                       {30, "last.example.net"}}));
     ASSERT_EQ(server_.Queries().size(), 1u);
-    EXPECT_EQ(server_.Queries()[0].Type, test::LocalDnsServer::TypeMx);
+    EXPECT_EQ(server_.Queries()[0].Type, test::LocalDnsServer::kTypeMx);
 }
 
 TEST_F(DnsLookupTest, MissingRecordsGiveEmptyAnswers) {
@@ -65,7 +65,7 @@ TEST_F(DnsLookupTest, ServerErrorsRaiseTheResolversText) {
         const char* text;
     };
     const ErrorCase cases[] = {
-        {test::LocalDnsServer::ServerFailure, "DNS server returned general failure"},
+        {test::LocalDnsServer::kServerFailure, "DNS server returned general failure"},
         {5, "DNS server refused query"},
     };
     for (const ErrorCase& c : cases) {

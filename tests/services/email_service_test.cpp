@@ -185,7 +185,7 @@ TEST_F(EmailServiceTest, ExchangersAreTriedInOrderOfPreferenceUntilOneAnswers) {
     ASSERT_EQ(smtp_.Messages().size(), 1u);
     std::vector<std::string> addressQueries;
     for (const LocalDnsServer::Query& query : dns_.Queries()) {
-        if (query.Type == LocalDnsServer::TypeA) {
+        if (query.Type == LocalDnsServer::kTypeA) {
             addressQueries.push_back(query.Name);
         }
     }
@@ -268,7 +268,7 @@ TEST_F(EmailServiceTest, UnreachableExchangersAreReportedForTheAddress) {
 TEST_F(EmailServiceTest, DomainsWithoutExchangersOrWithDnsFailuresAreReported) {
     dns_.AddAddress("host-only.example.com", "127.0.0.1");
     dns_.AddMailExchanger("null-mx.example.com", 0, ".");
-    dns_.SetResponseCode("failing.example.com", LocalDnsServer::ServerFailure);
+    dns_.SetResponseCode("failing.example.com", LocalDnsServer::kServerFailure);
     struct DomainCase {
         const char* to;
         const char* message;

@@ -17,7 +17,7 @@ using test::HttpResponse;
 using test::LocalHttpServer;
 using namespace std::chrono_literals;
 
-const std::string Playlist = "#EXTM3U\n#EXTINF:-1 group-title=\"News\",One\nhttp://127.0.0.1:1/one\n";
+const std::string kPlaylist = "#EXTM3U\n#EXTINF:-1 group-title=\"News\",One\nhttp://127.0.0.1:1/one\n";
 
 HttpResponse Body(std::string body) {
     HttpResponse response;
@@ -41,7 +41,7 @@ bool WaitForRequest(const LocalHttpServer& server, const std::string& target) {
 
 TEST(PlaylistFetcher, FetchesThroughRedirectsAndReportsFailures) {
     LocalHttpServer server;
-    server.Serve("/list.m3u", Body(Playlist));
+    server.Serve("/list.m3u", Body(kPlaylist));
     server.Redirect("/moved.m3u", "/list.m3u", 301);
     for (int hop = 0; hop < 16; ++hop) {
         server.Redirect("/loop" + std::to_string(hop), "/loop" + std::to_string(hop + 1));
@@ -75,7 +75,7 @@ TEST(PlaylistFetcher, FetchesThroughRedirectsAndReportsFailures) {
         SCOPED_TRACE(item.Target);
         std::atomic<bool> cancelled{false};
         if (item.Succeeds) {
-            EXPECT_EQ(fetcher.Fetch(server.Url(item.Target), cancelled, {}), Playlist);
+            EXPECT_EQ(fetcher.Fetch(server.Url(item.Target), cancelled, {}), kPlaylist);
             continue;
         }
         try {
@@ -121,8 +121,8 @@ TEST(PlaylistFetcher, CancelEndsAFetchFromASilentOrStalledServer) {
     silent.SendHeaders = false;
     silent.HoldOpen = true;
     server.Serve("/silent.m3u", silent);
-    HttpResponse stalled = Body(Playlist + Playlist);
-    stalled.BodyBytesSent = Playlist.size();
+    HttpResponse stalled = Body(kPlaylist + kPlaylist);
+    stalled.BodyBytesSent = kPlaylist.size();
     stalled.HoldOpen = true;
     server.Serve("/stalled.m3u", stalled);
 

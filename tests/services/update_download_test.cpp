@@ -27,8 +27,8 @@ using test::HttpResponse;
 using test::LocalHttpServer;
 
 const char* const Mismatch = "The downloaded file does not match the update manifest.";
-const std::string OldProgram = "#!/bin/sh\necho old\n";
-const std::string NewProgram = "#!/bin/sh\necho new\n";
+const std::string kOldProgram = "#!/bin/sh\necho old\n";
+const std::string kNewProgram = "#!/bin/sh\necho new\n";
 
 std::string Manifest(const std::string& version, const std::optional<std::string>& url,
                      const std::optional<std::string>& sha256) {
@@ -71,7 +71,7 @@ struct Scene {
         : temporary(temporaryFolder.empty() ? dir / "tmp" : temporaryFolder),
           tmpdir("TMPDIR", temporary.string()) {
         fs::create_directories(temporary);
-        test::WriteFileBytes(program, OldProgram);
+        test::WriteFileBytes(program, kOldProgram);
         fs::permissions(program, fs::perms(0750));
     }
 
@@ -140,22 +140,22 @@ struct FailureCase {
 };
 
 // Neither a program nor a script the system can run.
-const std::string NotAProgram = "\x01\x02 not a program\n";
+const std::string kNotAProgram = "\x01\x02 not a program\n";
 // A script whose interpreter does not exist.
-const std::string MissingInterpreter = "#!/nonexistent/interpreter\necho new\n";
+const std::string kMissingInterpreter = "#!/nonexistent/interpreter\necho new\n";
 
 TEST(UpdateServiceDownload, FailureLeavesTheProgramInPlace) {
-    const std::string newHash = Sha256Hex(NewProgram);
+    const std::string newHash = Sha256Hex(kNewProgram);
     const FailureCase cases[] = {
         {"file altered on the way",
          [&](Scene& scene, TUpdateServiceOptions&) {
-             scene.server.Serve("/program", Reply(200, NewProgram + "tail"));
+             scene.server.Serve("/program", Reply(200, kNewProgram + "tail"));
              scene.Offer(newHash);
          },
          Mismatch, true, true},
         {"manifest without sha256",
          [&](Scene& scene, TUpdateServiceOptions&) {
-             scene.server.Serve("/program", Reply(200, NewProgram));
+             scene.server.Serve("/program", Reply(200, kNewProgram));
              scene.Offer(std::nullopt);
          },
          Mismatch, true, true},
@@ -167,8 +167,8 @@ TEST(UpdateServiceDownload, FailureLeavesTheProgramInPlace) {
          "The requested URL returned error: 404", true, true},
         {"transfer stops half-way",
          [&](Scene& scene, TUpdateServiceOptions&) {
-             HttpResponse cut = Reply(200, NewProgram);
-             cut.BodyBytesSent = NewProgram.size() / 2;
+             HttpResponse cut = Reply(200, kNewProgram);
+             cut.BodyBytesSent = kNewProgram.size() / 2;
              scene.server.Serve("/program", cut);
              scene.Offer(newHash);
          },
@@ -182,7 +182,7 @@ TEST(UpdateServiceDownload, FailureLeavesTheProgramInPlace) {
          "URL using bad/illegal format or missing URL", true, true},
         {"move fails after the program was renamed",
          [&](Scene& scene, TUpdateServiceOptions& options) {
-             scene.server.Serve("/program", Reply(200, NewProgram));
+             scene.server.Serve("/program", Reply(200, kNewProgram));
              scene.Offer(newHash);
              options.MoveFile = [](const std::string&, const std::string&) {
                  return std::make_error_code(std::errc::io_error);
@@ -191,7 +191,7 @@ TEST(UpdateServiceDownload, FailureLeavesTheProgramInPlace) {
          "Input/output error", true, true},
         {"no temporary folder",
          [&](Scene& scene, TUpdateServiceOptions&) {
-             scene.server.Serve("/program", Reply(200, NewProgram));
+             scene.server.Serve("/program", Reply(200, kNewProgram));
              scene.Offer(newHash);
              fs::remove_all(scene.temporary);
          },
@@ -199,14 +199,14 @@ TEST(UpdateServiceDownload, FailureLeavesTheProgramInPlace) {
         // The real start of the new program fails; this process must go on with the old one.
         {"new program is no program",
          [&](Scene& scene, TUpdateServiceOptions& options) {
-             scene.OfferFile(NotAProgram);
+             scene.OfferFile(kNotAProgram);
              options.StartProgram = nullptr;
          },
          "The new version could not be started (Exec format error). The previous version has been put back.",
          true, true, false},
         {"new program's interpreter is missing",
          [&](Scene& scene, TUpdateServiceOptions& options) {
-             scene.OfferFile(MissingInterpreter);
+             scene.OfferFile(kMissingInterpreter);
              options.StartProgram = nullptr;
          },
          "The new version could not be started (No such file or directory). The previous version has been "
@@ -233,7 +233,7 @@ TEST(UpdateServiceDownload, FailureLeavesTheProgramInPlace) {
         }
 
         EXPECT_TRUE(scene.steps.empty());
-        EXPECT_EQ(test::ReadFileBytes(scene.program), OldProgram);
+        EXPECT_EQ(test::ReadFileBytes(scene.program), kOldProgram);
         EXPECT_EQ(Permissions(scene.program), 0750u);
         EXPECT_EQ(FileNames(scene.programFolder), std::set<std::string>{"vistrel"});
         EXPECT_EQ(scene.Fetched("/program"),
@@ -261,7 +261,7 @@ TEST(UpdateServiceDownload, UpdatesInARowEachReplaceTheProgram) {
     };
     Scene scene;
     const std::string oldFile = scene.program.string() + ".old";
-    std::string running = OldProgram;
+    std::string running = kOldProgram;
     for (const Run& run : runs) {
         SCOPED_TRACE(run.Offered);
         scene.steps.clear();
@@ -303,9 +303,9 @@ TEST(UpdateServiceDownload, TheCheckRemovesThePreviousProgramOnlyBesideAProgramF
         if (!c.ProgramThere) {
             fs::remove(scene.program);
         }
-        test::WriteFileBytes(scene.program.string() + ".old", OldProgram);
+        test::WriteFileBytes(scene.program.string() + ".old", kOldProgram);
         // Nothing new is offered: the removal does not depend on an offer.
-        scene.Offer(Sha256Hex(NewProgram), "/program", "1.0.0.62");
+        scene.Offer(Sha256Hex(kNewProgram), "/program", "1.0.0.62");
         TUpdateService service(std::make_shared<THttpService>(), scene.Options());
         EXPECT_FALSE(service.CheckForUpdate());
         EXPECT_EQ(fs::exists(scene.program.string() + ".old"), c.OldFileKept);
@@ -336,20 +336,20 @@ TEST(UpdateServiceDownload, AFolderTheUserMayNotChangeGivesTheSystemsReason) {
          "cannot be changed by you (Permission denied). Please install the new version with your system's "
          "package manager or with administrator rights.",
          false,
-         OldProgram,
+         kOldProgram,
          {"vistrel"}},
         {"folder read-only during the download",
          "download",
          "Permission denied",
          true,
-         OldProgram,
+         kOldProgram,
          {"vistrel"}},
         {"folder read-only when the new program cannot start",
          "start",
          "The new version could not be started (Exec format error), and the previous version could not "
          "be put back (Permission denied). It is kept as \"{folder}/vistrel.old\".",
          true,
-         NewProgram,
+         kNewProgram,
          {"vistrel", "vistrel.old"}},
     };
     for (const Case& c : cases) {
@@ -360,9 +360,9 @@ TEST(UpdateServiceDownload, AFolderTheUserMayNotChangeGivesTheSystemsReason) {
             if (c.ReadOnlyFrom == "download") {
                 makeReadOnly();
             }
-            return Reply(200, NewProgram);
+            return Reply(200, kNewProgram);
         });
-        scene.Offer(Sha256Hex(NewProgram));
+        scene.Offer(Sha256Hex(kNewProgram));
         TUpdateServiceOptions options = scene.Options();
         options.StartProgram = [&](const std::string&) {
             makeReadOnly();
@@ -455,8 +455,8 @@ TEST_P(UpdateServiceInstall, PutsTheNewProgramInPlaceAndKeepsTheOldOne) {
             GTEST_SKIP() << "/dev/shm lies on the same file system as " << scene.dir.Path();
         }
     }
-    scene.server.Serve("/program", Reply(200, NewProgram));
-    std::string hash = Sha256Hex(NewProgram);
+    scene.server.Serve("/program", Reply(200, kNewProgram));
+    std::string hash = Sha256Hex(kNewProgram);
     for (char& c : hash) {
         c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     }
@@ -467,16 +467,16 @@ TEST_P(UpdateServiceInstall, PutsTheNewProgramInPlaceAndKeepsTheOldOne) {
     service.DownloadUpdate(nullptr);
 
     EXPECT_EQ(scene.steps, (std::vector<std::string>{"start " + scene.program.string(), "end"}));
-    EXPECT_EQ(test::ReadFileBytes(scene.program), NewProgram);
+    EXPECT_EQ(test::ReadFileBytes(scene.program), kNewProgram);
     EXPECT_EQ(Permissions(scene.program), 0750u);
-    EXPECT_EQ(test::ReadFileBytes(scene.program.string() + ".old"), OldProgram);
+    EXPECT_EQ(test::ReadFileBytes(scene.program.string() + ".old"), kOldProgram);
     EXPECT_EQ(FileNames(scene.programFolder), (std::set<std::string>{"vistrel", "vistrel.old"}));
     EXPECT_TRUE(scene.TemporaryFiles().empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(TemporaryFolder, UpdateServiceInstall, ::testing::Values(false, true),
-                         [](const auto& info) {
-                             return info.param ? "OnAnotherFileSystem" : "BesideTheProgram";
+                         [](const auto& param) {
+                             return param.param ? "OnAnotherFileSystem" : "BesideTheProgram";
                          });
 
 // Hands out a fixed manifest and file and reports a transfer of the given total size.
@@ -514,7 +514,7 @@ TEST(UpdateServiceDownload, PercentOfTwoGigabytesDoesNotOverflow) {
         SCOPED_TRACE(c.Total);
         Scene scene;
         auto http = std::make_shared<FakeHttp>(
-            Manifest("2.0.0.0", "http://127.0.0.1/program", Sha256Hex(NewProgram)), NewProgram, c.Total);
+            Manifest("2.0.0.0", "http://127.0.0.1/program", Sha256Hex(kNewProgram)), kNewProgram, c.Total);
         TUpdateService service(http, scene.Options());
         ASSERT_TRUE(service.CheckForUpdate());
         std::vector<std::int32_t> percents;

@@ -128,25 +128,25 @@ std::string LocalDnsServer::Answer(const std::string& request) {
         code = fixed->second;
     } else if (!exchangers_.contains(key) && !addresses_.contains(key)) {
         code = 3; // no such name
-    } else if (type == TypeMx && exchangers_.contains(key)) {
+    } else if (type == kTypeMx && exchangers_.contains(key)) {
         for (const Exchanger& exchanger : exchangers_[key]) {
             std::string data;
             PutShort(data, exchanger.Preference);
             PutName(data, exchanger.Host);
             records += "\xc0\x0c";
-            PutShort(records, TypeMx);
+            PutShort(records, kTypeMx);
             PutShort(records, 1);
             records += std::string("\0\0\0\x3c", 4);
             PutShort(records, static_cast<unsigned>(data.size()));
             records += data;
             ++count;
         }
-    } else if (type == TypeA && addresses_.contains(key)) {
+    } else if (type == kTypeA && addresses_.contains(key)) {
         for (const std::string& text : addresses_[key]) {
             in_addr address{};
             inet_pton(AF_INET, text.c_str(), &address);
             records += "\xc0\x0c";
-            PutShort(records, TypeA);
+            PutShort(records, kTypeA);
             PutShort(records, 1);
             records += std::string("\0\0\0\x3c", 4);
             PutShort(records, 4);

@@ -19,9 +19,9 @@ public:
         std::string Name;
         int Type = 0;
     };
-    static constexpr int TypeA = 1;
-    static constexpr int TypeMx = 15;
-    static constexpr int ServerFailure = 2;
+    static constexpr int kTypeA = 1;
+    static constexpr int kTypeMx = 15;
+    static constexpr int kServerFailure = 2;
 
     LocalDnsServer();
     ~LocalDnsServer();

@@ -32,8 +32,8 @@ public:
     std::map<platform::SpecialFolder, std::string> Folders;
     std::map<std::string, std::string, WindowsNameLess> LongNames;
     std::map<std::string, std::string> ShellNames;
-    std::map<std::string, platform::FileAttributes, WindowsNameLess> Files;
-    std::map<std::string, platform::VersionTexts, WindowsNameLess> Versions;
+    std::map<std::string, platform::TFileAttributes, WindowsNameLess> Files;
+    std::map<std::string, platform::TVersionTexts, WindowsNameLess> Versions;
     std::optional<std::string> BrowserCommand;
     bool StartSucceeds = true;
     std::set<std::string> Unstartable; // programs whose start fails
@@ -74,10 +74,10 @@ public:
     std::optional<std::string> ShellNamespacePath(const std::string& path) const override {
         return Find(ShellNames, path);
     }
-    std::optional<platform::FileAttributes> ReadFileAttributes(const std::string& path) const override {
+    std::optional<platform::TFileAttributes> ReadFileAttributes(const std::string& path) const override {
         return Find(Files, path);
     }
-    std::optional<platform::VersionTexts> ReadVersionTexts(const std::string& path) const override {
+    std::optional<platform::TVersionTexts> ReadVersionTexts(const std::string& path) const override {
         ++VersionReads;
         return Find(Versions, path);
     }

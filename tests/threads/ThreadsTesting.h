@@ -20,7 +20,7 @@
 namespace vistrel::test {
 
 // Generous, for a loaded two-core machine and sanitizer builds; tests wait for conditions, not time.
-inline constexpr std::chrono::seconds WaitBound{20};
+inline constexpr std::chrono::seconds kWaitBound{20};
 
 // Runs the test on a started library whose main thread is the test's thread, with a small main
 // loop; the application's exception handler records what it would show.
@@ -35,7 +35,7 @@ protected:
     }
 
     // Handles main-thread events until Condition holds; false when the bound passed first.
-    bool RunUntil(const std::function<bool()>& Condition) { return loop.RunUntil(Condition, WaitBound); }
+    bool RunUntil(const std::function<bool()>& Condition) { return loop.RunUntil(Condition, kWaitBound); }
 
     std::vector<std::string> Shown() { return errors_.Shown(); }
     void ClearShown() { errors_.Clear(); }
@@ -71,7 +71,7 @@ private:
 
 // The threads tests wait for their conditions with the same bound.
 inline bool WaitUntil(const std::function<bool()>& condition) {
-    return WaitUntil(condition, WaitBound);
+    return WaitUntil(condition, kWaitBound);
 }
 
 } // namespace vistrel::test

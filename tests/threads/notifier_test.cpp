@@ -167,7 +167,7 @@ TEST(NotifierFairnessTest, QueuesAreServedInTurn) {
         }
         push(third, 3, 0);
         gated.Open();
-        ASSERT_TRUE(loop.RunUntil([&] { return deliveries.Items.size() == 7; }, test::WaitBound));
+        ASSERT_TRUE(loop.RunUntil([&] { return deliveries.Items.size() == 7; }, test::kWaitBound));
         EXPECT_EQ(deliveries.Items,
                   (std::vector<std::pair<int, int>>{{1, 0}, {2, 0}, {3, 0}, {1, 1}, {2, 1}, {1, 2}, {1, 3}}));
     }

@@ -16,10 +16,7 @@ using namespace vistrel;
 
 namespace {
 
-// Channels are opaque to the bar; distinct addresses are all that matters.
-struct FakeChannel {
-    std::string name;
-};
+// The bar only hands its channels back; distinct objects are all that matters.
 
 // The model tester reports each broken rule of Qt's model contract as a warning starting "FAIL!".
 std::vector<std::string> g_contractFailures;
@@ -49,11 +46,11 @@ protected:
     }
 
     // The two fixed groups and one group per caption, each with count entries.
-    std::vector<ChannelBarGroup> Fill(const std::vector<QString>& captions, int count) {
-        std::vector<ChannelBarGroup> groups{model_.AddGroup("My Channels", 2, false, nullptr),
-                                            model_.AddGroup("My Favorites", 3, false, nullptr)};
+    std::vector<TChannelBarGroup> Fill(const std::vector<QString>& captions, int count) {
+        std::vector<TChannelBarGroup> groups{model_.AddGroup("My Channels", 2, false),
+                                            model_.AddGroup("My Favorites", 3, false)};
         for (const QString& caption : captions) {
-            groups.push_back(model_.AddGroup(caption, ChannelBarModel::kNoImage, false, nullptr));
+            groups.push_back(model_.AddGroup(caption, TChannelBarModel::kNoImage, false));
             for (int i = 0; i < count; ++i) {
                 model_.AddEntry(groups.back(), Name(groups.size(), i), 0, Channel(groups.size(), i));
             }
@@ -64,14 +61,14 @@ protected:
     static std::string Name(size_t group, int entry) {
         return "Channel " + std::to_string(group) + "." + std::to_string(entry);
     }
-    const void* Channel(size_t group, int entry) {
-        channels_.push_back(std::make_unique<FakeChannel>(FakeChannel{Name(group, entry)}));
+    TChannel* Channel(size_t group, int entry) {
+        channels_.push_back(std::make_unique<TChannel>(Name(group, entry), "http://stream.example/"));
         return channels_.back().get();
     }
 
-    std::vector<std::unique_ptr<FakeChannel>> channels_;
-    ImageList images_;
-    ChannelBarModel model_;
+    std::vector<std::unique_ptr<TChannel>> channels_;
+    TImageList images_;
+    TChannelBarModel model_;
     std::unique_ptr<QAbstractItemModelTester> tester_;
     QtMessageHandler previousHandler_ = nullptr;
 };
@@ -142,7 +139,7 @@ TEST_F(ChannelBarModelTest, RemovingGroupsKeepsTheOnesBefore) {
             model_.Publish();
         }
         if (c.addAfterPublish) {
-            groups.push_back(model_.AddGroup("Pending", ChannelBarModel::kNoImage, true, nullptr));
+            groups.push_back(model_.AddGroup("Pending", TChannelBarModel::kNoImage, true));
             model_.AddEntry(groups.back(), "Late", 0, Channel(5, 0));
         }
 
@@ -168,12 +165,12 @@ TEST_F(ChannelBarModelTest, StaleGroupHandlesAreRefused) {
     const auto groups = Fill({"Old (1)"}, 1);
     model_.Publish();
     model_.RemoveGroupsFrom(2);
-    const ChannelBarGroup fresh = model_.AddGroup("New", ChannelBarModel::kNoImage, false, nullptr);
+    const TChannelBarGroup fresh = model_.AddGroup("New", TChannelBarModel::kNoImage, false);
     ASSERT_EQ(fresh.position, groups[2].position) << "the new group takes the old one's place";
 
-    const ChannelBarGroup stale[] = {groups[2], ChannelBarGroup{}, ChannelBarGroup{-1, 1},
-                                     ChannelBarGroup{1000, groups[2].serial}};
-    for (const ChannelBarGroup& group : stale) {
+    const TChannelBarGroup stale[] = {groups[2], TChannelBarGroup{}, TChannelBarGroup{-1, 1},
+                                     TChannelBarGroup{1000, groups[2].serial}};
+    for (const TChannelBarGroup& group : stale) {
         SCOPED_TRACE(testing::Message() << "position " << group.position << " serial " << group.serial);
         EXPECT_EQ(model_.GroupPosition(group), -1);
         EXPECT_FALSE(model_.AddEntry(group, "x", 0, nullptr));
@@ -202,15 +199,21 @@ TEST_F(ChannelBarModelTest, GroupCaptionsShowDoubledAmpersandsOnceAndEntriesAsGi
         {"", ""},
         {"Ελλάδα && 日本 (2)", "Ελλάδα & 日本 (2)"},
     };
-    std::vector<std::pair<ChannelBarGroup, const Case*>> added;
+    struct Added {
+        TChannelBarGroup group;
+        const Case* c;
+        const TChannel* channel;
+    };
+    std::vector<Added> added;
     for (const Case& c : cases) {
-        const ChannelBarGroup group =
-            model_.AddGroup(QString::fromUtf8(c.given), ChannelBarModel::kNoImage, false, nullptr);
-        model_.AddEntry(group, c.given, 0, &c);
-        added.emplace_back(group, &c);
+        const TChannelBarGroup group =
+            model_.AddGroup(QString::fromUtf8(c.given), TChannelBarModel::kNoImage, false);
+        TChannel* channel = Channel(added.size(), 0);
+        model_.AddEntry(group, c.given, 0, channel);
+        added.push_back({group, &c, channel});
     }
     model_.Publish();
-    for (const auto& [group, c] : added) {
+    for (const auto& [group, c, channel] : added) {
         SCOPED_TRACE(c->given);
         const QString shown = QString::fromUtf8(c->shown);
         const QModelIndex header = model_.GroupIndex(group);
@@ -222,13 +225,13 @@ TEST_F(ChannelBarModelTest, GroupCaptionsShowDoubledAmpersandsOnceAndEntriesAsGi
         EXPECT_EQ(entry.data(Qt::AccessibleTextRole).toString(), given);
         EXPECT_EQ(entry.data(Qt::ToolTipRole).toString(), given + "\n" + shown);
         EXPECT_EQ(model_.EntryCaption(group, 0), given);
-        EXPECT_EQ(model_.EntryChannel(group, 0), c);
+        EXPECT_EQ(model_.EntryChannel(group, 0), channel);
     }
 }
 
 TEST_F(ChannelBarModelTest, HintsNameTheEntryAndItsGroup) {
-    const ChannelBarGroup group =
-        model_.AddGroup("Rock && Roll (2)", ChannelBarModel::kNoImage, false, nullptr);
+    const TChannelBarGroup group =
+        model_.AddGroup("Rock && Roll (2)", TChannelBarModel::kNoImage, false);
     model_.AddEntry(group, "Radio Rock && Roll", 0, nullptr);
     model_.Publish();
     EXPECT_EQ(model_.GroupIndex(group).data(Qt::ToolTipRole).toString(), "Rock & Roll (2)");
@@ -257,8 +260,8 @@ TEST_F(ChannelBarModelTest, RemovingAnEntryKeepsTheOthersAndTheirChannels) {
         SCOPED_TRACE(c.name);
         model_.RemoveGroupsFrom(0);
         model_.Publish();
-        const ChannelBarGroup group = model_.AddGroup("G", ChannelBarModel::kNoImage, true, nullptr);
-        std::vector<const void*> expected;
+        const TChannelBarGroup group = model_.AddGroup("G", TChannelBarModel::kNoImage, true);
+        std::vector<TChannel*> expected;
         std::vector<QString> captions;
         for (int i = 0; i < 5; ++i) {
             expected.push_back(Channel(0, i));
@@ -281,13 +284,13 @@ TEST_F(ChannelBarModelTest, RemovingAnEntryKeepsTheOthersAndTheirChannels) {
             EXPECT_EQ(model_.EntryIndex(group, static_cast<int>(i)).data().toString(), captions[i]);
         }
         EXPECT_TRUE(model_.EntryIndex(group, static_cast<int>(expected.size()) - 1)
-                        .data(ChannelBarModel::LastEntryRole)
+                        .data(TChannelBarModel::LastEntryRole)
                         .toBool());
     }
 }
 
 TEST_F(ChannelBarModelTest, EntriesCanBeDraggedButNothingIsDropped) {
-    const ChannelBarGroup group = model_.AddGroup("G", ChannelBarModel::kNoImage, true, nullptr);
+    const TChannelBarGroup group = model_.AddGroup("G", TChannelBarModel::kNoImage, true);
     model_.AddEntry(group, "News 24", 0, nullptr);
     model_.Publish();
     const QModelIndex header = model_.GroupIndex(group);
@@ -312,9 +315,9 @@ TEST_F(ChannelBarModelTest, EntriesCanBeDraggedButNothingIsDropped) {
 }
 
 TEST_F(ChannelBarModelTest, ImagesOutsideTheListAreNotDrawnAndMalformedTextIsShownSafely) {
-    const ChannelBarGroup withFlag =
-        model_.AddGroup("Flag", ChannelBarImage::FirstCountryFlag, false, nullptr);
-    const ChannelBarGroup person = model_.AddGroup("Mine", ChannelBarImage::Person, false, nullptr);
+    const TChannelBarGroup withFlag =
+        model_.AddGroup("Flag", ChannelBarImage::FirstCountryFlag, false);
+    const TChannelBarGroup person = model_.AddGroup("Mine", ChannelBarImage::Person, false);
     model_.AddEntry(person, "Bad \xff\xfe UTF-8", 99, nullptr);
     model_.AddEntry(person, std::string("Zero\0byte", 9), -7, nullptr);
     model_.Publish();

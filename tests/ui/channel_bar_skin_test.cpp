@@ -42,10 +42,6 @@ void RecordMessage(QtMsgType type, const QMessageLogContext&, const QString& mes
     }
 }
 
-struct FakeChannel {
-    std::string name;
-};
-
 class SkinTest : public testing::Test {
 protected:
     SkinTest() { QApplication::setStyle(QStyleFactory::create("Fusion")); }
@@ -59,11 +55,11 @@ protected:
 };
 
 // Fills a bar the way the window does at start: the fixed groups, then countries with flags.
-void FillLikeTheWindow(ChannelBar& bar, std::vector<FakeChannel>& channels) {
+void FillLikeTheWindow(TChannelBar& bar, std::vector<TChannel>& channels) {
     channels.reserve(64);
-    auto add = [&](ChannelBarGroup group, std::initializer_list<const char*> names) {
+    auto add = [&](TChannelBarGroup group, std::initializer_list<const char*> names) {
         for (const char* name : names) {
-            channels.push_back(FakeChannel{name});
+            channels.emplace_back(name, "http://stream.example/");
             bar.AddEntry(group, name, ChannelBarImage::Monitor, &channels.back());
         }
     };
@@ -83,7 +79,7 @@ void FillLikeTheWindow(ChannelBar& bar, std::vector<FakeChannel>& channels) {
         {"", "Tom && Jerry Land (0)", false, {}},
     };
     for (const Country& country : countries) {
-        int image = ChannelBar::kNoImage;
+        int image = TChannelBar::kNoImage;
         if (*country.flag != '\0') {
             image = bar.AddImage(QPixmap(QStringLiteral(":/vistrel/flags/%1.png").arg(country.flag)));
         }
@@ -115,7 +111,7 @@ TEST_F(SkinTest, EveryKindOfControlOfTheWindowIsDrawnByTheSkin) {
         const char* name;
         std::function<std::unique_ptr<QWidget>()> create;
     };
-    std::vector<FakeChannel> channels;
+    std::vector<TChannel> channels;
     const Case cases[] = {
         {"menu bar",
          [] {
@@ -172,7 +168,7 @@ TEST_F(SkinTest, EveryKindOfControlOfTheWindowIsDrawnByTheSkin) {
          }},
         {"channel bar",
          [&channels] {
-             auto bar = std::make_unique<ChannelBar>();
+             auto bar = std::make_unique<TChannelBar>();
              FillLikeTheWindow(*bar, channels);
              bar->resize(190, 300);
              return bar;
@@ -197,7 +193,7 @@ TEST_F(SkinTest, EveryKindOfControlOfTheWindowIsDrawnByTheSkin) {
 }
 
 TEST_F(SkinTest, TheBarTakesItsColoursFromTheSkin) {
-    ChannelBar bar;
+    TChannelBar bar;
     bar.setSpecialTopColor(Qt::black);
     bar.setBodyColor(Qt::black);
     bar.setSelectionColor(Qt::black);
@@ -213,14 +209,14 @@ TEST_F(SkinTest, ScreenshotOfAFilledBar) {
     ApplySkin(*qApp, kCaramelSkinName);
     QGroupBox box("Select Channel");
     auto* layout = new QVBoxLayout(&box);
-    auto* bar = new ChannelBar;
+    auto* bar = new TChannelBar;
     layout->addWidget(bar);
-    std::vector<FakeChannel> channels;
+    std::vector<TChannel> channels;
     FillLikeTheWindow(*bar, channels);
     box.resize(200, 470);
     box.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
-    const ChannelBarGroup france = bar->GroupAt(2);
+    const TChannelBarGroup france = bar->GroupAt(2);
     ASSERT_TRUE(bar->SelectEntry(france, 1));
     ASSERT_TRUE(bar->SelectEntry(bar->GroupAt(1), 0));
     bar->setFocus();

@@ -23,24 +23,20 @@ using vistrel::test::MouseClick;
 
 namespace {
 
-struct FakeChannel {
-    std::string name;
-};
-
 // The channels the bar reported as clicked, in order.
 class ClickRecorder {
 public:
-    explicit ClickRecorder(ChannelBar& bar) {
-        QObject::connect(&bar, &ChannelBar::EntryClicked, &context_,
-                         [this](const void* channel) { channels_.push_back(channel); });
+    explicit ClickRecorder(TChannelBar& bar) {
+        QObject::connect(&bar, &TChannelBar::EntryClicked, &context_,
+                         [this](TChannel* channel) { channels_.push_back(channel); });
     }
     int count() const { return static_cast<int>(channels_.size()); }
     void clear() { channels_.clear(); }
-    const void* at(int i) const { return channels_.at(static_cast<size_t>(i)); }
+    const TChannel* at(int i) const { return channels_.at(static_cast<size_t>(i)); }
 
 private:
     QObject context_;
-    std::vector<const void*> channels_;
+    std::vector<const TChannel*> channels_;
 };
 
 // A bar filled the way the main window fills it: the two fixed groups, then directory groups.
@@ -52,9 +48,9 @@ protected:
         favorites_ = bar_.AddGroup("My Favorites", ChannelBarImage::Heart);
         AddEntries(mine_, {"Home Cam"});
         AddEntries(favorites_, {"Arte", "BBC One"});
-        france_ = bar_.AddGroup("France (3)", ChannelBar::kNoImage, true);
+        france_ = bar_.AddGroup("France (3)", TChannelBar::kNoImage, true);
         AddEntries(france_, {"TF1", "France 2", "M6"});
-        tom_ = bar_.AddGroup("Tom && Jerry (2)", ChannelBar::kNoImage, false);
+        tom_ = bar_.AddGroup("Tom && Jerry (2)", TChannelBar::kNoImage, false);
         AddEntries(tom_, {"Cartoons && Co", "Retro"});
         bar_.resize(240, 420);
         bar_.show();
@@ -62,14 +58,12 @@ protected:
         ASSERT_TRUE(QTest::qWaitFor([&] { return bar_.model()->rowCount() == 4; }, 5000));
     }
 
-    void AddEntries(ChannelBarGroup group, std::initializer_list<const char*> names) {
+    void AddEntries(TChannelBarGroup group, std::initializer_list<const char*> names) {
         for (const char* name : names) {
-            channels_.push_back(FakeChannel{name});
+            channels_.emplace_back(name, "http://stream.example/");
             ASSERT_TRUE(bar_.AddEntry(group, name, ChannelBarImage::Monitor, &channels_.back()));
         }
     }
-
-    const FakeChannel* ChannelOf(const void* channel) { return static_cast<const FakeChannel*>(channel); }
 
     QPoint CenterOf(const QModelIndex& index) {
         bar_.scrollTo(index);
@@ -85,16 +79,16 @@ protected:
         KeyClick(bar_, static_cast<Qt::Key>(key), modifiers);
     }
 
-    std::vector<FakeChannel> channels_;
-    ChannelBar bar_;
-    ChannelBarGroup mine_, favorites_, france_, tom_;
+    std::vector<TChannel> channels_;
+    TChannelBar bar_;
+    TChannelBarGroup mine_, favorites_, france_, tom_;
 };
 
 } // namespace
 
 TEST_F(ChannelBarTest, AClickOnAnEntryReportsExactlyItsChannel) {
     struct Case {
-        const ChannelBarGroup* group;
+        const TChannelBarGroup* group;
         int entry;
         const char* name;
     };
@@ -102,19 +96,19 @@ TEST_F(ChannelBarTest, AClickOnAnEntryReportsExactlyItsChannel) {
         {&mine_, 0, "Home Cam"}, {&favorites_, 1, "BBC One"},  {&france_, 0, "TF1"},
         {&france_, 2, "M6"},     {&tom_, 0, "Cartoons && Co"},
     };
-    for (const ChannelBarGroup* group : {&mine_, &favorites_, &tom_}) {
+    for (const TChannelBarGroup* group : {&mine_, &favorites_, &tom_}) {
         bar_.SetGroupExpanded(*group, true);
     }
     ClickRecorder clicked(bar_);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         clicked.clear();
-        const ChannelBarGroup group = *c.group;
+        const TChannelBarGroup group = *c.group;
         Click(bar_.EntryIndex(group, c.entry));
         ASSERT_EQ(clicked.count(), 1);
-        const void* channel = clicked.at(0);
+        const TChannel* channel = clicked.at(0);
         EXPECT_EQ(channel, bar_.EntryChannel(group, c.entry));
-        EXPECT_EQ(ChannelOf(channel)->name, c.name);
+        EXPECT_EQ(channel->Name(), c.name);
         EXPECT_EQ(bar_.ActiveGroup(), group);
         EXPECT_EQ(bar_.SelectedEntry(group), c.entry);
     }
@@ -165,7 +159,7 @@ TEST_F(ChannelBarTest, EachGroupKeepsOneSelectedEntry) {
     EXPECT_TRUE(bar_.SelectEntry(france_, -1));
     EXPECT_EQ(bar_.SelectedEntry(france_), -1);
     EXPECT_FALSE(bar_.SelectEntry(france_, 2));
-    EXPECT_FALSE(bar_.SelectEntry(ChannelBarGroup{}, 0));
+    EXPECT_FALSE(bar_.SelectEntry(TChannelBarGroup{}, 0));
 
     // Select all (Ctrl+A) must not break the one-per-group rule.
     Key(Qt::Key_A, Qt::ControlModifier);
@@ -208,11 +202,11 @@ TEST_F(ChannelBarTest, KeyboardMovesBetweenEntriesAndActivatesLikeAClick) {
     Key(Qt::Key_Down);
     Key(Qt::Key_Return);
     ASSERT_EQ(clicked.count(), 1);
-    EXPECT_EQ(ChannelOf(clicked.at(0))->name, "France 2");
+    EXPECT_EQ(clicked.at(0)->Name(), "France 2");
     Key(Qt::Key_Down);
     Key(Qt::Key_Space);
     ASSERT_EQ(clicked.count(), 2);
-    EXPECT_EQ(ChannelOf(clicked.at(1))->name, "M6");
+    EXPECT_EQ(clicked.at(1)->Name(), "M6");
     EXPECT_EQ(bar_.SelectedEntry(france_), 2);
 
     // Past the last entry the next group's header follows; the collapsed group's entries are skipped.
@@ -229,11 +223,11 @@ TEST_F(ChannelBarTest, KeyboardMovesBetweenEntriesAndActivatesLikeAClick) {
 TEST_F(ChannelBarTest, RightClickAsksForTheMenuAndTheHitTestNamesEntryAndGroup) {
     bar_.SetGroupExpanded(favorites_, true);
     ClickRecorder clicked(bar_);
-    QSignalSpy menu(&bar_, &ChannelBar::ContextMenuRequested);
+    QSignalSpy menu(&bar_, &TChannelBar::ContextMenuRequested);
     struct Case {
         const char* name;
         QModelIndex index;
-        ChannelBarGroup group;
+        TChannelBarGroup group;
         int entry;
     };
     const Case cases[] = {
@@ -249,7 +243,7 @@ TEST_F(ChannelBarTest, RightClickAsksForTheMenuAndTheHitTestNamesEntryAndGroup) 
         ASSERT_EQ(menu.count(), 1);
         const QPoint asked = menu[0][0].toPoint();
         EXPECT_EQ(asked, point);
-        const ChannelBarHit hit = bar_.HitTest(asked);
+        const TChannelBarHit hit = bar_.HitTest(asked);
         EXPECT_EQ(hit.group, c.group);
         EXPECT_EQ(hit.entry, c.entry);
         EXPECT_EQ(hit.channel, c.entry >= 0 ? bar_.EntryChannel(c.group, c.entry) : nullptr);
@@ -270,7 +264,7 @@ TEST_F(ChannelBarTest, RightClickAsksForTheMenuAndTheHitTestNamesEntryAndGroup) 
     QContextMenuEvent key(QContextMenuEvent::Keyboard, QPoint(1, 1), bar_.mapToGlobal(QPoint(1, 1)));
     QApplication::sendEvent(bar_.windowHandle(), &key);
     ASSERT_EQ(menu.count(), 1);
-    const ChannelBarHit hit = bar_.HitTest(menu[0][0].toPoint());
+    const TChannelBarHit hit = bar_.HitTest(menu[0][0].toPoint());
     EXPECT_EQ(hit.group, favorites_);
     EXPECT_EQ(hit.entry, 0);
 }
@@ -285,7 +279,7 @@ TEST_F(ChannelBarTest, HiddenGroupsAreNeitherDrawnNorHit) {
     EXPECT_NE(bar_.HitTest(bar_.visualRect(franceHeader).center()).group, mine_);
 
     // A group hidden before it is shown stays hidden when the fill is published.
-    const ChannelBarGroup late = bar_.AddGroup("Late (0)");
+    const TChannelBarGroup late = bar_.AddGroup("Late (0)");
     bar_.SetGroupVisible(late, false);
     bar_.Publish();
     EXPECT_TRUE(bar_.isRowHidden(bar_.GroupPosition(late), QModelIndex()));
@@ -298,7 +292,7 @@ TEST_F(ChannelBarTest, HiddenGroupsAreNeitherDrawnNorHit) {
 TEST_F(ChannelBarTest, EntriesAddedLaterAppearInTheirGroup) {
     // The user adds a channel and a favourite while the bar is shown: one open group, one closed.
     bar_.SetGroupExpanded(favorites_, true);
-    const ChannelBarGroup empty = bar_.AddGroup("New Category", ChannelBar::kNoImage, true);
+    const TChannelBarGroup empty = bar_.AddGroup("New Category", TChannelBar::kNoImage, true);
     bar_.Publish();
     ASSERT_TRUE(bar_.isExpanded(bar_.GroupIndex(empty)));
     AddEntries(empty, {"First"});
@@ -310,8 +304,8 @@ TEST_F(ChannelBarTest, EntriesAddedLaterAppearInTheirGroup) {
     Click(bar_.EntryIndex(empty, 0));
     Click(bar_.EntryIndex(favorites_, 2));
     ASSERT_EQ(clicked.count(), 2);
-    EXPECT_EQ(ChannelOf(clicked.at(0))->name, "First");
-    EXPECT_EQ(ChannelOf(clicked.at(1))->name, "Added Favourite");
+    EXPECT_EQ(clicked.at(0)->Name(), "First");
+    EXPECT_EQ(clicked.at(1)->Name(), "Added Favourite");
     EXPECT_FALSE(bar_.visualRect(bar_.EntryIndex(mine_, 1)).isValid()) << "a closed group stays closed";
     EXPECT_EQ(bar_.EntryCount(mine_), 2);
 }
@@ -319,7 +313,7 @@ TEST_F(ChannelBarTest, EntriesAddedLaterAppearInTheirGroup) {
 TEST_F(ChannelBarTest, ClearingTheDirectoryKeepsTheFixedGroupsAndTheStoredImages) {
     const int flag = bar_.AddImage(QPixmap(":/vistrel/flags/fr.png"));
     ASSERT_EQ(flag, ChannelBarImage::FirstCountryFlag);
-    const ChannelBarGroup flagged = bar_.AddGroup("Flagged (0)", flag, true);
+    const TChannelBarGroup flagged = bar_.AddGroup("Flagged (0)", flag, true);
     Click(bar_.EntryIndex(france_, 1));
     ASSERT_EQ(bar_.ActiveGroup(), france_);
 
@@ -336,15 +330,15 @@ TEST_F(ChannelBarTest, ClearingTheDirectoryKeepsTheFixedGroupsAndTheStoredImages
     EXPECT_EQ(bar_.GroupCaption(favorites_), "My Favorites");
 
     // A fill after the clear: search results, open, with the standard entry image.
-    const ChannelBarGroup results = bar_.AddGroup("Search Results", ChannelBarImage::Monitor, true);
-    channels_.push_back(FakeChannel{"Found"});
+    const TChannelBarGroup results = bar_.AddGroup("Search Results", ChannelBarImage::Monitor, true);
+    channels_.emplace_back("Found", "http://stream.example/");
     bar_.AddEntry(results, "Found", ChannelBarImage::Monitor, &channels_.back());
     ASSERT_TRUE(QTest::qWaitFor([&] { return bar_.model()->rowCount() == 3; }, 5000));
     EXPECT_TRUE(bar_.isExpanded(bar_.GroupIndex(results)));
     ClickRecorder clicked(bar_);
     Click(bar_.EntryIndex(results, 0));
     ASSERT_EQ(clicked.count(), 1);
-    EXPECT_EQ(ChannelOf(clicked.at(0))->name, "Found");
+    EXPECT_EQ(clicked.at(0)->Name(), "Found");
 }
 
 TEST_F(ChannelBarTest, ScreenReadersReadTheShownCaptions) {
@@ -477,16 +471,16 @@ TEST_F(ChannelBarTest, HomeEndLeftAndRightMoveBetweenGroupsAndFoldThem) {
 
 TEST(ChannelBarKeyboardSearch, TypedLettersJumpToTheNextGroupOrEntryOfAnOpenGroup) {
     // A directory's worth of groups, most of them alike at the start.
-    ChannelBar bar;
-    std::vector<FakeChannel> channels{{"Tagesschau"}, {"NPO 1"}, {"NPO 2"}};
+    TChannelBar bar;
+    std::vector<TChannel> channels{{"Tagesschau", "http://stream.example/1"}, {"NPO 1", "http://stream.example/2"}, {"NPO 2", "http://stream.example/3"}};
     constexpr int kGroups = 1000;
-    std::vector<ChannelBarGroup> groups;
+    std::vector<TChannelBarGroup> groups;
     for (int number = 0; number < kGroups; ++number) {
         groups.push_back(bar.AddGroup(QStringLiteral("Group %1 (1)").arg(number, 4, 10, QLatin1Char('0'))));
     }
-    const ChannelBarGroup dutch = bar.AddGroup("Netherlands (pluto) (2)");
-    const ChannelBarGroup samsung = bar.AddGroup("Netherlands (samsung) (1)", ChannelBar::kNoImage, true);
-    const ChannelBarGroup zulu = bar.AddGroup("Zulu && Co (1)");
+    const TChannelBarGroup dutch = bar.AddGroup("Netherlands (pluto) (2)");
+    const TChannelBarGroup samsung = bar.AddGroup("Netherlands (samsung) (1)", TChannelBar::kNoImage, true);
+    const TChannelBarGroup zulu = bar.AddGroup("Zulu && Co (1)");
     bar.AddEntry(dutch, "NPO 1", ChannelBarImage::Monitor, &channels[1]);
     bar.AddEntry(dutch, "NPO 2", ChannelBarImage::Monitor, &channels[2]);
     bar.AddEntry(samsung, "Tagesschau", ChannelBarImage::Monitor, &channels[0]);

@@ -110,8 +110,8 @@ INSTANTIATE_TEST_SUITE_P(Desktops, ControlStripPaletteTest,
                                          PaletteCase{"plain-dark", false, true},
                                          PaletteCase{"caramel-light", true, false},
                                          PaletteCase{"caramel-dark", true, true}),
-                         [](const testing::TestParamInfo<PaletteCase>& info) {
-                             std::string name = info.param.name;
+                         [](const testing::TestParamInfo<PaletteCase>& param) {
+                             std::string name = param.param.name;
                              std::replace(name.begin(), name.end(), '-', '_');
                              return name;
                          });

@@ -57,7 +57,7 @@ QImage Square(int size, QColor color) {
 TEST(ImageListsTest, TheWindowsListsHoldTheirPicturesInOrder) {
     struct Case {
         const char* name;
-        std::function<ImageList()> create;
+        std::function<TImageList()> create;
         int count;
     };
     const Case cases[] = {
@@ -66,7 +66,7 @@ TEST(ImageListsTest, TheWindowsListsHoldTheirPicturesInOrder) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const ImageList images = c.create();
+        const TImageList images = c.create();
         ASSERT_EQ(images.Count(), c.count);
         EXPECT_EQ(images.ImageSize(), QSize(16, 16));
         std::vector<QImage> drawn;
@@ -85,7 +85,7 @@ TEST(ImageListsTest, TheWindowsListsHoldTheirPicturesInOrder) {
 }
 
 TEST(ImageListsTest, DrawnPicturesAreSharpOnDenseScreens) {
-    const ImageList images = CreateToolbarImages();
+    const TImageList images = CreateToolbarImages();
     for (int i :
          {int(ToolbarImage::AddChannel), int(ToolbarImage::RemoveChannel), int(ToolbarImage::SendToFriend)}) {
         SCOPED_TRACE(i);
@@ -101,7 +101,7 @@ TEST(ImageListsTest, DrawnPicturesAreSharpOnDenseScreens) {
 }
 
 TEST(ImageListsTest, FlagsSitCentredOnTheSquare) {
-    const ImageList images = CreateToolbarImages();
+    const TImageList images = CreateToolbarImages();
     for (int i : {int(ToolbarImage::FlagSpanish), int(ToolbarImage::FlagEnglish), 8, 13, 22, 23}) {
         SCOPED_TRACE(i);
         const QImage image = ImageOf(images.Icon(i));
@@ -126,7 +126,7 @@ TEST(ImageListsTest, LanguageCodesFindTheirFlag) {
         {"el", 17},   {"ko", 18},   {"fi", 19},    {"zh_cn", 20}, {"da", 21}, {"ar", 22},    {"pl", 23},
         {"de_en", 6}, {"sr", -1},   {"no", -1},    {"", -1},      {"EN", -1}, {"nb_NO", -1},
     };
-    const ImageList images = CreateToolbarImages();
+    const TImageList images = CreateToolbarImages();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code);
         const int index = LanguageImageIndex(c.code);
@@ -138,7 +138,7 @@ TEST(ImageListsTest, LanguageCodesFindTheirFlag) {
 }
 
 TEST(ImageListsTest, AppendedPicturesCanBeDroppedAgain) {
-    ImageList images = CreateChannelBarImages();
+    TImageList images = CreateChannelBarImages();
     const QImage monitor = ImageOf(images.Icon(ChannelBarImage::Monitor));
     EXPECT_EQ(images.Add(QPixmap(":/vistrel/flags/fr.png")), 4);
     EXPECT_EQ(images.Add(QPixmap::fromImage(Square(32, Qt::red))), 5);

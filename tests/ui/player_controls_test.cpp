@@ -26,11 +26,11 @@ namespace vistrel {
 namespace {
 
 using namespace std::chrono_literals;
-using test::PictureBound;
+using test::kPictureBound;
 using test::TPlayerTestWindow;
 using test::WaitFor;
 
-constexpr std::chrono::seconds StateBound{20};
+constexpr std::chrono::seconds kStateBound{20};
 
 class PlayerControlsTest : public testing::Test {
 protected:
@@ -46,7 +46,7 @@ protected:
         firstFrames_ = std::make_unique<QSignalSpy>(window_->Player(), &TPlayerWidget::FirstFrame);
         window_->AddChannel("Channel", server_.Url("/" + path));
         window_->ClickChannel(0);
-        ASSERT_TRUE(WaitFor([&] { return firstFrames_->count() == 1; }, PictureBound));
+        ASSERT_TRUE(WaitFor([&] { return firstFrames_->count() == 1; }, kPictureBound));
     }
 
     TMpvPlayerWidget& Player() const { return *static_cast<TMpvPlayerWidget*>(window_->Player()); }
@@ -59,7 +59,7 @@ protected:
     // True once more pictures have been drawn than now: the player is really playing.
     bool PicturesMove() const {
         const std::int64_t now = Player().FramesDrawn();
-        return WaitFor([&] { return Player().FramesDrawn() > now + 2; }, PictureBound);
+        return WaitFor([&] { return Player().FramesDrawn() > now + 2; }, kPictureBound);
     }
 
     test::TempDir home_;
@@ -80,7 +80,7 @@ void RunSteps(const std::vector<TStep>& steps) {
     for (const TStep& step : steps) {
         SCOPED_TRACE(step.what);
         step.act();
-        EXPECT_TRUE(WaitFor(step.reached, StateBound));
+        EXPECT_TRUE(WaitFor(step.reached, kStateBound));
     }
 }
 
@@ -195,11 +195,11 @@ TEST_F(PlayerControlsTest, ThePictureShowsWhenItHasTheKeyboard) {
 
     // On the whole screen the picture has the keyboard, and no ring narrows it.
     test::MouseDoubleClick(Video(), Video().rect().center());
-    ASSERT_TRUE(WaitFor([&] { return window_->isFullScreen(); }, StateBound));
+    ASSERT_TRUE(WaitFor([&] { return window_->isFullScreen(); }, kStateBound));
     EXPECT_FALSE(frame->IsFocusShown());
     EXPECT_EQ(Video().geometry(), QRect(QPoint(0, 0), Video().size()));
     test::KeyClick(*window_, Qt::Key_Escape);
-    ASSERT_TRUE(WaitFor([&] { return !window_->isFullScreen(); }, StateBound));
+    ASSERT_TRUE(WaitFor([&] { return !window_->isFullScreen(); }, kStateBound));
     EXPECT_TRUE(frame->IsFocusShown());
 }
 
@@ -210,7 +210,7 @@ TEST_F(PlayerControlsTest, DoubleClickShowsThePictureOnTheWholeScreenAndBack) {
 
     test::MouseDoubleClick(Video(), Video().rect().center());
     ASSERT_TRUE(WaitFor([&] { return window_->isFullScreen() && Frame().geometry() == window_->rect(); },
-                        StateBound));
+                        kStateBound));
     // The picture and its strip cover the whole window (which the window manager, if there is
     // one, spreads over the screen).
     EXPECT_EQ(Frame().parentWidget(), window_.get());
@@ -225,7 +225,7 @@ TEST_F(PlayerControlsTest, DoubleClickShowsThePictureOnTheWholeScreenAndBack) {
     test::MouseDoubleClick(Video(), Video().rect().center());
     ASSERT_TRUE(
         WaitFor([&] { return !window_->isFullScreen() && window_->Player()->geometry() == playerBefore; },
-                StateBound));
+                kStateBound));
     EXPECT_EQ(Frame().parentWidget(), window_->Player());
     EXPECT_EQ(Video().size(), videoBefore);
     EXPECT_TRUE(PicturesMove());
@@ -309,7 +309,7 @@ TEST_F(PlayerControlsTest, TheRightClickMenuOffersThePlayersCommands) {
         SCOPED_TRACE(c.path);
         PlayInWindow(c.path);
         if (std::string(c.path) == "two-audio.ts") {
-            ASSERT_TRUE(WaitFor([&] { return Player().AudioTracks().size() == 2; }, StateBound));
+            ASSERT_TRUE(WaitFor([&] { return Player().AudioTracks().size() == 2; }, kStateBound));
         }
         WithContextMenu(Video(), [&](QMenu& menu) {
             EXPECT_EQ(Entries(menu), c.entries);
@@ -318,17 +318,17 @@ TEST_F(PlayerControlsTest, TheRightClickMenuOffersThePlayersCommands) {
         EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), server_.Url(std::string("/") + c.path));
 
         WithContextMenu(Video(), [&](QMenu& menu) { Choose(menu, "actMute"); });
-        EXPECT_TRUE(WaitFor([&] { return Player().IsMuted(); }, StateBound));
+        EXPECT_TRUE(WaitFor([&] { return Player().IsMuted(); }, kStateBound));
         WithContextMenu(Video(), [&](QMenu& menu) {
             EXPECT_TRUE(menu.findChild<QAction*>("actMute")->isChecked());
             Choose(menu, "actPlayPause");
         });
-        EXPECT_TRUE(WaitFor([&] { return Player().IsPaused(); }, StateBound));
+        EXPECT_TRUE(WaitFor([&] { return Player().IsPaused(); }, kStateBound));
         WithContextMenu(Video(), [&](QMenu& menu) {
             EXPECT_EQ(menu.findChild<QAction*>("actPlayPause")->text(), "Play");
             Choose(menu, "actStop");
         });
-        EXPECT_TRUE(WaitFor([&] { return Player().IsIdle(); }, StateBound));
+        EXPECT_TRUE(WaitFor([&] { return Player().IsIdle(); }, kStateBound));
         WithContextMenu(Video(),
                         [&](QMenu& menu) { EXPECT_FALSE(menu.findChild<QAction*>("actStop")->isEnabled()); });
         window_.reset();
@@ -337,7 +337,7 @@ TEST_F(PlayerControlsTest, TheRightClickMenuOffersThePlayersCommands) {
 
 TEST_F(PlayerControlsTest, TheAudioTrackChoiceSwitchesTheLanguage) {
     PlayInWindow("two-audio.ts");
-    ASSERT_TRUE(WaitFor([&] { return Player().AudioTracks().size() == 2; }, StateBound));
+    ASSERT_TRUE(WaitFor([&] { return Player().AudioTracks().size() == 2; }, kStateBound));
     const std::vector<TAudioTrack> before = Player().AudioTracks();
     EXPECT_TRUE(before[0].selected);
     EXPECT_FALSE(before[1].selected);
@@ -352,7 +352,7 @@ TEST_F(PlayerControlsTest, TheAudioTrackChoiceSwitchesTheLanguage) {
     });
     EXPECT_TRUE(
         WaitFor([&] { return Player().AudioTracks().size() == 2 && Player().AudioTracks()[1].selected; },
-                StateBound));
+                kStateBound));
     EXPECT_FALSE(Player().AudioTracks()[0].selected);
     EXPECT_TRUE(PicturesMove());
 }
@@ -363,7 +363,7 @@ TEST_F(PlayerControlsTest, TheControlsSpeakTheInterfaceLanguageAfterRetranslatio
     const std::string baseName = translator.ProgramBaseName();
     translator.SetCatalogueLocation(test::FixturePath("ui/player/catalogue").string() + "/", "player");
     PlayInWindow("two-audio.ts");
-    ASSERT_TRUE(WaitFor([&] { return Player().AudioTracks().size() == 2; }, StateBound));
+    ASSERT_TRUE(WaitFor([&] { return Player().AudioTracks().size() == 2; }, kStateBound));
 
     struct LanguageCase {
         const char* code;

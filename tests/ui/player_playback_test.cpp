@@ -19,7 +19,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using test::LookAt;
-using test::PictureBound;
+using test::kPictureBound;
 using test::TPicture;
 using test::TPlayerTestWindow;
 using test::TStreamKind;
@@ -49,7 +49,7 @@ protected:
     void PlayEntry(int row) {
         const qsizetype before = firstFrames_->count();
         window_->ClickChannel(row);
-        ASSERT_TRUE(WaitFor([&] { return firstFrames_->count() > before; }, PictureBound))
+        ASSERT_TRUE(WaitFor([&] { return firstFrames_->count() > before; }, kPictureBound))
             << "no picture; player errors: " << errors_->count();
     }
 
@@ -80,7 +80,7 @@ TEST_F(PlayerPlaybackTest, ClickingAChannelEntryPlaysItUprightInTheBox) {
         PlayEntry(row);
         EXPECT_EQ(Caption(), std::string("Now Watching: ") + c.name);
         const qint64 framesAtFirst = Player().FramesDrawn();
-        ASSERT_TRUE(WaitFor([&] { return Player().FramesDrawn() >= framesAtFirst + 5; }, PictureBound));
+        ASSERT_TRUE(WaitFor([&] { return Player().FramesDrawn() >= framesAtFirst + 5; }, kPictureBound));
 
         // Red above blue: not a uniform grab, and not upside down.
         const TPicture picture = Picture();
@@ -125,7 +125,7 @@ TEST_F(PlayerPlaybackTest, AStationThatFailsShowsTheCannotPlayBoxAndKeepsTheCapt
         // A piece of mpv's account of the failure, shown as the box's details.
         std::string reason;
     };
-    const std::chrono::seconds networkBound{TMpvSession::NetworkTimeoutSeconds + 30};
+    const std::chrono::seconds networkBound{TMpvSession::kNetworkTimeoutSeconds + 30};
     const FailureCase cases[] = {
         {"Missing", server_.Url("/missing.ts"), "404"},
         {"Refused", refused, "Connection refused"},
@@ -187,13 +187,13 @@ TEST_F(PlayerPlaybackTest, AnAddressStillConnectingIsReplacedWithoutWaitingForIt
     window_->AddChannel("Silent", server_.Url("/silent.ts"));
     window_->AddChannel("Red Blue", server_.Url("/red-blue.ts"));
     window_->ClickChannel(0);
-    ASSERT_TRUE(WaitFor([&] { return !server_.Requests().empty(); }, PictureBound));
+    ASSERT_TRUE(WaitFor([&] { return !server_.Requests().empty(); }, kPictureBound));
     // The second entry plays before the first would have timed out, and the abandoned address
     // is not reported as a failure.
-    const std::chrono::seconds beforeTimeOut{TMpvSession::NetworkTimeoutSeconds - 2};
+    const std::chrono::seconds beforeTimeOut{TMpvSession::kNetworkTimeoutSeconds - 2};
     window_->ClickChannel(1);
     EXPECT_TRUE(WaitFor([&] { return firstFrames_->count() == 1; }, beforeTimeOut));
-    EXPECT_TRUE(WaitFor([&] { return Player().FramesDrawn() > 250; }, PictureBound));
+    EXPECT_TRUE(WaitFor([&] { return Player().FramesDrawn() > 250; }, kPictureBound));
     EXPECT_EQ(errors_->count(), 0);
     EXPECT_EQ(window_->CannotPlayShown(), 0);
     EXPECT_EQ(Caption(), "Now Watching: Red Blue");
@@ -207,12 +207,12 @@ TEST_F(PlayerPlaybackTest, TheMainWindowStaysUsableWhileTheCannotPlayBoxIsOpen) 
     test::TWhileBoxOpen whileOpen([&](QMessageBox&) {
         // Another entry, clicked while the box is open, plays.
         window_->ClickChannel(1);
-        playedMeanwhile = WaitFor([&] { return firstFrames_->count() > 0; }, PictureBound);
+        playedMeanwhile = WaitFor([&] { return firstFrames_->count() > 0; }, kPictureBound);
         EXPECT_EQ(Caption(), "Now Watching: Red Blue");
         EXPECT_TRUE(test::SavePlayerScreenshot(*window_, "box-open"));
     });
     window_->ClickChannel(0);
-    ASSERT_TRUE(WaitFor([&] { return whileOpen.Done(); }, PictureBound));
+    ASSERT_TRUE(WaitFor([&] { return whileOpen.Done(); }, kPictureBound));
     EXPECT_TRUE(playedMeanwhile);
     EXPECT_EQ(errors_->count(), 1);
     EXPECT_TRUE(test::IsRed(Picture().top));
@@ -222,7 +222,7 @@ TEST_F(PlayerPlaybackTest, AFileThatPlaysToItsEndIsNoFailure) {
     ShowWindow();
     window_->AddChannel("Short", server_.Url("/short.ts"));
     PlayEntry(0);
-    ASSERT_TRUE(WaitFor([&] { return Player().IsIdle(); }, PictureBound));
+    ASSERT_TRUE(WaitFor([&] { return Player().IsIdle(); }, kPictureBound));
     // A failure would have been posted before the player fell idle; let it arrive.
     QCoreApplication::processEvents();
     EXPECT_EQ(errors_->count(), 0);
@@ -242,7 +242,7 @@ TEST_F(PlayerPlaybackTest, ATypedPageThePlayerRefusesOpensInTheBrowserAsTyped) {
     ShowWindow();
     const std::string typed = "  " + server_.Url("/page.html") + "   ";
     window_->TypeLink(QString::fromStdString(typed));
-    ASSERT_TRUE(WaitFor([&] { return std::filesystem::exists(record); }, PictureBound));
+    ASSERT_TRUE(WaitFor([&] { return std::filesystem::exists(record); }, kPictureBound));
     EXPECT_EQ(test::ReadFileBytes(record), typed);
     // The player was given the trimmed address; a typed link leaves the caption alone.
     EXPECT_EQ(Player().Link(), server_.Url("/page.html"));

@@ -159,7 +159,7 @@ inline bool WaitFor(const std::function<bool()>& condition, std::chrono::millise
 }
 
 // Generous: the picture is drawn by Mesa's software renderer on a machine others share.
-constexpr std::chrono::seconds PictureBound{60};
+constexpr std::chrono::seconds kPictureBound{60};
 
 // The channel presenter's window as far as the player is concerned: channel entries on the left,
 // the player box on the right with the media source strip above the player, which is created
@@ -241,23 +241,23 @@ public:
     const QString& LastReason() const { return lastReason_; }
 
     // IChannelView: what the player path uses does its work; the bar's fill is not needed here.
-    TChannelGroup AddIconGroup(const std::string&, const TIconImage&, bool) override { return nullptr; }
-    TChannelGroup AddGroup(const std::string&) override { return nullptr; }
+    TChannelGroup AddIconGroup(const std::string&, const TIconImage&, bool) override { return {}; }
+    TChannelGroup AddGroup(const std::string&) override { return {}; }
     void AddChannelLink(TChannelGroup, const std::string&, TChannel&) override {}
     void AddCustomChannelLink(const std::string&, TChannel&) override {}
     void Play(const std::string& link) override { player_->Play(link); }
     void PlayWithHeaders(const std::string& link, const TStreamHeaders& headers) override {
         player_->PlayWithHeaders(link, headers);
     }
-    TChannelGroup AddPlaylistGroup(const std::string&, const std::string&) override { return nullptr; }
+    TChannelGroup AddPlaylistGroup(const std::string&, const std::string&) override { return {}; }
     void ClearChannelGroups() override {}
     void ShowInformation(const std::string&) override {}
     void ShowSelectableInformation(const std::string&) override {}
     void AddFavoriteLink(const std::string&, TChannel&) override {}
     void Retranslate() override { player_->Retranslate(); }
-    TChannelGroup AddCategoryGroup(const std::string&, TCategory&) override { return nullptr; }
+    TChannelGroup AddCategoryGroup(const std::string&, TCategory&) override { return {}; }
     void AddCategoryChannelLink(TChannelGroup, const std::string&, TChannel&) override {}
-    TChannelGroup AddSearchGroup(const std::string&) override { return nullptr; }
+    TChannelGroup AddSearchGroup(const std::string&) override { return {}; }
     std::string GetMediaSource() override { return mediaSource_->text().toStdString(); }
     void SetLanguage(const std::string&) override {}
     void SetRightToLeft(bool) override {}

@@ -28,7 +28,7 @@ namespace {
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-constexpr auto Bound = 20s;
+constexpr auto kBound = 20s;
 
 class QtMainThreadQueueTest : public testing::Test {
 protected:
@@ -38,7 +38,7 @@ protected:
     }
 
     bool RunUntil(const std::function<bool()>& Condition) {
-        const auto deadline = Clock::now() + Bound;
+        const auto deadline = Clock::now() + kBound;
         while (!Condition()) {
             if (Clock::now() > deadline) {
                 return false;
@@ -106,7 +106,7 @@ TEST_F(QtMainThreadQueueTest, AWaitEndsWhenItsTimeIsUpOrWhenWoken) {
     });
     const auto woken = Clock::now();
     EXPECT_EQ(queue.ProcessEvents(600'000), TMainThreadEvents::Woken);
-    EXPECT_LT(Clock::now() - woken, Bound);
+    EXPECT_LT(Clock::now() - woken, kBound);
     waker.join();
 }
 
@@ -116,7 +116,7 @@ int InMainLoop(const std::function<void()>& Body) {
     QTimer guard;
     guard.setSingleShot(true);
     QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(7); });
-    guard.start(std::chrono::duration_cast<std::chrono::milliseconds>(Bound).count());
+    guard.start(std::chrono::duration_cast<std::chrono::milliseconds>(kBound).count());
     QTimer::singleShot(0, Body);
     return QCoreApplication::exec();
 }
@@ -181,7 +181,7 @@ TEST_F(QtLibraryTest, ASignalFromAPoolThreadEndsTheMainThreadsWait) {
     });
     const auto start = Clock::now();
     result->WaitFor(600'000);
-    EXPECT_LT(Clock::now() - start, Bound);
+    EXPECT_LT(Clock::now() - start, kBound);
     signaller.join();
     EXPECT_TRUE(result->Done());
 }

@@ -30,7 +30,7 @@
 namespace vistrel {
 namespace {
 
-constexpr int WaitBound = 20000;
+constexpr int kWaitBound = 20000;
 
 using test::FakeSender;
 using test::KeyClick;
@@ -190,7 +190,7 @@ TEST_F(ReferenceDialogTest, EscapeClosesTheDialogFromAnyFieldAndWhileSending) {
                 sender_.Hold();
                 Fill("ann@example.org", "bob@example.com");
                 MouseClick(*dialog_->btnSend);
-                ASSERT_TRUE(QTest::qWaitFor([&] { return !sender_.Sent().empty(); }, WaitBound));
+                ASSERT_TRUE(QTest::qWaitFor([&] { return !sender_.Sent().empty(); }, kWaitBound));
                 EXPECT_FALSE(dialog_->btnSend->isEnabled());
                 EXPECT_FALSE(dialog_->btnCancel->isEnabled());
             }
@@ -242,7 +242,7 @@ TEST_F(ReferenceDialogTest, AFailedSendKeepsTheTextsAndASuccessfulOneClosesTheDi
     {
         MessageBoxAnswerer answerer;
         MouseClick(*dialog_->btnSend);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return dialog_->btnSend->isEnabled(); }, WaitBound));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return dialog_->btnSend->isEnabled(); }, kWaitBound));
         ASSERT_EQ(answerer.shown.size(), 1u);
         EXPECT_EQ(answerer.shown[0].Icon, QMessageBox::Critical);
         EXPECT_EQ(answerer.shown[0].Text,
@@ -259,7 +259,7 @@ TEST_F(ReferenceDialogTest, AFailedSendKeepsTheTextsAndASuccessfulOneClosesTheDi
     dialog_->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(dialog_.get()));
     KeyClick(*dialog_, Qt::Key_S, Qt::AltModifier);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog_->isVisible(); }, WaitBound)) << sender_.Sent().size();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog_->isVisible(); }, kWaitBound)) << sender_.Sent().size();
     EXPECT_TRUE(answerer.shown.empty());
     const std::vector<SentMessage> sent = sender_.Sent();
     ASSERT_EQ(sent.size(), 2u);

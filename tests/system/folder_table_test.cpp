@@ -22,7 +22,7 @@ TEST(FolderTableTest, RowsAreSearchedInTheirFixedOrder) {
     };
     TFolderTable table;
     std::vector<std::string> placeholders;
-    for (const TFolderTable::Row& row : table.Rows()) {
+    for (const TFolderTable::TRow& row : table.Rows()) {
         placeholders.push_back(row.Placeholder);
         EXPECT_EQ(row.Folder, "");
     }
@@ -30,7 +30,7 @@ TEST(FolderTableTest, RowsAreSearchedInTheirFixedOrder) {
 }
 
 std::string FolderOf(const TFolderTable& table, const std::string& placeholder) {
-    for (const TFolderTable::Row& row : table.Rows()) {
+    for (const TFolderTable::TRow& row : table.Rows()) {
         if (row.Placeholder == placeholder) {
             return row.Folder;
         }
