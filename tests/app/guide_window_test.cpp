@@ -5,6 +5,7 @@
 #include "ui/AddGuideDialog.h"
 #include "ui/ChannelBar.h"
 #include "ui/GuideNowNextBox.h"
+#include "ui/GuideProgressLine.h"
 #include "ui/GuideWindowPart.h"
 #include "ui/GuidesDialog.h"
 
