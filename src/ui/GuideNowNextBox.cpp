@@ -57,9 +57,9 @@ void TGuideNowNextBox::Show(const TGuideNowNext& nowNext, std::int64_t time) {
         const TGuideProgramme& now = *nowNext.Now;
         lblNow->setText(GuideTimeSpan(now) + QLatin1Char(' ') + QString::fromStdString(now.Title));
         if (now.Stop > now.Start) {
-            const auto done =
-                std::clamp<std::int64_t>((time - now.Start) * TGuideProgressLine::kMaximum / (now.Stop - now.Start),
-                                         0, TGuideProgressLine::kMaximum);
+            const auto done = std::clamp<std::int64_t>((time - now.Start) * TGuideProgressLine::kMaximum /
+                                                           (now.Stop - now.Start),
+                                                       0, TGuideProgressLine::kMaximum);
             barNowProgress->setValue(static_cast<int>(done));
         }
     }

@@ -44,8 +44,8 @@ constexpr int kPanelWidthChars = 32;
 constexpr double kPanelMostShare = 0.2;
 
 bool IsDockArea(int area) {
-    return area == Qt::LeftDockWidgetArea || area == Qt::RightDockWidgetArea || area == Qt::TopDockWidgetArea ||
-           area == Qt::BottomDockWidgetArea;
+    return area == Qt::LeftDockWidgetArea || area == Qt::RightDockWidgetArea ||
+           area == Qt::TopDockWidgetArea || area == Qt::BottomDockWidgetArea;
 }
 
 Qt::Orientation SizeOrientation(Qt::DockWidgetArea area) {
@@ -187,7 +187,8 @@ int TGuideWindowPart::DefaultPanelSize(Qt::DockWidgetArea area) const {
     const QFontMetrics metrics = txtGuide->fontMetrics();
     // The panel's title and frames around its text.
     const QSize chrome = dockGuide->sizeHint() - txtGuide->sizeHint();
-    const int margins = 2 * (txtGuide->frameWidth() + static_cast<int>(txtGuide->document()->documentMargin()));
+    const int margins =
+        2 * (txtGuide->frameWidth() + static_cast<int>(txtGuide->document()->documentMargin()));
     if (SizeOrientation(area) == Qt::Vertical) {
         const int wanted = chrome.height() + margins + kPanelLines * metrics.lineSpacing();
         return std::min(wanted, static_cast<int>(window_.height() * kPanelMostShare));

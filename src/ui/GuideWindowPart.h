@@ -3,8 +3,8 @@
 #include "presenters/GuideView.h"
 
 #include <QObject>
-#include <Qt>
 #include <QString>
+#include <Qt>
 #include <memory>
 #include <optional>
 #include <string>

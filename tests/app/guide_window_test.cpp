@@ -243,14 +243,16 @@ TEST_F(GuideWindowTest, AtTheFirstSizeThePanelLeavesTheBarAndThePictureTheirRoom
         ChooseFromMenuBar("dxBarSubItem2", Guide().actGuidePanelView);
         MouseClick(*Bar().viewport(), EntryPoint(country, 0));
         ASSERT_TRUE(QTest::qWaitFor(
-            [&] { return Guide().guideNowNext->isVisible() && Guide().txtGuide->toPlainText().contains("Quiz"); },
+            [&] {
+                return Guide().guideNowNext->isVisible() && Guide().txtGuide->toPlainText().contains("Quiz");
+            },
             20000));
         QApplication::processEvents();
         ASSERT_EQ(Window().size(), firstSize);
         const std::filesystem::path folder = test::ProgramDir().parent_path() / "screenshots" / "guide";
         std::filesystem::create_directories(folder);
-        EXPECT_TRUE(Window().grab().save(
-            QString::fromStdString((folder / ("main-window-guide-" + std::string(c.name) + ".png")).string())));
+        EXPECT_TRUE(Window().grab().save(QString::fromStdString(
+            (folder / ("main-window-guide-" + std::string(c.name) + ".png")).string())));
 
         // The panel shows its day in lines of text, under the window's middle.
         const QDockWidget& dock = *Guide().dockGuide;
@@ -298,12 +300,14 @@ TEST_F(GuideWindowTest, ThePanelKeepsTheHeightTheUserDraggedItTo) {
         << dock.height() << " after dragging from " << firstHeight;
 
     program_.reset();
-    EXPECT_NE(settingsText().find("<GuidePanelSize>" + std::to_string(firstHeight + 60) + "</GuidePanelSize>"),
-              std::string::npos)
+    EXPECT_NE(
+        settingsText().find("<GuidePanelSize>" + std::to_string(firstHeight + 60) + "</GuidePanelSize>"),
+        std::string::npos)
         << settingsText();
     program_ = std::make_unique<TProgramFixture>(home_.Path().string());
     EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return Guide().dockGuide->isVisible() && Guide().dockGuide->height() == firstHeight + 60; }, 5000))
+        [&] { return Guide().dockGuide->isVisible() && Guide().dockGuide->height() == firstHeight + 60; },
+        5000))
         << Guide().dockGuide->height();
 }
 

@@ -156,7 +156,8 @@ TEST(SettingsFile, IsWrittenInTheReadableLayout) {
         {"the Guide panel moved and resized, after its visibility",
          {true, true, true, "en", 0, 100, false, 0, 0, 0, 0, false, false, "", "", false, true, 2, 240},
          "<TSettings>\r\n  <Language>en</Language>\r\n  <GuidePanelVisible>True</GuidePanelVisible>\r\n"
-         "  <GuidePanelArea>2</GuidePanelArea>\r\n  <GuidePanelSize>240</GuidePanelSize>\r\n</TSettings>\r\n"},
+         "  <GuidePanelArea>2</GuidePanelArea>\r\n  "
+         "<GuidePanelSize>240</GuidePanelSize>\r\n</TSettings>\r\n"},
         {"escaped text",
          {true, false, true, "a&b<\"c\">'"},
          "<TSettings>\r\n  <FavoriteChannelsVisible>False</FavoriteChannelsVisible>\r\n"

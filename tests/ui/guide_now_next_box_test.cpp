@@ -126,7 +126,8 @@ TEST_P(GuideNowNextBoxTest, AThinLineApartFromTheTextsThatStandsOut) {
         << done.name().toStdString() << " on " << background.name().toStdString();
     EXPECT_GE(Contrast(toCome, background), 1.4)
         << toCome.name().toStdString() << " on " << background.name().toStdString();
-    EXPECT_GE(Contrast(done, toCome), 2.0) << done.name().toStdString() << " beside " << toCome.name().toStdString();
+    EXPECT_GE(Contrast(done, toCome), 2.0)
+        << done.name().toStdString() << " beside " << toCome.name().toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Desktops, GuideNowNextBoxTest,
