@@ -56,6 +56,8 @@ const std::vector<TPublishedProperty>& TSettings::PublishedProperties() const {
         TextProperty("LastChannelLink", &TSettings::LastChannelLink, &TSettings::SetLastChannelLink),
         BooleanProperty("GuidePanelVisible", false, &TSettings::GuidePanelVisible,
                         &TSettings::SetGuidePanelVisible),
+        IntegerProperty("GuidePanelArea", 0, &TSettings::GuidePanelArea, &TSettings::SetGuidePanelArea),
+        IntegerProperty("GuidePanelSize", 0, &TSettings::GuidePanelSize, &TSettings::SetGuidePanelSize),
     };
     return properties;
 }
@@ -89,6 +91,8 @@ void TSettings::SetDefaults() {
     lastChannelName_.clear();
     lastChannelLink_.clear();
     guidePanelVisible_ = false;
+    guidePanelArea_ = 0;
+    guidePanelSize_ = 0;
 }
 
 void TSettings::LoadObject(TPersistent& object) const {

@@ -57,6 +57,12 @@ public:
     void SetLastChannelLink(std::string value) { lastChannelLink_ = std::move(value); }
     bool GuidePanelVisible() const { return guidePanelVisible_; }
     void SetGuidePanelVisible(bool value) { guidePanelVisible_ = value; }
+    // Where the user docked the Guide panel (1 left, 2 right, 4 top, 8 bottom of the window) and its
+    // height, or its width beside the window's middle; 0, the declared default, for the program's own.
+    int GuidePanelArea() const { return guidePanelArea_; }
+    void SetGuidePanelArea(int value) { guidePanelArea_ = value; }
+    int GuidePanelSize() const { return guidePanelSize_; }
+    void SetGuidePanelSize(int value) { guidePanelSize_ = value; }
 
     // The per-user data folder "<application data>/Vistrel/", created with every missing parent
     // first (the outcome is not tested). "/Vistrel/" when there is no application-data folder.
@@ -94,6 +100,8 @@ private:
     std::string lastChannelName_;
     std::string lastChannelLink_;
     bool guidePanelVisible_ = false;
+    int guidePanelArea_ = 0;
+    int guidePanelSize_ = 0;
 };
 
 // The program's settings, created on the first call (defaults, then the file).

@@ -1,9 +1,10 @@
 #include "ui/GuideNowNextBox.h"
 
+#include "ui/GuideProgressLine.h"
 #include "ui/GuideTexts.h"
 
+#include <QEvent>
 #include <QLabel>
-#include <QProgressBar>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -13,15 +14,10 @@ namespace vistrel {
 TGuideNowNextBox::TGuideNowNextBox(QWidget* parent) : QWidget(parent) {
     setObjectName("GuideNowNext");
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(2, 0, 2, 0);
-    layout->setSpacing(1);
     lblNow = new QLabel(this);
     lblNow->setObjectName("lblGuideNow");
-    barNowProgress = new QProgressBar(this);
+    barNowProgress = new TGuideProgressLine(this);
     barNowProgress->setObjectName("barGuideNowProgress");
-    barNowProgress->setTextVisible(false);
-    barNowProgress->setRange(0, 1000);
-    barNowProgress->setFixedHeight(3);
     lblNext = new QLabel(this);
     lblNext->setObjectName("lblGuideNext");
     for (QLabel* label : {lblNow, lblNext}) {
@@ -34,7 +30,23 @@ TGuideNowNextBox::TGuideNowNextBox(QWidget* parent) : QWidget(parent) {
     layout->addWidget(barNowProgress);
     layout->addWidget(lblNext);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    ApplySpacing();
     hide();
+}
+
+void TGuideNowNextBox::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::FontChange) {
+        ApplySpacing();
+    }
+}
+
+void TGuideNowNextBox::ApplySpacing() {
+    // The line stands apart from both texts, by a share of the font so that it keeps its place
+    // beside larger text; the box keeps clear of the media source above and the picture below.
+    const int gap = std::max(3, fontMetrics().height() / 4);
+    layout()->setSpacing(gap);
+    layout()->setContentsMargins(2, gap, 2, gap);
 }
 
 void TGuideNowNextBox::Show(const TGuideNowNext& nowNext, std::int64_t time) {
@@ -45,8 +57,9 @@ void TGuideNowNextBox::Show(const TGuideNowNext& nowNext, std::int64_t time) {
         const TGuideProgramme& now = *nowNext.Now;
         lblNow->setText(GuideTimeSpan(now) + QLatin1Char(' ') + QString::fromStdString(now.Title));
         if (now.Stop > now.Start) {
-            const auto done =
-                std::clamp<std::int64_t>((time - now.Start) * 1000 / (now.Stop - now.Start), 0, 1000);
+            const auto done = std::clamp<std::int64_t>((time - now.Start) * TGuideProgressLine::kMaximum /
+                                                           (now.Stop - now.Start),
+                                                       0, TGuideProgressLine::kMaximum);
             barNowProgress->setValue(static_cast<int>(done));
         }
     }

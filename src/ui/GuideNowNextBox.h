@@ -5,9 +5,10 @@
 #include <QWidget>
 
 class QLabel;
-class QProgressBar;
 
 namespace vistrel {
+
+class TGuideProgressLine;
 
 // Under the media source in the player box: the programme on now with its times and a thin line
 // of how far it has run, and the next one. Hidden while the guide knows nothing of the channel.
@@ -20,8 +21,14 @@ public:
     void Show(const TGuideNowNext& nowNext, std::int64_t time);
 
     QLabel* lblNow;
-    QProgressBar* barNowProgress;
+    TGuideProgressLine* barNowProgress;
     QLabel* lblNext;
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    void ApplySpacing();
 };
 
 } // namespace vistrel

@@ -25,8 +25,11 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTextBrowser>
+#include <QTextDocument>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace vistrel {
 
@@ -34,6 +37,20 @@ namespace {
 // The player box's progress line moves on this often; address guides are checked for age hourly.
 constexpr int kRefreshMilliseconds = 30 * 1000;
 constexpr int kUpdateCheckMilliseconds = 60 * 60 * 1000;
+// The panel's first size: a few programmes in lines of text, but never more than this share of
+// the window, so that the channel bar and the picture keep their room at the first window size.
+constexpr int kPanelLines = 4;
+constexpr int kPanelWidthChars = 32;
+constexpr double kPanelMostShare = 0.2;
+
+bool IsDockArea(int area) {
+    return area == Qt::LeftDockWidgetArea || area == Qt::RightDockWidgetArea ||
+           area == Qt::TopDockWidgetArea || area == Qt::BottomDockWidgetArea;
+}
+
+Qt::Orientation SizeOrientation(Qt::DockWidgetArea area) {
+    return area == Qt::LeftDockWidgetArea || area == Qt::RightDockWidgetArea ? Qt::Horizontal : Qt::Vertical;
+}
 } // namespace
 
 TGuideWindowPart::TGuideWindowPart(QMainWindow& window, QMenu& fileMenu, QMenu& viewMenu,
@@ -99,6 +116,15 @@ TGuideWindowPart::TGuideWindowPart(QMainWindow& window, QMenu& fileMenu, QMenu& 
     connect(btnGuideCancel, &QPushButton::clicked, this, [this] { presenter_->Cancel(); });
     connect(refreshTimer_, &QTimer::timeout, this, &TGuideWindowPart::ShowNowNext);
     connect(updateTimer_, &QTimer::timeout, this, [this] { presenter_->UpdateDue(); });
+    // A move by the user is remembered; the panel's placing from the settings changes nothing.
+    connect(dockGuide, &QDockWidget::dockLocationChanged, this, [this](Qt::DockWidgetArea area) {
+        if (IsDockArea(area) && area != GetSettings().GuidePanelArea()) {
+            GetSettings().SetGuidePanelArea(area);
+            // A size across the old side means nothing along the new one.
+            GetSettings().SetGuidePanelSize(0);
+            givenPanelSize_.reset();
+        }
+    });
 }
 
 TGuideWindowPart::~TGuideWindowPart() {
@@ -117,9 +143,58 @@ void TGuideWindowPart::Start() {
 }
 
 void TGuideWindowPart::ApplyViewSettings() {
-    const bool visible = GetSettings().GuidePanelVisible();
+    const TSettings& settings = GetSettings();
+    if (IsDockArea(settings.GuidePanelArea())) {
+        window_.addDockWidget(static_cast<Qt::DockWidgetArea>(settings.GuidePanelArea()), dockGuide);
+    }
+    const bool visible = settings.GuidePanelVisible();
     actGuidePanelView->setChecked(visible);
+    ShowPanel(visible);
+}
+
+void TGuideWindowPart::RememberPanelPlacement() {
+    if (!dockGuide->isVisible() || !givenPanelSize_) {
+        return;
+    }
+    const Qt::DockWidgetArea area = window_.dockWidgetArea(dockGuide);
+    const int size = SizeOrientation(area) == Qt::Vertical ? dockGuide->height() : dockGuide->width();
+    if (size != *givenPanelSize_) {
+        GetSettings().SetGuidePanelSize(size);
+    }
+}
+
+void TGuideWindowPart::ShowPanel(bool visible) {
     dockGuide->setVisible(visible);
+    if (!visible || givenPanelSize_) {
+        // Shown again, the panel keeps the size it had.
+        return;
+    }
+    const Qt::DockWidgetArea area = window_.dockWidgetArea(dockGuide);
+    const int remembered = GetSettings().GuidePanelSize();
+    const int size = remembered > 0 ? remembered : DefaultPanelSize(area);
+    window_.resizeDocks({dockGuide}, {size}, SizeOrientation(area));
+    // Shown while the window itself is being shown, the panel has no place in the layout yet and
+    // the size is lost: it is given once more when the window has been laid out.
+    QTimer::singleShot(0, this, [this, area, size] {
+        if (dockGuide->isVisible() && window_.dockWidgetArea(dockGuide) == area) {
+            window_.resizeDocks({dockGuide}, {size}, SizeOrientation(area));
+        }
+    });
+    givenPanelSize_ = size;
+}
+
+int TGuideWindowPart::DefaultPanelSize(Qt::DockWidgetArea area) const {
+    const QFontMetrics metrics = txtGuide->fontMetrics();
+    // The panel's title and frames around its text.
+    const QSize chrome = dockGuide->sizeHint() - txtGuide->sizeHint();
+    const int margins =
+        2 * (txtGuide->frameWidth() + static_cast<int>(txtGuide->document()->documentMargin()));
+    if (SizeOrientation(area) == Qt::Vertical) {
+        const int wanted = chrome.height() + margins + kPanelLines * metrics.lineSpacing();
+        return std::min(wanted, static_cast<int>(window_.height() * kPanelMostShare));
+    }
+    const int wanted = chrome.width() + margins + kPanelWidthChars * metrics.averageCharWidth();
+    return std::min(wanted, static_cast<int>(window_.width() * kPanelMostShare * 1.5));
 }
 
 void TGuideWindowPart::ChannelSelected(const TChannel* channel) {
@@ -189,7 +264,7 @@ void TGuideWindowPart::actGuidesExecute() {
 }
 
 void TGuideWindowPart::actGuidePanelViewExecute(bool checked) {
-    dockGuide->setVisible(checked);
+    ShowPanel(checked);
     GetSettings().SetGuidePanelVisible(checked);
     FillPanel();
 }

@@ -4,6 +4,7 @@
 
 #include <QObject>
 #include <QString>
+#include <Qt>
 #include <memory>
 #include <optional>
 #include <string>
@@ -42,8 +43,10 @@ public:
     // Opens the database and updates what is due; the timers start here. Before it, nothing
     // else may be called.
     void Start();
-    // Shows and hides the panel as the settings say.
+    // Shows and hides the panel as the settings say, where and as large as the user left it.
     void ApplyViewSettings();
+    // Keeps the panel's place, and its size where the user changed it, for the next start.
+    void RememberPanelPlacement();
     // The channel whose programmes the player box and the Guide panel show; null for none.
     void ChannelSelected(const TChannel* channel);
     // Playlist channels are matched by their tvg-id first.
@@ -77,6 +80,8 @@ private:
     QString EntryHint(const TChannel* channel);
     void ShowNowNext();
     void FillPanel();
+    void ShowPanel(bool visible);
+    int DefaultPanelSize(Qt::DockWidgetArea area) const;
 
     QMainWindow& window_;
     std::unique_ptr<TGuidePresenter> presenter_;
@@ -87,6 +92,8 @@ private:
     TGuidesDialog* guidesDialog_ = nullptr;
     QTimer* refreshTimer_;
     QTimer* updateTimer_;
+    // The size the panel was given when first shown, so that only the user's own is remembered.
+    std::optional<int> givenPanelSize_;
 };
 
 } // namespace vistrel

@@ -105,6 +105,7 @@ TMainForm::~TMainForm() {
     }
     if (shown_) {
         RememberPlacement();
+        Guide->RememberPanelPlacement();
     }
     // The player goes first, then the presenters, then the window's own controls.
     delete Player;

@@ -1,10 +1,12 @@
 #include "app/ProgramFixture.h"
 #include "core/Channel.h"
 #include "core/Settings.h"
+#include "support/TestFiles.h"
 #include "support/WindowInput.h"
 #include "ui/AddGuideDialog.h"
 #include "ui/ChannelBar.h"
 #include "ui/GuideNowNextBox.h"
+#include "ui/GuideProgressLine.h"
 #include "ui/GuideWindowPart.h"
 #include "ui/GuidesDialog.h"
 
@@ -207,6 +209,106 @@ TEST_F(GuideWindowTest, TheGuidePanelListsTheDayAndIsRemembered) {
     ChooseFromMenuBar("dxBarSubItem2", Guide().actGuidePanelView);
     EXPECT_FALSE(Guide().dockGuide->isVisible());
     EXPECT_FALSE(GetSettings().GuidePanelVisible());
+}
+
+// The window at its first size with the Guide panel shown and a channel of the guide selected, at
+// the desktop's font and at 11 points: the panel shows a few lines, and leaves the channel bar rows
+// to choose from and the picture a useful size. Pictures go into the build tree's screenshots folder.
+TEST_F(GuideWindowTest, AtTheFirstSizeThePanelLeavesTheBarAndThePictureTheirRoom) {
+    const QFont desktopFont = QApplication::font();
+    struct FontBack {
+        QFont font;
+        ~FontBack() { QApplication::setFont(font); }
+    } fontBack{desktopFont};
+    struct Case {
+        const char* name;
+        int pointSize; // 0: the desktop's own font
+    };
+    for (const Case& c : {Case{"desktop", 0}, Case{"11pt", 11}}) {
+        SCOPED_TRACE(c.name);
+        // A first start each time, at the font's first window size.
+        program_.reset();
+        std::filesystem::remove_all(home_ / "Vistrel");
+        QFont font = desktopFont;
+        if (c.pointSize > 0) {
+            font.setPointSize(c.pointSize);
+        }
+        QApplication::setFont(font);
+        program_ = std::make_unique<TProgramFixture>(home_.Path().string());
+        const QSize firstSize = Window().size();
+
+        const ChannelBarGroup country = CountryGroup();
+        const std::string name(static_cast<const TChannel*>(Bar().EntryChannel(country, 0))->Name());
+        AddGuide(WriteGuide(name));
+        ChooseFromMenuBar("dxBarSubItem2", Guide().actGuidePanelView);
+        MouseClick(*Bar().viewport(), EntryPoint(country, 0));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                return Guide().guideNowNext->isVisible() && Guide().txtGuide->toPlainText().contains("Quiz");
+            },
+            20000));
+        QApplication::processEvents();
+        ASSERT_EQ(Window().size(), firstSize);
+        const std::filesystem::path folder = test::ProgramDir().parent_path() / "screenshots" / "guide";
+        std::filesystem::create_directories(folder);
+        EXPECT_TRUE(Window().grab().save(QString::fromStdString(
+            (folder / ("main-window-guide-" + std::string(c.name) + ".png")).string())));
+
+        // The panel shows its day in lines of text, under the window's middle.
+        const QDockWidget& dock = *Guide().dockGuide;
+        EXPECT_EQ(Window().dockWidgetArea(Guide().dockGuide), Qt::BottomDockWidgetArea);
+        const int lineHeight = Guide().txtGuide->fontMetrics().lineSpacing();
+        EXPECT_GE(Guide().txtGuide->viewport()->height(), 3 * lineHeight);
+        EXPECT_LE(dock.height(), Window().height() / 5);
+
+        // Rows of channels to choose from, and a picture well above a thumbnail's size.
+        const int rowHeight = Bar().visualRect(Bar().EntryIndex(country, 0)).height();
+        ASSERT_GT(rowHeight, 0);
+        EXPECT_GE(Bar().viewport()->height() / rowHeight, 5)
+            << "viewport " << Bar().viewport()->height() << ", row " << rowHeight;
+        const QWidget& picture = *program_->players.player;
+        EXPECT_GE(picture.height(), 180) << picture.width() << "x" << picture.height();
+        EXPECT_GE(picture.width(), 400) << picture.width() << "x" << picture.height();
+    }
+}
+
+// A height the user drags the panel to stays for the next start; the program's own does not.
+TEST_F(GuideWindowTest, ThePanelKeepsTheHeightTheUserDraggedItTo) {
+    ChooseFromMenuBar("dxBarSubItem2", Guide().actGuidePanelView);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Guide().dockGuide->isVisible(); }, 5000));
+    QApplication::processEvents();
+    const int firstHeight = Guide().dockGuide->height();
+    program_.reset();
+    const auto settingsText = [&] { return test::ReadFileBytes(home_ / "Vistrel" / "TSettings.xml"); };
+    EXPECT_EQ(settingsText().find("GuidePanelSize"), std::string::npos) << settingsText();
+
+    program_ = std::make_unique<TProgramFixture>(home_.Path().string());
+    QDockWidget& dock = *Guide().dockGuide;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dock.isVisible() && dock.height() == firstHeight; }, 5000))
+        << dock.height() << " instead of " << firstHeight;
+    // The separator between the window's middle and the panel, dragged up.
+    QWindow* window = Window().windowHandle();
+    const QPoint start((dock.geometry().left() + dock.geometry().right()) / 2,
+                       (Window().centralWidget()->geometry().bottom() + dock.geometry().top()) / 2);
+    QTest::mouseMove(window, start);
+    QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, start);
+    for (int step = 1; step <= 4; ++step) {
+        QTest::mouseMove(window, start - QPoint(0, 15 * step));
+    }
+    QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, start - QPoint(0, 60));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dock.height() == firstHeight + 60; }, 5000))
+        << dock.height() << " after dragging from " << firstHeight;
+
+    program_.reset();
+    EXPECT_NE(
+        settingsText().find("<GuidePanelSize>" + std::to_string(firstHeight + 60) + "</GuidePanelSize>"),
+        std::string::npos)
+        << settingsText();
+    program_ = std::make_unique<TProgramFixture>(home_.Path().string());
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return Guide().dockGuide->isVisible() && Guide().dockGuide->height() == firstHeight + 60; },
+        5000))
+        << Guide().dockGuide->height();
 }
 
 TEST_F(GuideWindowTest, TheGuidesDialogListsAndRemovesGuides) {

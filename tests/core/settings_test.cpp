@@ -36,6 +36,8 @@ struct SettingsValues {
     std::string lastChannelLink = "";
     bool hideUnplayableChannels = false;
     bool guidePanelVisible = false;
+    int guidePanelArea = 0;
+    int guidePanelSize = 0;
 
     static SettingsValues Of(const TSettings& settings) {
         return {settings.CustomChannelsVisible(),
@@ -54,7 +56,9 @@ struct SettingsValues {
                 settings.LastChannelName(),
                 settings.LastChannelLink(),
                 settings.HideUnplayableChannels(),
-                settings.GuidePanelVisible()};
+                settings.GuidePanelVisible(),
+                settings.GuidePanelArea(),
+                settings.GuidePanelSize()};
     }
     void ApplyTo(TSettings& settings) const {
         settings.SetCustomChannelsVisible(customChannelsVisible);
@@ -74,6 +78,8 @@ struct SettingsValues {
         settings.SetLastChannelName(lastChannelName);
         settings.SetLastChannelLink(lastChannelLink);
         settings.SetGuidePanelVisible(guidePanelVisible);
+        settings.SetGuidePanelArea(guidePanelArea);
+        settings.SetGuidePanelSize(guidePanelSize);
     }
     bool operator==(const SettingsValues&) const = default;
 };
@@ -85,7 +91,7 @@ void PrintTo(const SettingsValues& values, std::ostream* out) {
          << ", " << values.windowWidth << ", " << values.windowHeight << ", " << values.windowMaximized
          << ", " << values.playLastChannelAtStart << ", \"" << values.lastChannelName << "\", \""
          << values.lastChannelLink << "\", " << values.hideUnplayableChannels << ", "
-         << values.guidePanelVisible << "}";
+         << values.guidePanelVisible << ", " << values.guidePanelArea << ", " << values.guidePanelSize << "}";
 }
 
 std::string Utf16LeWithByteOrderMark(std::u16string_view text) {
@@ -147,6 +153,11 @@ TEST(SettingsFile, IsWrittenInTheReadableLayout) {
          {true, true, true, "en", 262, 100, false, 0, 0, 0, 0, false, false, "", "", false, true},
          "<TSettings>\r\n  <Language>en</Language>\r\n  <ChannelPanelWidth>262</ChannelPanelWidth>\r\n"
          "  <GuidePanelVisible>True</GuidePanelVisible>\r\n</TSettings>\r\n"},
+        {"the Guide panel moved and resized, after its visibility",
+         {true, true, true, "en", 0, 100, false, 0, 0, 0, 0, false, false, "", "", false, true, 2, 240},
+         "<TSettings>\r\n  <Language>en</Language>\r\n  <GuidePanelVisible>True</GuidePanelVisible>\r\n"
+         "  <GuidePanelArea>2</GuidePanelArea>\r\n  "
+         "<GuidePanelSize>240</GuidePanelSize>\r\n</TSettings>\r\n"},
         {"escaped text",
          {true, false, true, "a&b<\"c\">'"},
          "<TSettings>\r\n  <FavoriteChannelsVisible>False</FavoriteChannelsVisible>\r\n"
