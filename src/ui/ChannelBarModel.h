@@ -84,7 +84,7 @@ public:
     bool HasUnpublished() const;
     void Publish();
 
-    // A group's caption as shown: every "&&" stands for one "&". Entry captions are shown unchanged.
+    // A group's caption as shown: every "&&" stands for one "&"; an entry's caption is shown unchanged.
     static QString ShownCaption(QString caption);
 
     QModelIndex index(int row, int column, const QModelIndex& parent = QModelIndex()) const override;

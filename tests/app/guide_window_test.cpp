@@ -237,8 +237,8 @@ TEST_F(GuideWindowTest, AtTheFirstSizeThePanelLeavesTheBarAndThePictureTheirRoom
         program_ = std::make_unique<TProgramFixture>(home_.Path().string());
         const QSize firstSize = Window().size();
 
-        const ChannelBarGroup country = CountryGroup();
-        const std::string name(static_cast<const TChannel*>(Bar().EntryChannel(country, 0))->Name());
+        const TChannelBarGroup country = CountryGroup();
+        const std::string name(Bar().EntryChannel(country, 0)->Name());
         AddGuide(WriteGuide(name));
         ChooseFromMenuBar("dxBarSubItem2", Guide().actGuidePanelView);
         MouseClick(*Bar().viewport(), EntryPoint(country, 0));
