@@ -95,14 +95,12 @@ void MeasureKeystrokes(vistrel::TMainForm& window) {
 // Counts the paintings of the bar that show a search's results: the results group under the two
 // groups of the user's channels, holding entries unless the text searched is empty. A painting
 // of a state on the way there (the old results gone, the new ones not yet shown) does not count.
-// Paintings with every result published are counted apart. A painting is done when the event
-// loop turn that began it ends.
+// A painting is done when the event loop turn that began it ends.
 class TResultPaints : public QObject {
 public:
     explicit TResultPaints(const vistrel::ChannelBar& bar) : bar_(bar) {}
 
     int Count() const { return count_; }
-    int CompleteCount() const { return completeCount_; }
     void ExpectEntries(bool expect) { expectEntries_ = expect; }
 
     bool eventFilter(QObject* watched, QEvent* event) override {
@@ -112,9 +110,6 @@ public:
             if (model.rowCount() > kResultsRow &&
                 (!expectEntries_ || model.rowCount(model.index(kResultsRow, 0)) > 0)) {
                 ++count_;
-                if (!static_cast<const vistrel::ChannelBarModel&>(model).HasUnpublished()) {
-                    ++completeCount_;
-                }
             }
         }
         return QObject::eventFilter(watched, event);
@@ -124,22 +119,20 @@ private:
     const vistrel::ChannelBar& bar_;
     bool expectEntries_ = false;
     int count_ = 0;
-    int completeCount_ = 0;
 };
 
 struct TKeyTimes {
     double toPaint = -1; // from the key to the painting of its results
-    double toAll = -1;   // from the key to the painting of all its results
+    double toAll = -1;   // from the key until all its results are in the bar
 };
 
-// Gives a key to the window and times it until the bar has painted the results, then until it has
-// painted them all (when some were left for a later turn of the event loop). -1 when it takes
+// Gives a key to the window and times it until the bar has painted the results, then until it
+// holds them all (when some were left for a later turn of the event loop). -1 when it takes
 // seconds.
 TKeyTimes KeyThroughPaint(vistrel::TMainForm& window, TResultPaints& paints, QChar letter, bool expectEntries) {
     TKeyTimes times;
     paints.ExpectEntries(expectEntries);
     const int before = paints.Count();
-    const int completeBefore = paints.CompleteCount();
     const QString text(letter);
     const int key = letter == QLatin1Char(' ') ? static_cast<int>(Qt::Key_Space)
                                                : static_cast<int>(letter.toUpper().unicode());
@@ -159,10 +152,14 @@ TKeyTimes KeyThroughPaint(vistrel::TMainForm& window, TResultPaints& paints, QCh
         return times;
     }
     times.toPaint = since();
-    while (paints.CompleteCount() == completeBefore && std::chrono::steady_clock::now() < deadline) {
+    // Rows below the visible ones bring no painting of their own: the rest is in once the bar has
+    // every result and has laid them out, on the turn of the loop after the last of them came.
+    const auto& model = static_cast<const vistrel::ChannelBarModel&>(*window.ChannelsBar->model());
+    while (model.HasUnpublished() && std::chrono::steady_clock::now() < deadline) {
         QCoreApplication::processEvents(QEventLoop::AllEvents);
     }
-    if (paints.CompleteCount() != completeBefore) {
+    if (!model.HasUnpublished()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
         times.toAll = since();
     }
     return times;
@@ -202,7 +199,7 @@ void MeasureTyping(vistrel::TMainForm& window, TResultPaints& paints, const QStr
         return values[values.size() / 2];
     };
     for (qsizetype index = 0; index < typed.size(); ++index) {
-        std::printf("key %d '%c', search \"%s\": %.2f ms to painted results, %.2f ms to all painted\n",
+        std::printf("key %d '%c', search \"%s\": %.2f ms to painted results, %.2f ms to all in the bar\n",
                     static_cast<int>(index + 1), typed[index].toLatin1(), typed.left(index).toLatin1().constData(),
                     median(toPaint[static_cast<size_t>(index)]), median(toAll[static_cast<size_t>(index)]));
     }
