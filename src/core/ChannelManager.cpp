@@ -11,7 +11,6 @@
 #include "platform/Folders.h"
 #include "platform/LocalTime.h"
 
-#include <future>
 #include <string_view>
 #include <utility>
 
@@ -54,16 +53,6 @@ std::unique_ptr<TChannelManager>& Instance() {
 TChannelManager::TChannelManager(std::string programFolder, DataFolderSource dataFolder)
     : programFolder_(std::move(programFolder)), dataFolder_(std::move(dataFolder)),
       customChannels_("custom channels"), favorites_("favorites") {
-    // The two directory files are about the same size and independent of each other: the
-    // categories are read alongside everything else the directory and the window do at start-up.
-    // The thread holds nothing of this object but its result.
-    std::string categoriesPath = programFolder_ + kCategoriesFile;
-    pendingCategories_ = std::async(std::launch::async, [categoriesPath] {
-        CategoryTable categories;
-        ReadCategoriesFile(categoriesPath, categories);
-        return categories;
-    });
-
     std::string countriesPath = programFolder_ + kCountriesFile;
     ReportFileAccess(FileAccess::Read, countriesPath);
     ReadCountriesFile(countriesPath, countries_);
@@ -86,24 +75,9 @@ TChannelManager::TChannelManager(std::string programFolder, DataFolderSource dat
         foldedFavoriteLinks_.push_back(FoldCase(favorites_.Items(i).Link()));
     }
 
-    // Reported in its place in the order the directory takes its files in; the reading itself
-    // has been going on since the start.
+    std::string categoriesPath = programFolder_ + kCategoriesFile;
     ReportFileAccess(FileAccess::Read, categoriesPath);
-}
-
-TChannelManager::~TChannelManager() {
-    // The reading may still go on: it ends before the object goes (its result is then dropped).
-    if (pendingCategories_.valid()) {
-        pendingCategories_.wait();
-    }
-}
-
-void TChannelManager::WaitForCategories() const {
-    if (pendingCategories_.valid()) {
-        // get() leaves the future empty even when it throws, so a failed reading leaves no
-        // categories instead of being waited for again.
-        categories_ = pendingCategories_.get();
-    }
+    ReadCategoriesFile(categoriesPath, categories_);
 }
 
 TCountry& TChannelManager::Countries(int index) const {
@@ -112,7 +86,6 @@ TCountry& TChannelManager::Countries(int index) const {
 }
 
 TCategory& TChannelManager::Categories(int index) const {
-    WaitForCategories();
     CheckListIndex(index, categories_.size(), "categories");
     return *categories_[static_cast<size_t>(index)];
 }
@@ -142,7 +115,6 @@ bool TChannelManager::IsFavorite(const TChannel& channel) const {
 }
 
 void TChannelManager::AddCategory(const std::string& name) {
-    WaitForCategories();
     categories_.push_back(std::make_unique<TCategory>(name));
     TCategory& category = *categories_.back();
     if (OnCategoryAdded) {

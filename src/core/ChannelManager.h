@@ -6,7 +6,6 @@
 #include "core/Country.h"
 
 #include <functional>
-#include <future>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,29 +15,22 @@ namespace vistrel {
 // The channel directory: countries (sorted by name) and categories from the read-only files beside
 // the program, the user's own channels and favourites from the data folder. The user's two files
 // are rewritten after every change to their list; nothing is written when the directory goes away.
-// Main thread only; categories.xml alone is read on a thread of its own, see the constructor.
+// Main thread only.
 class TChannelManager {
 public:
     using DataFolderSource = std::function<std::string()>;
 
     // Loads countries.xml, custom.xml, favorites.xml and categories.xml, in that order. The program
     // folder and the data folder end with '/'; the data folder is asked for anew at every read
-    // and write of the user's files. categories.xml is read on a second thread from the start, and
-    // the first use of the categories waits until it is read (a failure to read it, such as running
-    // out of memory, is thrown there).
+    // and write of the user's files.
     TChannelManager(std::string programFolder, DataFolderSource dataFolder);
-    // Waits for the reading of categories.xml if it is still going on.
-    ~TChannelManager();
     TChannelManager(const TChannelManager&) = delete;
     TChannelManager& operator=(const TChannelManager&) = delete;
 
     // Indices are zero-based; one outside 0 to count - 1 throws std::out_of_range.
     int CountryCount() const { return static_cast<int>(countries_.size()); }
     TCountry& Countries(int index) const;
-    int CategoryCount() const {
-        WaitForCategories();
-        return static_cast<int>(categories_.size());
-    }
+    int CategoryCount() const { return static_cast<int>(categories_.size()); }
     TCategory& Categories(int index) const;
     int CustomChannelCount() const { return customChannels_.Count(); }
     TChannel& CustomChannels(int index) const { return customChannels_.Items(index); }
@@ -64,9 +56,6 @@ public:
     std::function<void(TChannelManager& sender, TChannel& channel)> OnChannelAdded;
 
 private:
-    using CategoryTable = std::vector<std::unique_ptr<TCategory>>;
-
-    void WaitForCategories() const;
     std::string CustomChannelsPath() const;
     std::string FavoritesPath() const;
     // A file that cannot be written stays as it was and the change stays in memory, silently. A
@@ -75,9 +64,7 @@ private:
 
     std::string programFolder_;
     DataFolderSource dataFolder_;
-    // Filled from pendingCategories_ on first use; the reading thread never touches it.
-    mutable CategoryTable categories_;
-    mutable std::future<CategoryTable> pendingCategories_;
+    std::vector<std::unique_ptr<TCategory>> categories_;
     std::vector<std::unique_ptr<TCountry>> countries_;
     TChannelList customChannels_;
     TChannelList favorites_;

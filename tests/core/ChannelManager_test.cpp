@@ -1,8 +1,6 @@
 #include "core/ChannelManager.h"
 
-#include "../../tools/DirectoryGenerator.h"
 #include "CoreTestSupport.h"
-#include "core/DirectoryFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -421,65 +419,6 @@ TEST(DirectoryEvents, ReportAdditionsBeforeTheFileIsWritten) {
     // Categories are never written.
     EXPECT_FALSE(std::filesystem::exists(folders.DataFile("categories.xml")));
     EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(folders.ProgramFolder()) / "categories.xml"));
-}
-
-// categories.xml is read on a thread of its own while the rest of the directory is read. A large
-// categories file beside a small countries file is still being read when the constructor returns;
-// whatever asks for the categories first waits and sees the whole file.
-class CategoriesReadAlongside : public ::testing::Test {
-protected:
-    void SetUp() override {
-        tools::DirectoryShape shape;
-        shape.channels = 200000;
-        shape.countries = 3;
-        tools::WriteSyntheticDirectory(folders.ProgramFolder(), shape);
-        WriteFileBytes(folders.ProgramFolder() + "countries.xml",
-                       kFileStart + "<countries><country name=\"A\"/></countries>");
-        ASSERT_TRUE(ParseCategoriesFile(ReadFileBytes(folders.ProgramFolder() + "categories.xml"), expected));
-        ASSERT_EQ(expected.size(), 31u);
-    }
-
-    void ExpectTheFilesCategories(const TChannelManager& manager) const {
-        ASSERT_GE(manager.CategoryCount(), static_cast<int>(expected.size()));
-        for (size_t i = 0; i < expected.size(); ++i) {
-            const TCategory& category = manager.Categories(static_cast<int>(i));
-            ASSERT_EQ(category.Name(), expected[i]->Name());
-            ASSERT_EQ(Channels(category), Channels(*expected[i])) << category.Name();
-        }
-    }
-
-    CoreFolders folders;
-    std::vector<std::unique_ptr<TCategory>> expected;
-};
-
-TEST_F(CategoriesReadAlongside, EveryFirstUseWaitsForTheWholeFile) {
-    using FirstUse = void (*)(TChannelManager&);
-    const std::pair<const char*, FirstUse> kFirstUses[] = {
-        {"count", [](TChannelManager& manager) { EXPECT_EQ(manager.CategoryCount(), 31); }},
-        {"last category", [](TChannelManager& manager) { EXPECT_EQ(manager.Categories(30).Name(), "Others"); }},
-        {"index past the end", [](TChannelManager& manager) {
-             EXPECT_THROW(manager.Categories(31), std::out_of_range);
-         }},
-        {"added category", [](TChannelManager& manager) {
-             manager.AddCategory("Music");
-             EXPECT_EQ(manager.CategoryCount(), 32);
-             EXPECT_EQ(manager.Categories(31).Name(), "Music");
-         }},
-    };
-    for (const auto& [label, firstUse] : kFirstUses) {
-        SCOPED_TRACE(label);
-        std::unique_ptr<TChannelManager> manager = LoadManager(folders);
-        firstUse(*manager);
-        ExpectTheFilesCategories(*manager);
-    }
-}
-
-TEST_F(CategoriesReadAlongside, TheDirectoryCanGoBeforeTheCategoriesAreRead) {
-    // Nothing asks for them: the reading ends before the directory goes.
-    for (int run = 0; run < 3; ++run) {
-        std::unique_ptr<TChannelManager> manager = LoadManager(folders);
-        EXPECT_EQ(manager->CountryCount(), 1);
-    }
 }
 
 } // namespace
