@@ -412,16 +412,45 @@ TEST(ScanOfProgramFiles, FileReadersGiveTheTreeReadingEitherWay) {
     EXPECT_TRUE(none.empty());
 }
 
-// Random damage to a document that holds every construct the scan reads: insertions, deletions
-// and replacements drawn from the characters that matter to XML.
+// A document that holds every construct the scan reads.
+const std::string kEveryConstruct =
+    kStart +
+    "<!-- list -->\n<r>\n <c NAME='A &amp; B'>\n  <icon><x/><data>QUJD\r\nREVG</data></icon>\n"
+    "  <channel><name>One &#233; <![CDATA[two]]> three</name><link>http://x/?a&amp;b</link></channel>\n"
+    "  <channel><NAME> </NAME><link>l<b>no</b>k</link><name>late</name></channel>\n"
+    "  <Channel x=\"1\"><name>skipped</name></Channel><e/>\n"
+    "  <channel><name>Plain</name><link>http://p/</link></channel>\n </c>\n <c name=\"Z\"/>\n</r>\n";
+
+// Whatever search of the scan passes over a NUL byte, the scan declines.
+TEST(ScanOfDocumentsWithNul, DeclinesWithANulByteAtAnyPlace) {
+    // Without one, every kind of file is read by the scan to its end.
+    for (FileKind kind : kAllKinds) {
+        ASSERT_TRUE(CheckAgreement(kEveryConstruct, kind, Expect::Done));
+    }
+    for (size_t at = 0; at <= kEveryConstruct.size(); ++at) {
+        for (bool replace : {false, true}) {
+            if (replace && at == kEveryConstruct.size()) {
+                continue;
+            }
+            std::string bytes = kEveryConstruct;
+            if (replace) {
+                bytes[at] = '\0';
+            } else {
+                bytes.insert(at, 1, '\0');
+            }
+            SCOPED_TRACE((replace ? "replaced at " : "inserted at ") + std::to_string(at));
+            CheckAgreementForEveryKind(bytes, Expect::NotSure);
+            if (::testing::Test::HasFailure()) {
+                return;
+            }
+        }
+    }
+}
+
+// Random damage to that document: insertions, deletions and replacements drawn from the
+// characters that matter to XML.
 TEST(ScanOfDamagedDocuments, EitherDeclinesOrAgreesWithTheTreeReading) {
-    const std::string seed =
-        kStart +
-        "<!-- list -->\n<r>\n <c NAME='A &amp; B'>\n  <icon><x/><data>QUJD\r\nREVG</data></icon>\n"
-        "  <channel><name>One &#233; <![CDATA[two]]> three</name><link>http://x/?a&amp;b</link></channel>\n"
-        "  <channel><NAME> </NAME><link>l<b>no</b>k</link><name>late</name></channel>\n"
-        "  <Channel x=\"1\"><name>skipped</name></Channel><e/>\n"
-        "  <channel><name>Plain</name><link>http://p/</link></channel>\n </c>\n <c name=\"Z\"/>\n</r>\n";
+    const std::string& seed = kEveryConstruct;
     const std::string alphabet = "<>/!?-[]&#;x\"'= \r\n\tanmeiodlkch0A\xC3";
     std::mt19937 random(20240611);
     int done = 0;
