@@ -5,7 +5,8 @@
 // categories.xml) to measure.
 //
 // Keystrokes are also timed as the user meets them: each letter of a common text goes to the window
-// as a key, and the time runs until the channel bar has been painted again.
+// as a key, and the time runs until the channel bar has painted the results, and until it holds
+// all of them.
 #include "app/Modules.h"
 #include "services/UpdateService.h"
 #include "ui/ChannelBar.h"
