@@ -3,16 +3,24 @@
 // a search keystroke and a fill take through the window, then the memory in use once the window has
 // settled, and ends the program the normal way. Run it beside a directory (countries.xml,
 // categories.xml) to measure.
+//
+// Keystrokes are also timed as the user meets them: each letter of a common text goes to the window
+// as a key, and the time runs until the channel bar has painted the results, and until it holds
+// all of them.
 #include "app/Modules.h"
 #include "services/UpdateService.h"
 #include "ui/ChannelBar.h"
+#include "ui/ChannelBarModel.h"
 #include "ui/MainForm.h"
 #include "ui/MpvPlayerFactory.h"
 
 #include "ui/SearchBox.h"
 
 #include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QTimer>
+#include <QWindow>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -85,9 +93,124 @@ void MeasureKeystrokes(vistrel::TMainForm& window) {
                 common, rare, fill);
 }
 
+// Counts the paintings of the bar that show a search's results: the results group under the two
+// groups of the user's channels, holding entries unless the text searched is empty. A painting
+// of a state on the way there (the old results gone, the new ones not yet shown) does not count.
+// A painting is done when the event loop turn that began it ends.
+class TResultPaints : public QObject {
+public:
+    explicit TResultPaints(const vistrel::TChannelBar& bar) : bar_(bar) {}
+
+    int Count() const { return count_; }
+    void ExpectEntries(bool expect) { expectEntries_ = expect; }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            const QAbstractItemModel& model = *bar_.model();
+            constexpr int kResultsRow = 2;
+            if (model.rowCount() > kResultsRow &&
+                (!expectEntries_ || model.rowCount(model.index(kResultsRow, 0)) > 0)) {
+                ++count_;
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    const vistrel::TChannelBar& bar_;
+    bool expectEntries_ = false;
+    int count_ = 0;
+};
+
+struct TKeyTimes {
+    double toPaint = -1; // from the key to the painting of its results
+    double toAll = -1;   // from the key until all its results are in the bar
+};
+
+// Gives a key to the window and times it until the bar has painted the results, then until it
+// holds them all (when some were left for a later turn of the event loop). -1 when it takes
+// seconds.
+TKeyTimes KeyThroughPaint(vistrel::TMainForm& window, TResultPaints& paints, QChar letter, bool expectEntries) {
+    TKeyTimes times;
+    paints.ExpectEntries(expectEntries);
+    const int before = paints.Count();
+    const QString text(letter);
+    const int key = letter == QLatin1Char(' ') ? static_cast<int>(Qt::Key_Space)
+                                               : static_cast<int>(letter.toUpper().unicode());
+    auto start = std::chrono::steady_clock::now();
+    auto since = [&start] {
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    };
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+    QCoreApplication::sendEvent(window.windowHandle(), &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+    QCoreApplication::sendEvent(window.windowHandle(), &release);
+    const auto deadline = start + std::chrono::seconds(5);
+    while (paints.Count() == before && std::chrono::steady_clock::now() < deadline) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+    }
+    if (paints.Count() == before) {
+        return times;
+    }
+    times.toPaint = since();
+    // Rows below the visible ones bring no painting of their own: the rest is in once the bar has
+    // every result and has laid them out, on the turn of the loop after the last of them came.
+    const auto& model = static_cast<const vistrel::TChannelBarModel&>(*window.ChannelsBar->model());
+    while (model.HasUnpublished() && std::chrono::steady_clock::now() < deadline) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+    }
+    if (!model.HasUnpublished()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        times.toAll = since();
+    }
+    return times;
+}
+
+// Types the text into the search box key by key from an empty box showing the groups, several
+// times, and prints the median of each key. The box reports the text before each key, so the
+// first key searches the empty text and the second searches the first letter over every name.
+void MeasureTyping(vistrel::TMainForm& window, TResultPaints& paints, const QString& typed) {
+    constexpr int kRounds = 5;
+    std::vector<std::vector<double>> toPaint(static_cast<size_t>(typed.size()));
+    std::vector<std::vector<double>> toAll(static_cast<size_t>(typed.size()));
+    // The keys go to the window, which hands them to its focus: the search box, as after a click
+    // into it.
+    window.activateWindow();
+    const auto activationDeadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (QApplication::activeWindow() != &window && std::chrono::steady_clock::now() < activationDeadline) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    window.cmbSearch->setFocus(Qt::MouseFocusReason);
+    for (int round = 0; round < kRounds; ++round) {
+        window.cmbSearch->lineEdit()->clear();
+        emit window.cmbSearch->ValueCommitted(QString());
+        window.ChannelsBar->Publish();
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        for (qsizetype index = 0; index < typed.size(); ++index) {
+            TKeyTimes times = KeyThroughPaint(window, paints, typed[index], index > 0);
+            toPaint[static_cast<size_t>(index)].push_back(times.toPaint);
+            toAll[static_cast<size_t>(index)].push_back(times.toAll);
+        }
+    }
+    if (QApplication::focusWidget() != window.cmbSearch) {
+        std::printf("the search box has no keyboard focus: the key times below mean nothing\n");
+    }
+    auto median = [](std::vector<double>& values) {
+        std::sort(values.begin(), values.end());
+        return values[values.size() / 2];
+    };
+    for (qsizetype index = 0; index < typed.size(); ++index) {
+        std::printf("key %d '%c', search \"%s\": %.2f ms to painted results, %.2f ms to all in the bar\n",
+                    static_cast<int>(index + 1), typed[index].toLatin1(), typed.left(index).toLatin1().constData(),
+                    median(toPaint[static_cast<size_t>(index)]), median(toAll[static_cast<size_t>(index)]));
+    }
+    window.cmbSearch->lineEdit()->clear();
+    emit window.cmbSearch->ValueCommitted(QString());
+}
+
 class TFirstPaint : public QObject {
 public:
-    explicit TFirstPaint(vistrel::TMainForm& window) : window_(window) {}
+    TFirstPaint(vistrel::TMainForm& window, TResultPaints& paints) : window_(window), paints_(paints) {}
 
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (!reported_ && event->type() == QEvent::Paint) {
@@ -96,6 +219,8 @@ public:
                 std::printf("painted after %.3f s\n%s\n%s\n", SecondsSinceProcessStart(),
                             MemoryLine("VmRSS").c_str(), MemoryLine("VmHWM").c_str());
                 MeasureKeystrokes(window_);
+                std::fflush(stdout);
+                MeasureTyping(window_, paints_, QStringLiteral("Channel 12"));
                 std::fflush(stdout);
                 // The picture's drawing surface and the graphics driver come after the first
                 // painting; the memory in use is read again once they are there.
@@ -111,6 +236,7 @@ public:
 
 private:
     vistrel::TMainForm& window_;
+    TResultPaints& paints_;
     bool reported_ = false;
 };
 
@@ -128,7 +254,9 @@ int main(int argc, char** argv) {
     playerFactory.TestPlayer();
     {
         vistrel::TMainForm window(playerFactory);
-        TFirstPaint firstPaint(window);
+        TResultPaints paints(*window.ChannelsBar);
+        TFirstPaint firstPaint(window, paints);
+        window.ChannelsBar->viewport()->installEventFilter(&paints);
         window.ChannelsBar->viewport()->installEventFilter(&firstPaint);
         window.show();
         QApplication::exec();

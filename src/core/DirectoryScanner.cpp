@@ -101,14 +101,23 @@ template <char... Bytes> const char* FindFirstOf(const char* at, const char* end
     return at;
 }
 
-// The next '<'.
+// A NUL byte anywhere leaves the file to the parser. Every search that passes over text stops at
+// one too, and its caller declines there, so no separate pass over the whole file is needed.
+
+// The next '<', or a NUL byte before it.
 const char* FindLess(const char* at, const char* end) {
-    return FindFirstOf<'<'>(at, end);
+    return FindFirstOf<'<', '\0'>(at, end);
 }
 
-// Where plain text ends: at the next '<', or at a reference or a carriage return to decode.
+// Where plain text ends: at the next '<', at a reference or a carriage return to decode, or at a
+// NUL byte.
 const char* FindTextStop(const char* at, const char* end) {
-    return FindFirstOf<'<', '&', '\r'>(at, end);
+    return FindFirstOf<'<', '&', '\r', '\0'>(at, end);
+}
+
+// For the rare stretches skipped by a search for their end (declaration, comment, CDATA).
+bool HoldsNul(std::string_view text) {
+    return text.find('\0') != std::string_view::npos;
 }
 
 // Whether a name is the lower-case ASCII `expected` with A-Z in either case.
@@ -293,7 +302,7 @@ private:
 };
 
 bool TScanner::Run(std::string_view bytes) {
-    if (!ReadsAsPlainUtf8(bytes) || std::memchr(bytes.data(), '\0', bytes.size()) != nullptr) {
+    if (!ReadsAsPlainUtf8(bytes)) {
         return false;
     }
     p_ = bytes.data();
@@ -304,7 +313,7 @@ bool TScanner::Run(std::string_view bytes) {
     if (StartsWith(p_, end_, "<?xml") && end_ - p_ > 5 && (Is(p_[5], kSpace) || p_[5] == '?')) {
         std::string_view rest(p_ + 5, static_cast<size_t>(end_ - p_ - 5));
         size_t close = rest.find("?>");
-        if (close == std::string_view::npos) {
+        if (close == std::string_view::npos || HoldsNul(rest.substr(0, close))) {
             return false;
         }
         p_ = rest.data() + close + 2;
@@ -337,7 +346,7 @@ bool TScanner::SkipComment() {
     }
     std::string_view rest(p_ + 4, static_cast<size_t>(end_ - p_ - 4));
     size_t close = rest.find("-->");
-    if (close == std::string_view::npos) {
+    if (close == std::string_view::npos || HoldsNul(rest.substr(0, close))) {
         return false;
     }
     p_ = rest.data() + close + 3;
@@ -358,7 +367,7 @@ bool TScanner::Element() {
         } else {
             p_ = FindLess(p_, end_);
         }
-        if (end_ - p_ < 2) {
+        if (end_ - p_ < 2 || *p_ != '<') {
             return false;
         }
         char next = p_[1];
@@ -479,7 +488,7 @@ bool TScanner::AttributeValue(char quote, bool wanted, std::string_view& value) 
     bool plain = true;
     for (const char* q = start; q < stop; ++q) {
         char c = *q;
-        if (c == '<') {
+        if (c == '<' || c == '\0') {
             return false;
         }
         if (c == '&' || c == '\t' || c == '\n' || c == '\r') {
@@ -589,7 +598,7 @@ bool TScanner::Markup(TOpen& top) {
     const char* start = p_ + 9;
     std::string_view rest(start, static_cast<size_t>(end_ - start));
     size_t close = rest.find("]]>");
-    if (close == std::string_view::npos) {
+    if (close == std::string_view::npos || HoldsNul(rest.substr(0, close))) {
         return false;
     }
     p_ = start + close + 3;
@@ -620,7 +629,7 @@ bool TScanner::Markup(TOpen& top) {
 bool TScanner::FieldText(TTextField& field) {
     const char* start = p_;
     const char* q = FindTextStop(start, end_);
-    if (q == end_) {
+    if (q == end_ || *q == '\0') {
         return false;
     }
     if (*q == '<') {
@@ -635,7 +644,7 @@ bool TScanner::FieldText(TTextField& field) {
         return true;
     }
     const char* stop = FindLess(q, end_);
-    if (stop == end_) {
+    if (stop == end_ || *stop == '\0') {
         return false;
     }
     p_ = stop;

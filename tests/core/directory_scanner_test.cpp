@@ -255,6 +255,24 @@ const Document kOtherDocuments[] = {
     {"CDATA at document level", "<r/><![CDATA[x]]>", Expect::NotSure},
     {"a NUL byte in text", "<r><c><channel><name>a\0b</name></channel></c></r>"s, Expect::NotSure},
     {"a NUL byte after the root", "<r/>\0<x"s, Expect::NotSure},
+    // A NUL byte is declined wherever it stands, whichever search passes over it.
+    {"a NUL byte in the declaration", "<?xml version=\"1.0\"\0?><r/>"s, Expect::NotSure},
+    {"a NUL byte in a comment before the root", "<!-- a\0b --><r/>"s, Expect::NotSure},
+    {"a NUL byte in a comment inside", "<r><c><!-- a\0b --><channel/></c></r>"s, Expect::NotSure},
+    {"a NUL byte in CDATA of a name", "<r><c><channel><name><![CDATA[a\0b]]></name></channel></c></r>"s,
+     Expect::NotSure},
+    {"a NUL byte in CDATA outside a field", "<r><c><![CDATA[a\0b]]><channel/></c></r>"s, Expect::NotSure},
+    {"a NUL byte in the name attribute", "<r><c name=\"a\0b\"/></r>"s, Expect::NotSure},
+    {"a NUL byte in another attribute", "<r><c id=\"a\0b\" name=\"A\"/></r>"s, Expect::NotSure},
+    {"a NUL byte in a start tag", "<r><c\0name=\"A\"/></r>"s, Expect::NotSure},
+    {"a NUL byte in an end tag", "<r><c></c\0></r>"s, Expect::NotSure},
+    {"a NUL byte in text between channels", "<r><c>x\0y<channel/></c></r>"s, Expect::NotSure},
+    {"a NUL byte in a plainly written link",
+     "<r><c><channel><name>N</name><link>a\0b</link></channel></c></r>"s, Expect::NotSure},
+    {"a NUL byte after a reference", "<r><c><channel><name>a&amp;b\0c</name></channel></c></r>"s,
+     Expect::NotSure},
+    {"a NUL byte in icon data", "<r><c name=\"A\"><icon><data>AA\0AA</data></icon></c></r>"s,
+     Expect::NotSure},
     {"unknown entity in a name", "<r><c><channel><name>&nbsp;</name></channel></c></r>", Expect::NotSure,
      true},
     {"entity without semicolon", "<r><c><channel><name>&amp x</name></channel></c></r>", Expect::NotSure,
@@ -394,16 +412,45 @@ TEST(ScanOfProgramFiles, FileReadersGiveTheTreeReadingEitherWay) {
     EXPECT_TRUE(none.empty());
 }
 
-// Random damage to a document that holds every construct the scan reads: insertions, deletions
-// and replacements drawn from the characters that matter to XML.
+// A document that holds every construct the scan reads.
+const std::string kEveryConstruct =
+    kStart +
+    "<!-- list -->\n<r>\n <c NAME='A &amp; B'>\n  <icon><x/><data>QUJD\r\nREVG</data></icon>\n"
+    "  <channel><name>One &#233; <![CDATA[two]]> three</name><link>http://x/?a&amp;b</link></channel>\n"
+    "  <channel><NAME> </NAME><link>l<b>no</b>k</link><name>late</name></channel>\n"
+    "  <Channel x=\"1\"><name>skipped</name></Channel><e/>\n"
+    "  <channel><name>Plain</name><link>http://p/</link></channel>\n </c>\n <c name=\"Z\"/>\n</r>\n";
+
+// Whatever search of the scan passes over a NUL byte, the scan declines.
+TEST(ScanOfDocumentsWithNul, DeclinesWithANulByteAtAnyPlace) {
+    // Without one, every kind of file is read by the scan to its end.
+    for (FileKind kind : kAllKinds) {
+        ASSERT_TRUE(CheckAgreement(kEveryConstruct, kind, Expect::Done));
+    }
+    for (size_t at = 0; at <= kEveryConstruct.size(); ++at) {
+        for (bool replace : {false, true}) {
+            if (replace && at == kEveryConstruct.size()) {
+                continue;
+            }
+            std::string bytes = kEveryConstruct;
+            if (replace) {
+                bytes[at] = '\0';
+            } else {
+                bytes.insert(at, 1, '\0');
+            }
+            SCOPED_TRACE((replace ? "replaced at " : "inserted at ") + std::to_string(at));
+            CheckAgreementForEveryKind(bytes, Expect::NotSure);
+            if (::testing::Test::HasFailure()) {
+                return;
+            }
+        }
+    }
+}
+
+// Random damage to that document: insertions, deletions and replacements drawn from the
+// characters that matter to XML.
 TEST(ScanOfDamagedDocuments, EitherDeclinesOrAgreesWithTheTreeReading) {
-    const std::string seed =
-        kStart +
-        "<!-- list -->\n<r>\n <c NAME='A &amp; B'>\n  <icon><x/><data>QUJD\r\nREVG</data></icon>\n"
-        "  <channel><name>One &#233; <![CDATA[two]]> three</name><link>http://x/?a&amp;b</link></channel>\n"
-        "  <channel><NAME> </NAME><link>l<b>no</b>k</link><name>late</name></channel>\n"
-        "  <Channel x=\"1\"><name>skipped</name></Channel><e/>\n"
-        "  <channel><name>Plain</name><link>http://p/</link></channel>\n </c>\n <c name=\"Z\"/>\n</r>\n";
+    const std::string& seed = kEveryConstruct;
     const std::string alphabet = "<>/!?-[]&#;x\"'= \r\n\tanmeiodlkch0A\xC3";
     std::mt19937 random(20240611);
     int done = 0;
