@@ -56,6 +56,8 @@ const std::vector<TPublishedProperty>& TSettings::PublishedProperties() const {
         TextProperty("LastChannelLink", &TSettings::LastChannelLink, &TSettings::SetLastChannelLink),
         BooleanProperty("GuidePanelVisible", false, &TSettings::GuidePanelVisible,
                         &TSettings::SetGuidePanelVisible),
+        BooleanProperty("ChannelLogosVisible", true, &TSettings::ChannelLogosVisible,
+                        &TSettings::SetChannelLogosVisible),
     };
     return properties;
 }
@@ -89,6 +91,7 @@ void TSettings::SetDefaults() {
     lastChannelName_.clear();
     lastChannelLink_.clear();
     guidePanelVisible_ = false;
+    channelLogosVisible_ = true;
 }
 
 void TSettings::LoadObject(TPersistent& object) const {

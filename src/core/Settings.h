@@ -57,6 +57,9 @@ public:
     void SetLastChannelLink(std::string value) { lastChannelLink_ = std::move(value); }
     bool GuidePanelVisible() const { return guidePanelVisible_; }
     void SetGuidePanelVisible(bool value) { guidePanelVisible_ = value; }
+    // Channel logos are shown and fetched; True, the declared default, is not written.
+    bool ChannelLogosVisible() const { return channelLogosVisible_; }
+    void SetChannelLogosVisible(bool value) { channelLogosVisible_ = value; }
 
     // The per-user data folder "<application data>/Vistrel/", created with every missing parent
     // first (the outcome is not tested). "/Vistrel/" when there is no application-data folder.
@@ -94,6 +97,7 @@ private:
     std::string lastChannelName_;
     std::string lastChannelLink_;
     bool guidePanelVisible_ = false;
+    bool channelLogosVisible_ = true;
 };
 
 // The program's settings, created on the first call (defaults, then the file).

@@ -36,6 +36,7 @@ struct SettingsValues {
     std::string lastChannelLink = "";
     bool hideUnplayableChannels = false;
     bool guidePanelVisible = false;
+    bool channelLogosVisible = true;
 
     static SettingsValues Of(const TSettings& settings) {
         return {settings.CustomChannelsVisible(),
@@ -54,7 +55,8 @@ struct SettingsValues {
                 settings.LastChannelName(),
                 settings.LastChannelLink(),
                 settings.HideUnplayableChannels(),
-                settings.GuidePanelVisible()};
+                settings.GuidePanelVisible(),
+                settings.ChannelLogosVisible()};
     }
     void ApplyTo(TSettings& settings) const {
         settings.SetCustomChannelsVisible(customChannelsVisible);
@@ -74,6 +76,7 @@ struct SettingsValues {
         settings.SetLastChannelName(lastChannelName);
         settings.SetLastChannelLink(lastChannelLink);
         settings.SetGuidePanelVisible(guidePanelVisible);
+        settings.SetChannelLogosVisible(channelLogosVisible);
     }
     bool operator==(const SettingsValues&) const = default;
 };
@@ -85,7 +88,7 @@ void PrintTo(const SettingsValues& values, std::ostream* out) {
          << ", " << values.windowWidth << ", " << values.windowHeight << ", " << values.windowMaximized
          << ", " << values.playLastChannelAtStart << ", \"" << values.lastChannelName << "\", \""
          << values.lastChannelLink << "\", " << values.hideUnplayableChannels << ", "
-         << values.guidePanelVisible << "}";
+         << values.guidePanelVisible << ", " << values.channelLogosVisible << "}";
 }
 
 std::string Utf16LeWithByteOrderMark(std::u16string_view text) {
@@ -147,6 +150,10 @@ TEST(SettingsFile, IsWrittenInTheReadableLayout) {
          {true, true, true, "en", 262, 100, false, 0, 0, 0, 0, false, false, "", "", false, true},
          "<TSettings>\r\n  <Language>en</Language>\r\n  <ChannelPanelWidth>262</ChannelPanelWidth>\r\n"
          "  <GuidePanelVisible>True</GuidePanelVisible>\r\n</TSettings>\r\n"},
+        {"channel logos turned off, last",
+         {true, true, true, "en", 0, 100, false, 0, 0, 0, 0, false, false, "", "", false, true, false},
+         "<TSettings>\r\n  <Language>en</Language>\r\n  <GuidePanelVisible>True</GuidePanelVisible>\r\n"
+         "  <ChannelLogosVisible>False</ChannelLogosVisible>\r\n</TSettings>\r\n"},
         {"escaped text",
          {true, false, true, "a&b<\"c\">'"},
          "<TSettings>\r\n  <FavoriteChannelsVisible>False</FavoriteChannelsVisible>\r\n"
