@@ -517,6 +517,25 @@ void ChannelBar::Activate(const QModelIndex& index) {
     emit EntryClicked(model_->EntryChannel(group, entry));
 }
 
+void ChannelBar::SetEntryLogo(std::function<QPixmap(const void* channel)> logo) {
+    if (!logo) {
+        delegate_->SetLogoLookup(nullptr);
+    } else {
+        delegate_->SetLogoLookup([this, logo = std::move(logo)](const QModelIndex& index) {
+            const void* channel = ChannelAt(index);
+            return channel != nullptr ? logo(channel) : QPixmap();
+        });
+    }
+    viewport()->update();
+}
+
+const void* ChannelBar::ChannelAt(const QModelIndex& index) const {
+    if (!model_->IsEntryIndex(index)) {
+        return nullptr;
+    }
+    return model_->EntryChannel(model_->GroupOf(index), index.row());
+}
+
 void ChannelBar::SetMarkLookup(std::function<QString(const void* channel)> lookup) {
     model_->SetMarkLookup(std::move(lookup));
     MarksChanged();

@@ -62,6 +62,11 @@ public:
     void SetGroupCaption(ChannelBarGroup group, const QString& caption);
     // More lines for an entry's tooltip, asked for each time it shows.
     void SetEntryHint(std::function<QString(const void* channel)> hint);
+    // A logo painted in place of an entry's image, asked for each time the entry is drawn; a null
+    // pixmap keeps the image.
+    void SetEntryLogo(std::function<QPixmap(const void* channel)> logo);
+    // The channel of an entry's index; null for a group's header or an invalid index.
+    const void* ChannelAt(const QModelIndex& index) const;
     void* GroupTag(ChannelBarGroup group) const;
     bool IsGroupVisible(ChannelBarGroup group) const;
     void SetGroupVisible(ChannelBarGroup group, bool visible);
