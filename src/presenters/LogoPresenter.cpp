@@ -21,9 +21,9 @@ void TLogoPresenter::SetEnabled(bool enabled) {
 }
 
 void TLogoPresenter::ShowRows(const std::vector<std::string>& logos, std::size_t firstVisible,
-                              std::size_t visibleCount) {
+                              std::size_t visibleCount, std::size_t screenEntries) {
     // One screen is as many entries as the view holds, also where the list ends within it.
-    const std::size_t screen = visibleCount;
+    const std::size_t screen = std::max(screenEntries, visibleCount);
     const std::size_t count = logos.size();
     firstVisible = std::min(firstVisible, count);
     const std::size_t endVisible = firstVisible + std::min(visibleCount, count - firstVisible);

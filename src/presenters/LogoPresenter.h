@@ -22,9 +22,11 @@ public:
     void SetEnabled(bool enabled);
 
     // The bar's entries around the view, top to bottom, each with its logo address (empty for
-    // none); visibleCount of them from firstVisible on are in view. Entries further than a screen
-    // from the view are never fetched.
-    void ShowRows(const std::vector<std::string>& logos, std::size_t firstVisible, std::size_t visibleCount);
+    // none); visibleCount of them from firstVisible on are in view, and a screen holds
+    // screenEntries (group headers take room too, so it may be more than are in view). Entries
+    // further than a screen from the view are never fetched.
+    void ShowRows(const std::vector<std::string>& logos, std::size_t firstVisible, std::size_t visibleCount,
+                  std::size_t screenEntries);
 
     // A fetch of the address ended (main thread).
     void Fetched(const std::string& url);

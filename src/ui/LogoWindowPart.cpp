@@ -78,6 +78,11 @@ void TLogoWindowPart::Start(const std::string& cacheFolder) {
     connect(scroll, &QScrollBar::rangeChanged, this, &TLogoWindowPart::ScheduleWanted);
     connect(&channels_, &QTreeView::expanded, this, &TLogoWindowPart::ScheduleWanted);
     connect(&channels_, &QTreeView::collapsed, this, &TLogoWindowPart::ScheduleWanted);
+    QAbstractItemModel* rows = channels_.model();
+    connect(rows, &QAbstractItemModel::rowsInserted, this, &TLogoWindowPart::ScheduleWanted);
+    connect(rows, &QAbstractItemModel::rowsRemoved, this, &TLogoWindowPart::ScheduleWanted);
+    connect(rows, &QAbstractItemModel::modelReset, this, &TLogoWindowPart::ScheduleWanted);
+    connect(rows, &QAbstractItemModel::layoutChanged, this, &TLogoWindowPart::ScheduleWanted);
     channels_.viewport()->installEventFilter(this);
     ScheduleWanted();
 }
@@ -110,13 +115,16 @@ void TLogoWindowPart::ReportWanted() {
         return;
     }
     // The rows in view, and as many before and after them for the presenter to choose from.
-    const QModelIndex top = channels_.indexAt(QPoint(0, 0));
+    // The tree's own row lookup: the bar's leaves out its margins and the gaps between groups.
+    const QModelIndex top = channels_.QTreeView::indexAt(QPoint(0, 0));
     std::vector<std::string> logos;
     std::size_t firstVisible = 0;
     std::size_t visibleCount = 0;
+    int screenRows = 0;
     if (top.isValid()) {
         const int rowHeight = std::max(1, channels_.visualRect(top).height());
-        const int screenRows = channels_.viewport()->height() / rowHeight + 1;
+        // Counting the top row that is partly scrolled out.
+        screenRows = (channels_.viewport()->height() - channels_.visualRect(top).top() - 1) / rowHeight + 1;
         std::vector<std::string> above;
         QModelIndex index = channels_.indexAbove(top);
         for (int row = 0; row < screenRows && index.isValid(); ++row, index = channels_.indexAbove(index)) {
@@ -134,7 +142,7 @@ void TLogoWindowPart::ReportWanted() {
             }
         }
     }
-    presenter_->ShowRows(logos, firstVisible, visibleCount);
+    presenter_->ShowRows(logos, firstVisible, visibleCount, static_cast<std::size_t>(screenRows));
 }
 
 QPixmap TLogoWindowPart::Logo(const void* channel) {

@@ -62,21 +62,24 @@ TEST_F(LogoPresenterTest, WantsTheVisibleThenOneScreenBelowThenOneScreenAbove) {
         std::vector<std::string> rows;
         std::size_t first;
         std::size_t visible;
+        std::size_t screen;
         std::vector<std::string> expected;
     } cases[] = {
-        {"middle of a long list", Rows(20), 8, 3, Urls({8, 9, 10, 11, 12, 13, 7, 6, 5})},
-        {"top of the list", Rows(20), 0, 3, Urls({0, 1, 2, 3, 4, 5})},
-        {"end of the list", Rows(10), 8, 3, Urls({8, 9, 7, 6, 5})},
-        {"entries without logos", Rows(10, {4, 5, 7}), 4, 2, Urls({6, 3, 2})},
-        {"shared logos asked once", {"http://x/a", "http://x/b", "http://x/a", "http://x/b"}, 1, 2,
+        {"middle of a long list", Rows(20), 8, 3, 3, Urls({8, 9, 10, 11, 12, 13, 7, 6, 5})},
+        {"top of the list", Rows(20), 0, 3, 3, Urls({0, 1, 2, 3, 4, 5})},
+        {"end of the list", Rows(10), 8, 3, 3, Urls({8, 9, 7, 6, 5})},
+        {"entries without logos", Rows(10, {4, 5, 7}), 4, 2, 2, Urls({6, 3, 2})},
+        {"shared logos asked once", {"http://x/a", "http://x/b", "http://x/a", "http://x/b"}, 1, 2, 2,
          {"http://x/b", "http://x/a"}},
-        {"nothing visible", Rows(5), 5, 3, Urls({4, 3, 2})},
-        {"empty bar", {}, 0, 0, {}},
+        {"nothing visible", Rows(5), 5, 3, 3, Urls({4, 3, 2})},
+        {"empty bar", {}, 0, 0, 0, {}},
+        {"headers fill most of the view", Rows(10), 2, 1, 4, Urls({2, 3, 4, 5, 6, 1, 0})},
+        {"only headers in view", Rows(10), 0, 0, 3, Urls({0, 1, 2})},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TLogoPresenter presenter(view_, cache_, fetcher_, true);
-        presenter.ShowRows(c.rows, c.first, c.visible);
+        presenter.ShowRows(c.rows, c.first, c.visible, c.screen);
         ASSERT_FALSE(fetcher_.wishes.empty());
         EXPECT_EQ(fetcher_.wishes.back(), c.expected);
     }
@@ -88,13 +91,13 @@ TEST_F(LogoPresenterTest, KeptAndRecentlyFailedLogosAreNotFetchedButStaleOnesAre
     ASSERT_TRUE(cache.Store(Urls({0})[0], "image", "", ""));
     cache.Failed(Urls({1})[0]);
     TLogoPresenter presenter(view_, cache, fetcher_, true);
-    presenter.ShowRows(Rows(3), 0, 3);
+    presenter.ShowRows(Rows(3), 0, 3, 3);
     EXPECT_EQ(fetcher_.wishes.back(), Urls({2}));
     EXPECT_EQ(presenter.ImageFile(Urls({0})[0]), cache.Look(Urls({0})[0]).File);
     EXPECT_EQ(presenter.ImageFile(Urls({1})[0]), "");
 
     now += TLogoCache::kRefreshSeconds;
-    presenter.ShowRows(Rows(3), 0, 3);
+    presenter.ShowRows(Rows(3), 0, 3, 3);
     EXPECT_EQ(fetcher_.wishes.back(), Urls({0, 1, 2}));
     // The week-old image shows until its refresh ends.
     EXPECT_FALSE(presenter.ImageFile(Urls({0})[0]).empty());
@@ -103,7 +106,7 @@ TEST_F(LogoPresenterTest, KeptAndRecentlyFailedLogosAreNotFetchedButStaleOnesAre
 TEST_F(LogoPresenterTest, TurnedOffNothingIsFetchedOrShownUntilTurnedOnAgain) {
     ASSERT_TRUE(cache_.Store(Urls({0})[0], "image", "", ""));
     TLogoPresenter presenter(view_, cache_, fetcher_, false);
-    presenter.ShowRows(Rows(4), 0, 2);
+    presenter.ShowRows(Rows(4), 0, 2, 2);
     EXPECT_EQ(fetcher_.wishes.back(), std::vector<std::string>{});
     EXPECT_EQ(presenter.ImageFile(Urls({0})[0]), "");
 
@@ -157,7 +160,7 @@ TEST_F(LogoPresenterFetchTest, EntriesScrolledPastAreNeverFetched) {
     // Ten rows in view, scrolled down ten rows at a time through the whole list, as fast as the
     // bar reports it.
     for (int first = 0; first + 10 <= kRows; first += 10) {
-        presenter.ShowRows(rows_, static_cast<std::size_t>(first), 10);
+        presenter.ShowRows(rows_, static_cast<std::size_t>(first), 10, 10);
     }
     ASSERT_TRUE(test::WaitUntil([&] { return fetcher_.Idle(); }, 30s));
     // The last screen and the screen above it are wanted at the end; rows passed on the way may
@@ -176,13 +179,13 @@ TEST_F(LogoPresenterFetchTest, EntriesScrolledPastAreNeverFetched) {
 
 TEST_F(LogoPresenterFetchTest, TurningLogosOffStopsAllFetching) {
     TLogoPresenter presenter(view_, cache_, fetcher_, true);
-    presenter.ShowRows(rows_, 0, 30);
+    presenter.ShowRows(rows_, 0, 30, 30);
     ASSERT_TRUE(test::WaitUntil([&] { return server_.Requests().size() >= 4; }, 20s));
     presenter.SetEnabled(false);
     ASSERT_TRUE(test::WaitUntil([&] { return fetcher_.Idle(); }, 20s));
     const std::size_t asked = server_.Requests().size();
     EXPECT_EQ(asked, 4u) << "only the four running fetches had started; they were cancelled";
-    presenter.ShowRows(rows_, 100, 30);
+    presenter.ShowRows(rows_, 100, 30, 30);
     EXPECT_TRUE(fetcher_.Idle());
     EXPECT_EQ(server_.Requests().size(), asked);
 }
