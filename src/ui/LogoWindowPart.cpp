@@ -25,6 +25,9 @@
 namespace vistrel {
 
 namespace {
+// How long the bar must rest before the logos around its view are asked for.
+constexpr int kRestMilliseconds = 120;
+
 // Painted at the bar's image size, in device pixels on high-density screens.
 int LogoSide(const QWidget& widget) {
     return static_cast<int>(ChannelBarDelegate::kImageSize * widget.devicePixelRatioF() + 0.5);
@@ -49,7 +52,7 @@ TLogoWindowPart::TLogoWindowPart(QMainWindow& window, QMenu& viewMenu, ChannelBa
 
     wantedTimer_ = new QTimer(this);
     wantedTimer_->setSingleShot(true);
-    wantedTimer_->setInterval(0);
+    wantedTimer_->setInterval(kRestMilliseconds);
     connect(wantedTimer_, &QTimer::timeout, this, &TLogoWindowPart::ReportWanted);
     // One decoder is enough for the few logos of a screen, and leaves the other cores alone.
     decoders_.setMaxThreadCount(1);
@@ -105,9 +108,8 @@ void TLogoWindowPart::actChannelLogosViewExecute(bool checked) {
 int TLogoWindowPart::RequestsStarted() const { return fetcher_ ? fetcher_->RequestsStarted() : 0; }
 
 void TLogoWindowPart::ScheduleWanted() {
-    if (!wantedTimer_->isActive()) {
-        wantedTimer_->start();
-    }
+    // Every move starts the wait again, so rows that only fly by while scrolling are never asked for.
+    wantedTimer_->start();
 }
 
 void TLogoWindowPart::ReportWanted() {

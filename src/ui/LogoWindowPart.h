@@ -65,7 +65,7 @@ public:
     QAction* actChannelLogosView;
 
 private:
-    // The entries around the bar's view, for the presenter; once for a burst of scrolling.
+    // The entries around the bar's view, for the presenter, once the bar has come to rest.
     void ScheduleWanted();
     void ReportWanted();
     void Loaded(const std::string& url, const QImage& image);
