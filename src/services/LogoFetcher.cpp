@@ -114,9 +114,9 @@ TLogoFetcher::~TLogoFetcher() {
 void TLogoFetcher::Want(std::vector<std::string> urls) {
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        std::set<std::string> wanted(urls.begin(), urls.end());
+        wanted_ = std::set<std::string>(urls.begin(), urls.end());
         for (auto& [url, cancelled] : running_) {
-            if (wanted.count(url) == 0) {
+            if (wanted_.count(url) == 0) {
                 cancelled->store(true);
             }
         }
@@ -155,6 +155,12 @@ void TLogoFetcher::Work() {
         {
             std::lock_guard<std::mutex> lock(mutex_);
             running_.erase(url);
+            // Cancelled, then wanted again before the cancel took effect.
+            if (cancelled->load() && !stopping_ && wanted_.count(url) != 0 &&
+                std::find(pending_.begin(), pending_.end(), url) == pending_.end()) {
+                pending_.push_front(url);
+                wake_.notify_one();
+            }
         }
     }
 }

@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -70,6 +71,8 @@ private:
     std::condition_variable wake_;
     std::deque<std::string> pending_;
     std::map<std::string, std::shared_ptr<std::atomic<bool>>> running_;
+    // What the last Want asked for.
+    std::set<std::string> wanted_;
     bool stopping_ = false;
     std::atomic<int> requestsStarted_{0};
     std::vector<std::thread> threads_;

@@ -54,8 +54,9 @@ TLogoWindowPart::TLogoWindowPart(QMainWindow& window, QMenu& viewMenu, ChannelBa
     wantedTimer_->setSingleShot(true);
     wantedTimer_->setInterval(kRestMilliseconds);
     connect(wantedTimer_, &QTimer::timeout, this, &TLogoWindowPart::ReportWanted);
-    // One decoder is enough for the few logos of a screen, and leaves the other cores alone.
+    // One decoder is enough for the few logos of a screen; it yields to the window's own work.
     decoders_.setMaxThreadCount(1);
+    decoders_.setThreadPriority(QThread::LowPriority);
 }
 
 TLogoWindowPart::~TLogoWindowPart() {
@@ -78,6 +79,7 @@ void TLogoWindowPart::Start(const std::string& cacheFolder) {
 
     QScrollBar* scroll = channels_.verticalScrollBar();
     connect(scroll, &QScrollBar::valueChanged, this, &TLogoWindowPart::ScheduleWanted);
+    connect(scroll, &QScrollBar::valueChanged, this, [this] { scrollStep_.fetch_add(1); });
     connect(scroll, &QScrollBar::rangeChanged, this, &TLogoWindowPart::ScheduleWanted);
     connect(&channels_, &QTreeView::expanded, this, &TLogoWindowPart::ScheduleWanted);
     connect(&channels_, &QTreeView::collapsed, this, &TLogoWindowPart::ScheduleWanted);
@@ -168,15 +170,28 @@ QPixmap TLogoWindowPart::LogoOfAddress(const std::string& url) {
     loading_.insert(url);
     const QString path = QString::fromStdString(file);
     const int side = LogoSide(channels_);
-    decoders_.start([this, url, path, side] {
-        QImage image = ReadKeptLogo(path, side);
-        QMetaObject::invokeMethod(this, [this, url, image] { Loaded(url, image); }, Qt::QueuedConnection);
+    const int step = scrollStep_.load();
+    decoders_.start([this, url, path, side, step] {
+        const bool skipped = scrollStep_.load() != step;
+        QImage image = skipped ? QImage() : ReadKeptLogo(path, side);
+        QMetaObject::invokeMethod(
+            this, [this, url, image, skipped] { Loaded(url, image, skipped); }, Qt::QueuedConnection);
     });
     return {};
 }
 
-void TLogoWindowPart::Loaded(const std::string& url, const QImage& image) {
+void TLogoWindowPart::Loaded(const std::string& url, const QImage& image, bool skipped) {
     loading_.erase(url);
+    if (skipped) {
+        // Read again when the bar paints the entry once more.
+        if (loading_.empty()) {
+            channels_.viewport()->update();
+        }
+        if (url == playingLogo_) {
+            PlaceCaptionLogo();
+        }
+        return;
+    }
     if (image.isNull()) {
         unreadable_.insert(url);
         return;

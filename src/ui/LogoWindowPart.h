@@ -7,6 +7,7 @@
 #include <QPixmap>
 #include <QThreadPool>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
@@ -68,7 +69,8 @@ private:
     // The entries around the bar's view, for the presenter, once the bar has come to rest.
     void ScheduleWanted();
     void ReportWanted();
-    void Loaded(const std::string& url, const QImage& image);
+    // A read ended: the image, or null when the file was unreadable; skipped ones come back unread.
+    void Loaded(const std::string& url, const QImage& image, bool skipped);
     void PlaceCaptionLogo();
     void actChannelLogosViewExecute(bool checked);
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -85,6 +87,9 @@ private:
     std::unordered_set<std::string> loading_;
     std::unordered_set<std::string> unreadable_;
     QThreadPool decoders_;
+    // Moves on with every scroll step; a read asked for before the bar moved on is skipped, so
+    // rows that flew by cost no decoding.
+    std::atomic<int> scrollStep_{0};
     std::unique_ptr<TLogoCache> cache_;
     std::unique_ptr<TLogoFetcher> fetcher_;
     std::unique_ptr<TLogoPresenter> presenter_;

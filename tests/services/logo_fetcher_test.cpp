@@ -240,5 +240,18 @@ TEST_F(LogoFetcherTest, AddressesNoLongerWantedAreDroppedAndTheirFetchesCancelle
     }
 }
 
+TEST_F(LogoFetcherTest, ALogoWantedAgainWhileItsCancelIsUnderWayIsStillFetched) {
+    server_.Serve("/back.png", Slow("IMAGE back", 50ms));
+    auto fetcher = MakeFetcher();
+    const std::string url = server_.Url("/back.png");
+    fetcher->Want({url});
+    ASSERT_TRUE(test::WaitUntil([&] { return server_.Requests().size() == 1; }, 20s));
+    // Scrolled away and straight back.
+    fetcher->Want({});
+    fetcher->Want({url});
+    ASSERT_TRUE(WaitFetched(url));
+    EXPECT_EQ(cache_.Look(url).Status, State::Fresh);
+}
+
 } // namespace
 } // namespace vistrel
