@@ -14,7 +14,7 @@ packages=(
   dbus-daemon at-spi2-core python3-gi imagemagick
   fonts-noto-cjk fonts-noto-core
   clang libclang-rt-14-dev
-  qt6-translations-l10n
+  qt6-translations-l10n libqt6svg6
   libxml2-dev libsqlite3-dev zlib1g-dev libxml2-utils
 )
 

@@ -58,6 +58,8 @@ const std::vector<TPublishedProperty>& TSettings::PublishedProperties() const {
                         &TSettings::SetGuidePanelVisible),
         IntegerProperty("GuidePanelArea", 0, &TSettings::GuidePanelArea, &TSettings::SetGuidePanelArea),
         IntegerProperty("GuidePanelSize", 0, &TSettings::GuidePanelSize, &TSettings::SetGuidePanelSize),
+        BooleanProperty("ChannelLogosVisible", true, &TSettings::ChannelLogosVisible,
+                        &TSettings::SetChannelLogosVisible),
     };
     return properties;
 }
@@ -93,6 +95,7 @@ void TSettings::SetDefaults() {
     guidePanelVisible_ = false;
     guidePanelArea_ = 0;
     guidePanelSize_ = 0;
+    channelLogosVisible_ = true;
 }
 
 void TSettings::LoadObject(TPersistent& object) const {

@@ -63,6 +63,9 @@ public:
     void SetGuidePanelArea(int value) { guidePanelArea_ = value; }
     int GuidePanelSize() const { return guidePanelSize_; }
     void SetGuidePanelSize(int value) { guidePanelSize_ = value; }
+    // Channel logos are shown and fetched; True, the declared default, is not written.
+    bool ChannelLogosVisible() const { return channelLogosVisible_; }
+    void SetChannelLogosVisible(bool value) { channelLogosVisible_ = value; }
 
     // The per-user data folder "<application data>/Vistrel/", created with every missing parent
     // first (the outcome is not tested). "/Vistrel/" when there is no application-data folder.
@@ -102,6 +105,7 @@ private:
     bool guidePanelVisible_ = false;
     int guidePanelArea_ = 0;
     int guidePanelSize_ = 0;
+    bool channelLogosVisible_ = true;
 };
 
 // The program's settings, created on the first call (defaults, then the file).

@@ -513,6 +513,25 @@ void TChannelBar::Activate(const QModelIndex& index) {
     emit EntryClicked(model_->EntryChannel(group, entry));
 }
 
+void TChannelBar::SetEntryLogo(std::function<QPixmap(const TChannel* channel)> logo) {
+    if (!logo) {
+        delegate_->SetLogoLookup(nullptr);
+    } else {
+        delegate_->SetLogoLookup([this, logo = std::move(logo)](const QModelIndex& index) {
+            const TChannel* channel = ChannelAt(index);
+            return channel != nullptr ? logo(channel) : QPixmap();
+        });
+    }
+    viewport()->update();
+}
+
+TChannel* TChannelBar::ChannelAt(const QModelIndex& index) const {
+    if (!model_->IsEntryIndex(index)) {
+        return nullptr;
+    }
+    return model_->EntryChannel(model_->GroupOf(index), index.row());
+}
+
 void TChannelBar::SetMarkLookup(std::function<QString(const TChannel* channel)> lookup) {
     model_->SetMarkLookup(std::move(lookup));
     MarksChanged();

@@ -58,6 +58,11 @@ public:
     void SetGroupCaption(TChannelBarGroup group, const QString& caption);
     // More lines for an entry's tooltip, asked for each time it shows.
     void SetEntryHint(std::function<QString(const TChannel* channel)> hint);
+    // A logo painted in place of an entry's image, asked for each time the entry is drawn; a null
+    // pixmap keeps the image.
+    void SetEntryLogo(std::function<QPixmap(const TChannel* channel)> logo);
+    // The channel of an entry's index; null for a group's header or an invalid index.
+    TChannel* ChannelAt(const QModelIndex& index) const;
     bool IsGroupVisible(TChannelBarGroup group) const;
     void SetGroupVisible(TChannelBarGroup group, bool visible);
     bool IsGroupExpanded(TChannelBarGroup group) const;

@@ -65,6 +65,19 @@ void PaintImage(QPainter* painter, const QModelIndex& index, int left, const QRe
     icon.paint(painter, Mirrored(direction, whole, target));
 }
 
+// A logo fills the image's square, centred, keeping its proportions.
+void PaintLogo(QPainter* painter, const QPixmap& logo, int left, const QRect& row, Qt::LayoutDirection direction,
+               const QRect& whole) {
+    constexpr int kSide = TChannelBarDelegate::kImageSize;
+    const QSize size = (logo.deviceIndependentSize().toSize()).scaled(kSide, kSide, Qt::KeepAspectRatio);
+    const QRect target(left + (kSide - size.width()) / 2, row.top() + (row.height() - size.height()) / 2,
+                       size.width(), size.height());
+    painter->save();
+    painter->setRenderHint(QPainter::SmoothPixmapTransform, true);
+    painter->drawPixmap(Mirrored(direction, whole, target), logo);
+    painter->restore();
+}
+
 // A channel that does not play: a small red "no entry" sign over the lower corner of its image,
 // readable on light and dark skins alike.
 void PaintMark(QPainter* painter, int imageLeft, const QRect& row, Qt::LayoutDirection direction,
@@ -245,7 +258,12 @@ void TChannelBarDelegate::PaintEntry(QPainter* painter, const QStyleOptionViewIt
     }
 
     const int imageLeft = content.left() + 6;
-    PaintImage(painter, index, imageLeft, content, option.direction, row);
+    const QPixmap logo = logoLookup_ ? logoLookup_(index) : QPixmap();
+    if (logo.isNull()) {
+        PaintImage(painter, index, imageLeft, content, option.direction, row);
+    } else {
+        PaintLogo(painter, logo, imageLeft, content, option.direction, row);
+    }
     if (index.data(TChannelBarModel::MarkedRole).toBool()) {
         PaintMark(painter, imageLeft, content, option.direction, row);
     }

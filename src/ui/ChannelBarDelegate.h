@@ -1,7 +1,10 @@
 #pragma once
 
 #include <QColor>
+#include <QPixmap>
 #include <QStyledItemDelegate>
+
+#include <functional>
 
 namespace vistrel {
 
@@ -38,6 +41,8 @@ public:
 
     TChannelBarColors& Colors() { return colors_; }
     const TChannelBarColors& Colors() const { return colors_; }
+    // The logo drawn in place of an entry's image; a null pixmap keeps the image.
+    void SetLogoLookup(std::function<QPixmap(const QModelIndex& entry)> lookup) { logoLookup_ = std::move(lookup); }
 
     static int RowHeight(const QFontMetrics& metrics);
     // Where a group's caption is drawn in its header row, with or without the group's image.
@@ -54,6 +59,7 @@ private:
     void PaintEntry(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const;
 
     TChannelBarColors colors_;
+    std::function<QPixmap(const QModelIndex& entry)> logoLookup_;
 };
 
 } // namespace vistrel

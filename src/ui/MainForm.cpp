@@ -23,6 +23,7 @@
 #include "ui/GuideWindowPart.h"
 #include "ui/ImageLists.h"
 #include "ui/LayoutDirection.h"
+#include "ui/LogoWindowPart.h"
 #include "ui/MainToolBar.h"
 #include "ui/PlayerFactory.h"
 #include "ui/PlayerWidget.h"
@@ -72,6 +73,7 @@ TMainForm::TMainForm(IPlayerFactory& playerFactory, QWidget* parent)
     CreatePanels();
     CreateStatusBar();
     CreateGuide();
+    CreateLogos();
 
     // The stored layout names the skin "UserSkin"; the program draws itself as "Caramel".
     setProperty("skinName", kStoredSkinName);
@@ -93,6 +95,7 @@ TMainForm::TMainForm(IPlayerFactory& playerFactory, QWidget* parent)
     UpdatePresenter = std::make_unique<TUpdatePresenter>(*this);
     UpdatePresenter->Start();
     Guide->Start();
+    Logos->Start();
 
     ApplyFirstSize();
 }
@@ -110,6 +113,9 @@ TMainForm::~TMainForm() {
     // The player goes first, then the presenters, then the window's own controls.
     delete Player;
     Player = nullptr;
+    // Stops the logo fetches; the bar paints no logos from here on.
+    delete Logos;
+    Logos = nullptr;
     // The marks outlive the window: nothing may reach it from them any more.
     ChannelPresenter->Marks().OnChanged = nullptr;
     ChannelsBar->SetMarkLookup(nullptr);
@@ -465,6 +471,7 @@ void TMainForm::ApplyViewSettings() {
     actHideUnplayableView->setChecked(settings.HideUnplayableChannels());
     ChannelsBar->SetHideMarked(settings.HideUnplayableChannels());
     Guide->ApplyViewSettings();
+    Logos->ApplyViewSettings();
 }
 
 void TMainForm::actAddChannelExecute() {
@@ -547,6 +554,7 @@ void TMainForm::edtMediaSourcePropertiesButtonClick() {
 
 void TMainForm::ChannelLinkClick(TChannel* selected) {
     watchedChannel_ = selected->Name();
+    Logos->ShowPlaying(selected);
     SetPlayerBoxCaption();
     Guide->ChannelSelected(selected);
     ChannelPresenter->ChannelSelected(*selected);

@@ -39,6 +39,7 @@ class TQtMainThreadQueue;
 class TChannelStepPresenter;
 class TLastChannelPresenter;
 class TGuideWindowPart;
+class TLogoWindowPart;
 class TUpdatePresenter;
 class TPlayerWidget;
 class TPlaylistFetcher;
@@ -159,6 +160,7 @@ public:
     TChannelBarGroup groupMyFavorites;
     TPlayerWidget* Player = nullptr;
     TGuideWindowPart* Guide = nullptr;
+    TLogoWindowPart* Logos = nullptr;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -185,6 +187,7 @@ private:
     // Shows the marks as they are now, once for a burst of changes.
     void ScheduleMarksRefresh();
     void CreateGuide();
+    void CreateLogos();
     void FillLanguages();
     void ApplyFirstSize();
     // The width of the left panel whose channel bar is the given width.

@@ -7,6 +7,7 @@
 #include "ui/ContentSize.h"
 #include "ui/ImageLists.h"
 #include "ui/LayoutDirection.h"
+#include "ui/LogoWindowPart.h"
 #include "ui/MainForm.h"
 #include "ui/PlayerCannotPlayBox.h"
 #include "ui/PlayerWidget.h"
@@ -153,6 +154,9 @@ void TMainForm::SetPlayerBoxCaption() {
         gbPlayer->setTitle(FromUtf8(_("Now Watching:")));
     } else {
         gbPlayer->setTitle(FromUtf8(_("Now Watching: ") + watchedChannel_));
+    }
+    if (Logos != nullptr) {
+        Logos->CaptionChanged();
     }
 }
 

@@ -8,6 +8,7 @@
 #include "presenters/ChannelStepPresenter.h"
 #include "presenters/LastChannelPresenter.h"
 #include "ui/ChannelBar.h"
+#include "ui/LogoWindowPart.h"
 #include "ui/MainForm.h"
 #include "ui/PlayerWidget.h"
 #include "ui/WindowPlacement.h"
@@ -102,6 +103,7 @@ void TMainForm::PlayRememberedChannel(const std::string& name, const std::string
     }
     // Removed from the directory since, or from a source the bar does not show: the link still plays.
     watchedChannel_ = name;
+    Logos->ShowPlaying(nullptr);
     SetPlayerBoxCaption();
     Play(link);
     SetMediaSource(link);

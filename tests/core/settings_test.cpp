@@ -38,6 +38,7 @@ struct SettingsValues {
     bool guidePanelVisible = false;
     int guidePanelArea = 0;
     int guidePanelSize = 0;
+    bool channelLogosVisible = true;
 
     static SettingsValues Of(const TSettings& settings) {
         return {settings.CustomChannelsVisible(),
@@ -58,7 +59,8 @@ struct SettingsValues {
                 settings.HideUnplayableChannels(),
                 settings.GuidePanelVisible(),
                 settings.GuidePanelArea(),
-                settings.GuidePanelSize()};
+                settings.GuidePanelSize(),
+                settings.ChannelLogosVisible()};
     }
     void ApplyTo(TSettings& settings) const {
         settings.SetCustomChannelsVisible(customChannelsVisible);
@@ -80,6 +82,7 @@ struct SettingsValues {
         settings.SetGuidePanelVisible(guidePanelVisible);
         settings.SetGuidePanelArea(guidePanelArea);
         settings.SetGuidePanelSize(guidePanelSize);
+        settings.SetChannelLogosVisible(channelLogosVisible);
     }
     bool operator==(const SettingsValues&) const = default;
 };
@@ -91,7 +94,8 @@ void PrintTo(const SettingsValues& values, std::ostream* out) {
          << ", " << values.windowWidth << ", " << values.windowHeight << ", " << values.windowMaximized
          << ", " << values.playLastChannelAtStart << ", \"" << values.lastChannelName << "\", \""
          << values.lastChannelLink << "\", " << values.hideUnplayableChannels << ", "
-         << values.guidePanelVisible << ", " << values.guidePanelArea << ", " << values.guidePanelSize << "}";
+         << values.guidePanelVisible << ", " << values.guidePanelArea << ", " << values.guidePanelSize << ", "
+         << values.channelLogosVisible << "}";
 }
 
 std::string Utf16LeWithByteOrderMark(std::u16string_view text) {
@@ -158,6 +162,10 @@ TEST(SettingsFile, IsWrittenInTheReadableLayout) {
          "<TSettings>\r\n  <Language>en</Language>\r\n  <GuidePanelVisible>True</GuidePanelVisible>\r\n"
          "  <GuidePanelArea>2</GuidePanelArea>\r\n  "
          "<GuidePanelSize>240</GuidePanelSize>\r\n</TSettings>\r\n"},
+        {"channel logos turned off, last",
+         {true, true, true, "en", 0, 100, false, 0, 0, 0, 0, false, false, "", "", false, true, 0, 0, false},
+         "<TSettings>\r\n  <Language>en</Language>\r\n  <GuidePanelVisible>True</GuidePanelVisible>\r\n"
+         "  <ChannelLogosVisible>False</ChannelLogosVisible>\r\n</TSettings>\r\n"},
         {"escaped text",
          {true, false, true, "a&b<\"c\">'"},
          "<TSettings>\r\n  <FavoriteChannelsVisible>False</FavoriteChannelsVisible>\r\n"
