@@ -155,6 +155,7 @@ void TGuideWindowPart::HideGuideProgress() {
 void TGuideWindowPart::GuideChanged() {
     ShowNowNext();
     FillPanel();
+    emit LogosChanged();
     if (guidesDialog_ != nullptr) {
         guidesDialog_->Refill();
     }
@@ -201,6 +202,14 @@ std::optional<std::string> TGuideWindowPart::TvgIdOf(const TChannel& channel) co
         }
     }
     return std::nullopt;
+}
+
+std::string TGuideWindowPart::LogoOf(const TChannel& channel) {
+    return LogoOf(TvgIdOf(channel), channel.Name());
+}
+
+std::string TGuideWindowPart::LogoOf(const std::optional<std::string>& tvgId, std::string_view name) {
+    return presenter_->Logo(tvgId, name);
 }
 
 QString TGuideWindowPart::EntryHint(const void* entry) {

@@ -555,7 +555,7 @@ void TMainForm::edtMediaSourcePropertiesButtonClick() {
 void TMainForm::ChannelLinkClick(const void* channel) {
     auto* selected = const_cast<TChannel*>(static_cast<const TChannel*>(channel));
     watchedChannel_ = selected->Name();
-    Logos->ShowPlaying(selected);
+    ShowPlayingLogo(selected);
     SetPlayerBoxCaption();
     Guide->ChannelSelected(selected);
     ChannelPresenter->ChannelSelected(*selected);
