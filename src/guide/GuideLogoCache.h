@@ -16,6 +16,7 @@ public:
     explicit TGuideLogoCache(TGuideReader& reader, size_t capacity = 4096);
 
     // Empty where no guide channel matches, it has no http(s) icon, or the database cannot be read.
+    // Valid until the next call.
     const std::string& Logo(const std::optional<std::string>& tvgId, std::string_view name);
     // After an import or a removal, every channel is matched anew.
     void Clear();

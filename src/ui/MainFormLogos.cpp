@@ -28,7 +28,8 @@ void TMainForm::CreateLogos() {
     connect(Guide, &TGuideWindowPart::LogosChanged, Logos, [this] {
         Logos->AddressesChanged();
         if (playingGuideLogoKey_) {
-            Logos->ShowPlayingAddress(Guide->LogoOf(playingGuideLogoKey_->first, playingGuideLogoKey_->second));
+            Logos->ShowPlayingAddress(
+                Guide->LogoOf(playingGuideLogoKey_->first, playingGuideLogoKey_->second));
         }
     });
 }

@@ -1,8 +1,8 @@
 #include "app/ProgramFixture.h"
+#include "core/Channel.h"
 #include "core/Settings.h"
 #include "support/LocalHttpServer.h"
 #include "support/WindowInput.h"
-#include "core/Channel.h"
 #include "ui/AddGuideDialog.h"
 #include "ui/ChannelBar.h"
 #include "ui/ChannelBarDelegate.h"
@@ -42,10 +42,14 @@ std::string Png(QColor colour) {
     return bytes.toStdString();
 }
 
-std::string RedPng() { return Png(QColor(255, 0, 0)); }
+std::string RedPng() {
+    return Png(QColor(255, 0, 0));
+}
 
 bool IsRed(QColor color) { return color.red() > 220 && color.green() < 40 && color.blue() < 40; }
-bool IsBlue(QColor color) { return color.blue() > 220 && color.red() < 40 && color.green() < 40; }
+bool IsBlue(QColor color) {
+    return color.blue() > 220 && color.red() < 40 && color.green() < 40;
+}
 
 class ChannelLogosTest : public testing::Test {
 protected:

@@ -400,10 +400,10 @@ TEST_F(GuideStoreTest, LogoCacheMatchesLikeNowAndNextAndKeepsItsAnswersUntilClea
     };
     const Case cases[] = {
         {"one.uk", "Anything", "http://i/one.png"},
-        {"one.other", "BBC One", "http://i/other.png"}, // the id wins over the name
+        {"one.other", "BBC One", "http://i/other.png"},   // the id wins over the name
         {std::nullopt, "bbc one hd", "http://i/one.png"}, // a directory channel, by its name
-        {"unknown", "BBC One", "http://i/one.png"},     // the first guide wins on names
-        {std::nullopt, "Canal+", ""},                    // matched, without an icon
+        {"unknown", "BBC One", "http://i/one.png"},       // the first guide wins on names
+        {std::nullopt, "Canal+", ""},                     // matched, without an icon
         {std::nullopt, "Nowhere", ""},
     };
     // Twice: the second round answers from the cache, across its clearing when full.
