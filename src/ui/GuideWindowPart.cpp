@@ -209,7 +209,8 @@ std::string TGuideWindowPart::LogoOf(const TChannel& channel) {
 }
 
 std::string TGuideWindowPart::LogoOf(const std::optional<std::string>& tvgId, std::string_view name) {
-    return presenter_->Logo(tvgId, name);
+    // The bar may paint before the guide has started, and after it has been taken down.
+    return presenter_ ? presenter_->Logo(tvgId, name) : std::string();
 }
 
 QString TGuideWindowPart::EntryHint(const void* entry) {
