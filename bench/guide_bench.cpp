@@ -1,11 +1,13 @@
 // The guide's import of a large XMLTV file against libxml2's own streaming parse of the same file
-// (xmllint --stream --noout), its peak memory, and now/next answers from the cache and the database.
+// (xmllint --stream --noout), its peak memory, now/next answers from the cache and the database,
+// and the channels' logo addresses as the painted rows of the channel bar ask for them.
 // VISTREL_GUIDE_BENCH_CHANNELS sets the channel count (2,000 by default: about 150 MB).
 
 #include "BenchFolder.h"
 
 #include "guide/GuideDatabase.h"
 #include "guide/GuideImport.h"
+#include "guide/GuideLogoCache.h"
 #include "guide/GuideNowNextCache.h"
 #include "guide/GuideReader.h"
 
@@ -18,6 +20,7 @@
 #include <ctime>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -236,6 +239,35 @@ void BM_ThirtyTooltips(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ThirtyTooltips)->Unit(benchmark::kMicrosecond);
+
+// A painted row whose logo address is held already.
+void BM_LogoFromCache(benchmark::State& state) {
+    TGuideLogoCache cache(Reading().Reader);
+    const std::string name = "Channel 7 HD";
+    cache.Logo(std::nullopt, name);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(cache.Logo(std::nullopt, name));
+    }
+}
+BENCHMARK(BM_LogoFromCache)->Unit(benchmark::kMicrosecond);
+
+// A screen of 40 rows scrolled into view, directory channels matched by name (an unknown tvg-id
+// first, the slowest path), none of them held yet.
+void BM_ScreenOfLogosByName(benchmark::State& state) {
+    TReading& reading = Reading();
+    std::vector<std::string> names;
+    for (int c = 0; c < 40; ++c) {
+        names.push_back("channel " + std::to_string(c * 37 % Files().Channels) + " hd");
+    }
+    const std::optional<std::string> unknownId = std::string("not.in.the.guide");
+    for (auto _ : state) {
+        TGuideLogoCache cache(reading.Reader);
+        for (const std::string& name : names) {
+            benchmark::DoNotOptimize(cache.Logo(unknownId, name));
+        }
+    }
+}
+BENCHMARK(BM_ScreenOfLogosByName)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 } // namespace vistrel

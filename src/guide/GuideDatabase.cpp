@@ -8,10 +8,11 @@ namespace vistrel {
 
 namespace {
 
-constexpr int kLayoutVersion = 1;
+constexpr int kLayoutVersion = 2;
 
 // Channel ids are never reused, so that an id kept from before an import finds nothing rather
-// than another channel. Times are seconds since 1970 UTC. A programme's stop is 0 when the guide gave none
+// than another channel. A channel's icon is the first http(s) one its guide gives, NULL for none.
+// Times are seconds since 1970 UTC. A programme's stop is 0 when the guide gave none
 // and no later programme of its channel told it.
 constexpr const char* kSchema = R"sql(
 CREATE TABLE IF NOT EXISTS guides (
@@ -23,7 +24,8 @@ CREATE TABLE IF NOT EXISTS guides (
 CREATE TABLE IF NOT EXISTS channels (
   id INTEGER PRIMARY KEY AUTOINCREMENT,
   guide_id INTEGER NOT NULL,
-  xmltv_id TEXT NOT NULL);
+  xmltv_id TEXT NOT NULL,
+  icon TEXT);
 CREATE INDEX IF NOT EXISTS channels_by_guide ON channels (guide_id);
 CREATE INDEX IF NOT EXISTS channels_by_xmltv_id ON channels (xmltv_id COLLATE NOCASE);
 CREATE TABLE IF NOT EXISTS channel_names (
@@ -44,6 +46,17 @@ CREATE TABLE IF NOT EXISTS programmes (
   sub_title TEXT NOT NULL,
   description TEXT NOT NULL,
   PRIMARY KEY (channel_id, start)) WITHOUT ROWID;
+)sql";
+
+// The first layout kept every icon but none on the channel itself: it gains the column, filled from
+// the icons it has, so that its guides need not be fetched again.
+constexpr const char* kFromLayout1 = R"sql(
+BEGIN IMMEDIATE;
+ALTER TABLE channels ADD COLUMN icon TEXT;
+UPDATE channels SET icon = (SELECT src FROM channel_icons WHERE channel_id = channels.id
+  AND (src LIKE 'http://%' OR src LIKE 'https://%') ORDER BY rowid LIMIT 1);
+PRAGMA user_version=2;
+COMMIT;
 )sql";
 
 [[noreturn]] void Raise(sqlite3* database, int code) {
@@ -172,7 +185,7 @@ bool TGuideDatabase::TryOpen(const std::string& path, bool checkPages) {
         if (!rebuilt_ && tableCount == 0) {
             rebuilt_ = true;
         }
-        if (layout != 0 && layout != kLayoutVersion) {
+        if (layout != 0 && layout != 1 && layout != kLayoutVersion) {
             return false;
         }
         if (tableCount == 0) {
@@ -188,6 +201,8 @@ bool TGuideDatabase::TryOpen(const std::string& path, bool checkPages) {
         if (layout == 0) {
             Execute(kSchema);
             Execute(("PRAGMA user_version=" + std::to_string(kLayoutVersion)).c_str());
+        } else if (layout == 1) {
+            Upgrade();
         }
         if (!checkPages) {
             return true;
@@ -203,6 +218,21 @@ bool TGuideDatabase::TryOpen(const std::string& path, bool checkPages) {
             return false;
         }
         throw;
+    }
+}
+
+void TGuideDatabase::Upgrade() {
+    try {
+        Execute(kFromLayout1);
+    } catch (const EGuideDatabase&) {
+        // The other connection may have upgraded it meanwhile; a failed upgrade changes nothing.
+        if (!sqlite3_get_autocommit(database_)) {
+            Execute("ROLLBACK");
+        }
+        TGuideStatement version(database_, "PRAGMA user_version");
+        if (!version.Step() || version.Integer(0) != kLayoutVersion) {
+            throw;
+        }
     }
 }
 

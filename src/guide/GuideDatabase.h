@@ -68,6 +68,7 @@ public:
 
 private:
     bool TryOpen(const std::string& path, bool checkPages);
+    void Upgrade();
     void Close();
 
     sqlite3* database_ = nullptr;

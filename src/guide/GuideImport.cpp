@@ -7,8 +7,11 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <cctype>
 #include <ctime>
 #include <memory>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -26,6 +29,17 @@ std::int64_t LocalMidnight(std::int64_t now, int dayOffset) {
     local.tm_mday += dayOffset;
     local.tm_isdst = -1;
     return static_cast<std::int64_t>(std::mktime(&local));
+}
+
+bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
+    return text.size() >= prefix.size() &&
+           std::equal(prefix.begin(), prefix.end(), text.begin(), [](char wanted, char given) {
+               return std::tolower(static_cast<unsigned char>(given)) == wanted;
+           });
+}
+
+bool IsWebAddress(const std::string& address) {
+    return StartsWithNoCase(address, "http://") || StartsWithNoCase(address, "https://");
 }
 
 // Rolls back unless committed, so that a failure anywhere leaves the previous guide in place.
@@ -61,6 +75,7 @@ public:
           insertName_(database.Handle(),
                       "INSERT INTO channel_names (channel_id, name, match_key) VALUES (?1, ?2, ?3)"),
           insertIcon_(database.Handle(), "INSERT INTO channel_icons (channel_id, src) VALUES (?1, ?2)"),
+          setIcon_(database.Handle(), "UPDATE channels SET icon = ?2 WHERE id = ?1"),
           insertProgramme_(
               database.Handle(),
               "INSERT OR REPLACE INTO programmes (channel_id, start, stop, title, sub_title, description) "
@@ -80,6 +95,11 @@ public:
         }
         for (const std::string& icon : channel.Icons) {
             insertIcon_.Bind(1, id).Bind(2, icon).Run();
+        }
+        // The channel's logo: only an address the logo fetcher can follow.
+        const auto logo = std::find_if(channel.Icons.begin(), channel.Icons.end(), IsWebAddress);
+        if (logo != channel.Icons.end()) {
+            setIcon_.Bind(1, id).Bind(2, *logo).Run();
         }
     }
 
@@ -153,6 +173,7 @@ private:
     TGuideStatement insertChannel_;
     TGuideStatement insertName_;
     TGuideStatement insertIcon_;
+    TGuideStatement setIcon_;
     TGuideStatement insertProgramme_;
     std::unordered_map<std::string, std::int64_t> channels_;
     // Keys of an unordered_map stay where they are while it grows.

@@ -26,7 +26,8 @@ TGuideReader::TGuideReader(const std::string& path)
                                 "WHERE channel_id = ?1 AND start > ?2 ORDER BY start LIMIT 1"),
       span_(database_.Handle(), "SELECT start, stop, title, sub_title, description FROM programmes "
                                 "WHERE channel_id = ?1 AND start >= ?2 AND start < ?3 ORDER BY start"),
-      icons_(database_.Handle(), "SELECT src FROM channel_icons WHERE channel_id = ?1 ORDER BY rowid") {}
+      icons_(database_.Handle(), "SELECT src FROM channel_icons WHERE channel_id = ?1 ORDER BY rowid"),
+      logo_(database_.Handle(), "SELECT icon FROM channels WHERE id = ?1") {}
 
 std::optional<TGuideChannelId> TGuideReader::FindChannel(const std::optional<std::string>& tvgId,
                                                          std::string_view name) {
@@ -92,6 +93,16 @@ std::vector<std::string> TGuideReader::Icons(TGuideChannelId channel) {
     }
     icons_.Reset();
     return icons;
+}
+
+std::string TGuideReader::Logo(TGuideChannelId channel) {
+    std::string logo;
+    logo_.Bind(1, channel);
+    if (logo_.Step()) {
+        logo = logo_.Text(0);
+    }
+    logo_.Reset();
+    return logo;
 }
 
 std::vector<TGuideInfo> TGuideReader::Guides() {

@@ -28,6 +28,8 @@ public:
     // Programmes that start in [from, to), in time order.
     std::vector<TGuideProgramme> Programmes(TGuideChannelId channel, std::int64_t from, std::int64_t to);
     std::vector<std::string> Icons(TGuideChannelId channel);
+    // The channel's logo address: its first http(s) icon; empty for none.
+    std::string Logo(TGuideChannelId channel);
     std::vector<TGuideInfo> Guides();
 
 private:
@@ -40,6 +42,7 @@ private:
     TGuideStatement next_;
     TGuideStatement span_;
     TGuideStatement icons_;
+    TGuideStatement logo_;
 };
 
 } // namespace vistrel

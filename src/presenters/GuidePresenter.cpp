@@ -1,6 +1,7 @@
 #include "presenters/GuidePresenter.h"
 
 #include "guide/GuideDatabase.h"
+#include "guide/GuideLogoCache.h"
 #include "guide/GuideNowNextCache.h"
 #include "guide/GuideReader.h"
 #include "guide/GuideUpdater.h"
@@ -39,6 +40,7 @@ TGuidePresenter::~TGuidePresenter() {
     queue_.clear();
     // Waits for the running job; its outcome is not delivered.
     updater_.reset();
+    logos_.reset();
     cache_.reset();
     reader_.reset();
 }
@@ -146,6 +148,10 @@ std::vector<TGuideProgramme> TGuidePresenter::Programmes(const std::optional<std
     } catch (const std::exception&) {
         return {};
     }
+}
+
+std::string TGuidePresenter::Logo(const std::optional<std::string>& tvgId, std::string_view name) {
+    return logos_ ? logos_->Logo(tvgId, name) : std::string();
 }
 
 std::optional<TGuideChannelId> TGuidePresenter::FindChannel(const std::optional<std::string>& tvgId,
@@ -263,6 +269,7 @@ void TGuidePresenter::WorkDone(const TPending& work, const TGuideImportResult& r
     }
     if (cache_) {
         cache_->Clear();
+        logos_->Clear();
     }
     RunNext();
     view_.GuideChanged();
@@ -276,8 +283,10 @@ void TGuidePresenter::OpenReader() {
     try {
         reader_ = std::make_unique<TGuideReader>(dataFolder_ + "guide.sqlite");
         cache_ = std::make_unique<TGuideNowNextCache>(*reader_);
+        logos_ = std::make_unique<TGuideLogoCache>(*reader_);
     } catch (const std::exception&) {
         // Without a readable database there is simply no guide to show.
+        logos_.reset();
         cache_.reset();
         reader_.reset();
     }

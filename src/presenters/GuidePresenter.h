@@ -17,6 +17,7 @@
 namespace vistrel {
 
 class IHttpService;
+class TGuideLogoCache;
 class TGuideNowNextCache;
 class TGuideReader;
 class TGuideUpdater;
@@ -65,6 +66,9 @@ public:
     TGuideNowNext NowNext(const std::optional<std::string>& tvgId, std::string_view name);
     std::vector<TGuideProgramme> Programmes(const std::optional<std::string>& tvgId, std::string_view name,
                                             std::int64_t from, std::int64_t to);
+    // The logo address the guide gives the channel, matched as now and next are; empty for none.
+    // Answered from memory after the first time, until the guides change.
+    std::string Logo(const std::optional<std::string>& tvgId, std::string_view name);
     std::int64_t Now() const { return clock_(); }
 
 private:
@@ -94,6 +98,7 @@ private:
     std::unique_ptr<TGuideUpdater> updater_;
     std::unique_ptr<TGuideReader> reader_;
     std::unique_ptr<TGuideNowNextCache> cache_;
+    std::unique_ptr<TGuideLogoCache> logos_;
     std::deque<TPending> queue_;
     // Lets a completion see that the presenter is gone.
     std::shared_ptr<TGuidePresenter*> alive_;

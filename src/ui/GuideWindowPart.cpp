@@ -230,6 +230,7 @@ void TGuideWindowPart::HideGuideProgress() {
 void TGuideWindowPart::GuideChanged() {
     ShowNowNext();
     FillPanel();
+    emit LogosChanged();
     if (guidesDialog_ != nullptr) {
         guidesDialog_->Refill();
     }
@@ -276,6 +277,15 @@ std::optional<std::string> TGuideWindowPart::TvgIdOf(const TChannel& channel) co
         }
     }
     return std::nullopt;
+}
+
+std::string TGuideWindowPart::LogoOf(const TChannel& channel) {
+    return LogoOf(TvgIdOf(channel), channel.Name());
+}
+
+std::string TGuideWindowPart::LogoOf(const std::optional<std::string>& tvgId, std::string_view name) {
+    // The bar may paint before the guide has started, and after it has been taken down.
+    return presenter_ ? presenter_->Logo(tvgId, name) : std::string();
 }
 
 QString TGuideWindowPart::EntryHint(const TChannel* channel) {

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 class QAction;
 class QDockWidget;
@@ -35,6 +36,10 @@ class TPlaylistLibrary;
 class TGuideWindowPart : public QObject, public IGuideView {
     Q_OBJECT
 
+signals:
+    // An import or a removal may have changed the channels' guide logos.
+    void LogosChanged();
+
 public:
     TGuideWindowPart(QMainWindow& window, QMenu& fileMenu, QMenu& viewMenu, QVBoxLayout& playerBox,
                      TChannelBar& channels);
@@ -54,6 +59,10 @@ public:
     // A playlist names its guide (url-tvg): asks the user the first time whether to add it.
     void OfferGuide(const std::string& address);
     void Retranslate();
+    // The guide's logo address of the channel; empty for none. Answered from memory, for painting.
+    std::string LogoOf(const TChannel& channel);
+    std::string LogoOf(const std::optional<std::string>& tvgId, std::string_view name);
+    std::optional<std::string> TvgIdOf(const TChannel& channel) const;
 
     // IGuideView
     void ShowGuideProgress(int percent) override;
@@ -76,7 +85,6 @@ private:
     void actAddGuideExecute();
     void actGuidesExecute();
     void actGuidePanelViewExecute(bool checked);
-    std::optional<std::string> TvgIdOf(const TChannel& channel) const;
     QString EntryHint(const TChannel* channel);
     void ShowNowNext();
     void FillPanel();

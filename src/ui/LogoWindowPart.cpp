@@ -221,8 +221,17 @@ void TLogoWindowPart::LogosShown(bool) {
 }
 
 void TLogoWindowPart::ShowPlaying(const TChannel* channel) {
-    playingLogo_ = channel != nullptr ? logoOf_(channel) : std::string();
+    ShowPlayingAddress(channel != nullptr ? logoOf_(channel) : std::string());
+}
+
+void TLogoWindowPart::ShowPlayingAddress(const std::string& url) {
+    playingLogo_ = url;
     PlaceCaptionLogo();
+}
+
+void TLogoWindowPart::AddressesChanged() {
+    channels_.viewport()->update();
+    ScheduleWanted();
 }
 
 // Right after the caption's text, or before it in a right-to-left window.

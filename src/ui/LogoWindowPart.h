@@ -48,6 +48,9 @@ public:
     void ApplyViewSettings();
     // The channel playing now, for the player box; null for none.
     void ShowPlaying(const TChannel* channel);
+    void ShowPlayingAddress(const std::string& url);
+    // Channels may have other logo addresses now: the bar asks again.
+    void AddressesChanged();
     // The player box's caption changed: the logo moves along.
     void CaptionChanged() { PlaceCaptionLogo(); }
 

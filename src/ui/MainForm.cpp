@@ -554,7 +554,7 @@ void TMainForm::edtMediaSourcePropertiesButtonClick() {
 
 void TMainForm::ChannelLinkClick(TChannel* selected) {
     watchedChannel_ = selected->Name();
-    Logos->ShowPlaying(selected);
+    ShowPlayingLogo(selected);
     SetPlayerBoxCaption();
     Guide->ChannelSelected(selected);
     ChannelPresenter->ChannelSelected(*selected);

@@ -14,7 +14,9 @@
 #include <deque>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 class QAction;
@@ -33,6 +35,7 @@ namespace vistrel {
 class TChannelBar;
 class TChannelPanelSizer;
 class IPlayerFactory;
+class TChannel;
 class TChannelCheckPresenter;
 class TChannelPresenter;
 class TQtMainThreadQueue;
@@ -188,6 +191,10 @@ private:
     void ScheduleMarksRefresh();
     void CreateGuide();
     void CreateLogos();
+    // A playlist's own logo wins; channels without one take their guide's.
+    std::string LogoOf(const TChannel& channel) const;
+    // The player box's logo for the channel playing now; null for none.
+    void ShowPlayingLogo(const TChannel* channel);
     void FillLanguages();
     void ApplyFirstSize();
     // The width of the left panel whose channel bar is the given width.
@@ -251,6 +258,9 @@ private:
     QRect startGeometry_;
     bool groupedByCountry_ = true;
     std::string watchedChannel_;
+    // The playing channel as the guide matches it, while its logo is the guide's: a guide read
+    // later may give it one.
+    std::optional<std::pair<std::optional<std::string>, std::string>> playingGuideLogoKey_;
     QString lastPlayerError_;
 };
 

@@ -103,7 +103,7 @@ void TMainForm::PlayRememberedChannel(const std::string& name, const std::string
     }
     // Removed from the directory since, or from a source the bar does not show: the link still plays.
     watchedChannel_ = name;
-    Logos->ShowPlaying(nullptr);
+    ShowPlayingLogo(nullptr);
     SetPlayerBoxCaption();
     Play(link);
     SetMediaSource(link);

@@ -1,9 +1,12 @@
 #include "app/ProgramFixture.h"
+#include "core/Channel.h"
 #include "core/Settings.h"
 #include "support/LocalHttpServer.h"
 #include "support/WindowInput.h"
+#include "ui/AddGuideDialog.h"
 #include "ui/ChannelBar.h"
 #include "ui/ChannelBarDelegate.h"
+#include "ui/GuideWindowPart.h"
 #include "ui/LogoWindowPart.h"
 
 #include <QApplication>
@@ -14,6 +17,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <fstream>
 #include <gtest/gtest.h>
 
 namespace vistrel {
@@ -28,9 +32,9 @@ using test::WhenReady;
 
 constexpr int kBoundMs = 20000;
 
-std::string RedPng() {
+std::string Png(QColor colour) {
     QImage image(48, 48, QImage::Format_RGB32);
-    image.fill(QColor(255, 0, 0));
+    image.fill(colour);
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
@@ -38,7 +42,14 @@ std::string RedPng() {
     return bytes.toStdString();
 }
 
+std::string RedPng() {
+    return Png(QColor(255, 0, 0));
+}
+
 bool IsRed(QColor color) { return color.red() > 220 && color.green() < 40 && color.blue() < 40; }
+bool IsBlue(QColor color) {
+    return color.blue() > 220 && color.red() < 40 && color.green() < 40;
+}
 
 class ChannelLogosTest : public testing::Test {
 protected:
@@ -76,18 +87,46 @@ protected:
     }
 
     // The colour in the middle of the entry's image square, as the bar shows it.
-    QColor ImageColour(TChannelBarGroup group, int entry) {
+    QColor ImageColour(TChannelBarGroup group, int entry, bool (*logoColour)(QColor) = IsRed) {
         const QModelIndex index = Bar().EntryIndex(group, entry);
         const QRect row = Bar().visualRect(index);
         const QImage shown = Bar().viewport()->grab().toImage();
         // The image square starts a few pixels into the group's panel.
         for (int x = row.left(); x < row.left() + 40; ++x) {
             const QColor colour = shown.pixelColor(x, row.center().y());
-            if (IsRed(colour)) {
+            if (logoColour(colour)) {
                 return colour;
             }
         }
         return shown.pixelColor(row.left() + 20, row.center().y());
+    }
+
+    // Opens the group if it is closed and brings the entry into view.
+    void ShowEntry(TChannelBarGroup group, int entry) {
+        const QModelIndex header = Bar().GroupIndex(group);
+        if (!Bar().isExpanded(header)) {
+            Bar().scrollTo(header);
+            MouseClick(*Bar().viewport(), Bar().visualRect(header).center());
+        }
+        Bar().scrollTo(Bar().EntryIndex(group, entry));
+    }
+
+    // Adds the guide through File > Add TV Guide..., typing its path.
+    void AddGuide(const std::string& path) {
+        bool typed = false;
+        auto answering = WhenReady([&] {
+            auto* dialog = qobject_cast<TAddGuideDialog*>(QApplication::activeModalWidget());
+            if (dialog == nullptr) {
+                return false;
+            }
+            MouseClick(*dialog->edtSource);
+            KeyClicks(*dialog, QString::fromStdString(path));
+            KeyClick(*dialog, Qt::Key_Return);
+            typed = true;
+            return true;
+        });
+        ChooseFromMenuBar("dxBarSubItem1", Window().Guide->actAddGuide);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return typed; }, kBoundMs));
     }
 
     void ChooseFromMenuBar(const char* menuName, QAction* action) {
@@ -140,6 +179,73 @@ TEST_F(ChannelLogosTest, APlaylistLogoShowsInTheBarAndBesideThePlayerCaptionUnti
     ASSERT_TRUE(QTest::qWaitFor([&] { return !IsRed(ImageColour(news, 0)); }, kBoundMs));
     EXPECT_FALSE(captionLogo->isVisible());
     EXPECT_EQ(server.Requests().size(), 2u) << "the playlist and its one logo";
+}
+
+TEST_F(ChannelLogosTest, ChannelsWithoutAPlaylistLogoShowTheirGuidesIcon) {
+    test::LocalHttpServer server;
+    test::HttpResponse red;
+    red.Body = RedPng();
+    server.Serve("/red.png", red);
+    test::HttpResponse blue;
+    blue.Body = Png(QColor(0, 0, 255));
+    server.Serve("/blue.png", blue);
+    test::HttpResponse list;
+    list.Body = "#EXTM3U\n#EXTINF:-1 group-title=\"News\" tvg-logo=\"" + server.Url("/red.png") +
+                "\",Red News\nhttp://127.0.0.1:1/red\n"
+                "#EXTINF:-1 group-title=\"News\",Plain News\nhttp://127.0.0.1:1/plain\n";
+    server.Serve("/tv.m3u", list);
+    OpenAddress(server.Url("/tv.m3u"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return GroupNamed("News (2)").serial != 0; }, kBoundMs));
+
+    // A directory channel, playing before any guide is there: it has no logo yet.
+    Bar().Publish();
+    TChannelBarGroup country;
+    for (int position = 2; position < Bar().GroupCount() && country.serial == 0; ++position) {
+        const TChannelBarGroup group = Bar().GroupAt(position);
+        if (Bar().EntryCount(group) >= 1 && Bar().GroupCaption(group) != "News (2)") {
+            country = group;
+        }
+    }
+    ASSERT_NE(country.serial, 0) << "no directory group";
+    const std::string name(Bar().EntryChannel(country, 0)->Name());
+    ShowEntry(country, 0);
+    MouseClick(*Bar().viewport(), Bar().visualRect(Bar().EntryIndex(country, 0)).center());
+    auto* captionLogo = Window().gbPlayer->findChild<QLabel*>("imgPlayingLogo");
+    ASSERT_NE(captionLogo, nullptr);
+    EXPECT_FALSE(captionLogo->isVisible());
+
+    // The guide gives all three channels the blue icon; the playlist's own logo stays.
+    const std::string blueUrl = server.Url("/blue.png");
+    std::string guide = "<?xml version=\"1.0\"?><tv>";
+    for (const std::string& channel : {name, std::string("Plain News"), std::string("Red News")}) {
+        guide += "<channel id=\"" + channel + "\"><display-name>" + channel + "</display-name><icon src=\"" +
+                 blueUrl + "\"/></channel>";
+    }
+    guide += "</tv>";
+    const std::string guidePath = (home_ / "tv.xml").string();
+    std::ofstream(guidePath, std::ios::binary) << guide;
+    AddGuide(guidePath);
+
+    // The playing channel's logo comes once the guide has been read.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return captionLogo->isVisible(); }, kBoundMs))
+        << "requests: " << server.Requests().size();
+    EXPECT_TRUE(IsBlue(captionLogo->pixmap().toImage().pixelColor(8, 8)));
+    ShowEntry(country, 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return IsBlue(ImageColour(country, 0, IsBlue)); }, kBoundMs))
+        << "the directory channel's guide icon never showed in the bar";
+
+    const TChannelBarGroup news = GroupNamed("News (2)");
+    ShowEntry(news, 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return IsBlue(ImageColour(news, 1, IsBlue)); }, kBoundMs))
+        << "the playlist entry without tvg-logo never showed the guide's icon";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return IsRed(ImageColour(news, 0)); }, kBoundMs));
+    EXPECT_FALSE(IsBlue(ImageColour(news, 0, IsBlue))) << "the playlist's logo wins";
+
+    int blueRequests = 0;
+    for (const test::HttpRequest& request : server.Requests()) {
+        blueRequests += request.Target == "/blue.png";
+    }
+    EXPECT_EQ(blueRequests, 1) << "one address, fetched once";
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "guide/GuideDatabase.h"
 #include "guide/GuideImport.h"
+#include "guide/GuideLogoCache.h"
 #include "guide/GuideMatching.h"
 #include "guide/GuideNowNextCache.h"
 #include "guide/GuideReader.h"
@@ -354,6 +355,103 @@ TEST_F(GuideStoreTest, CacheAnswersUntilTheProgrammeChangesAndAfterClear) {
     EXPECT_EQ(cache.NowNext(*replaced, kNow + 100).Now->Title, "Replaced");
     EXPECT_EQ(cache.NowNext(*replaced, kNow + 1800).Now->Title, "Replaced next");
     EXPECT_EQ(cache.NowNext(*replaced, kNow - 10).Now ? "x" : "", std::string());
+}
+
+TEST_F(GuideStoreTest, ImportKeepsTheFirstWebIconAsTheChannelsLogo) {
+    struct Case {
+        const char* Icons;
+        const char* Logo;
+    };
+    const Case cases[] = {
+        {R"(<icon src="http://i/one.png"/>)", "http://i/one.png"},
+        {"", ""},
+        {R"(<icon src="file:///usr/share/one.png"/><icon src="one.png"/>)", ""},
+        {R"(<icon src="https://i/first.png"/><icon src="http://i/second.png"/>)", "https://i/first.png"},
+        {R"(<icon src="ftp://i/one.png"/><icon src="HTTPS://i/web.svg"/>)", "HTTPS://i/web.svg"},
+        {R"(<icon/><icon src=""/><icon src="http://i/after-empty.png"/>)", "http://i/after-empty.png"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Icons);
+        // The programme comes first, so the channel's row is there before its description.
+        ASSERT_EQ(Import("g", Guide(Programme("c.id", kNow, kNow + 600, "On") +
+                                    "<channel id=\"c.id\"><display-name>Chan</display-name>" + c.Icons +
+                                    "</channel>\n"))
+                      .Status,
+                  TGuideImportStatus::Complete);
+        TGuideReader reader(DatabasePath());
+        const auto channel = reader.FindChannel("c.id", "");
+        ASSERT_TRUE(channel);
+        EXPECT_EQ(reader.Logo(*channel), c.Logo);
+    }
+}
+
+TEST_F(GuideStoreTest, LogoCacheMatchesLikeNowAndNextAndKeepsItsAnswersUntilCleared) {
+    ASSERT_EQ(Import("first", kTwoChannels).Status, TGuideImportStatus::Complete);
+    ASSERT_EQ(Import("second", Guide(R"(<channel id="one.other"><display-name>BBC ONE</display-name>)"
+                                     R"(<icon src="http://i/other.png"/></channel>)"))
+                  .Status,
+              TGuideImportStatus::Complete);
+    TGuideReader reader(DatabasePath());
+    TGuideLogoCache cache(reader, 3);
+    struct Case {
+        std::optional<std::string> TvgId;
+        const char* Name;
+        const char* Logo;
+    };
+    const Case cases[] = {
+        {"one.uk", "Anything", "http://i/one.png"},
+        {"one.other", "BBC One", "http://i/other.png"},   // the id wins over the name
+        {std::nullopt, "bbc one hd", "http://i/one.png"}, // a directory channel, by its name
+        {"unknown", "BBC One", "http://i/one.png"},       // the first guide wins on names
+        {std::nullopt, "Canal+", ""},                     // matched, without an icon
+        {std::nullopt, "Nowhere", ""},
+    };
+    // Twice: the second round answers from the cache, across its clearing when full.
+    for (int round = 0; round < 2; ++round) {
+        for (const Case& c : cases) {
+            EXPECT_EQ(cache.Logo(c.TvgId, c.Name), c.Logo) << round << " " << c.Name;
+        }
+    }
+    ASSERT_EQ(Import("first", Guide(R"(<channel id="one.uk"><display-name>BBC One HD</display-name>)"
+                                    R"(<icon src="http://i/new.png"/></channel>)"))
+                  .Status,
+              TGuideImportStatus::Complete);
+    // Held from the last round; the first guide no longer names "BBC One".
+    EXPECT_EQ(cache.Logo("unknown", "BBC One"), "http://i/one.png");
+    cache.Clear();
+    EXPECT_EQ(cache.Logo("unknown", "BBC One"), "http://i/other.png");
+    EXPECT_EQ(cache.Logo(std::nullopt, "bbc one hd"), "http://i/new.png");
+}
+
+TEST_F(GuideStoreTest, DatabaseOfTheFirstLayoutOpensWithItsGuidesAndGainsTheirLogos) {
+    {
+        TGuideDatabase old(DatabasePath());
+        old.Execute(R"sql(
+DROP TABLE channels;
+CREATE TABLE channels (id INTEGER PRIMARY KEY AUTOINCREMENT, guide_id INTEGER NOT NULL, xmltv_id TEXT NOT NULL);
+INSERT INTO guides VALUES (1, 'g', 100, 2, 0);
+INSERT INTO channels VALUES (1, 1, 'one.uk'), (2, 1, 'two.fr');
+INSERT INTO channel_names VALUES (1, 'BBC One', 'bbcone'), (2, 'Canal+', 'canal+');
+INSERT INTO channel_icons VALUES (1, 'one.png'), (1, 'http://i/one.png'), (1, 'http://i/later.png'),
+  (2, 'file:///two.png');
+PRAGMA user_version=1;
+)sql");
+    }
+    {
+        TGuideDatabase upgraded(DatabasePath());
+        EXPECT_FALSE(upgraded.Rebuilt());
+    }
+    TGuideReader reader(DatabasePath());
+    ASSERT_EQ(reader.Guides().size(), 1u);
+    const auto one = reader.FindChannel(std::nullopt, "BBC One");
+    const auto two = reader.FindChannel("two.fr", "");
+    ASSERT_TRUE(one && two);
+    EXPECT_EQ(reader.Logo(*one), "http://i/one.png");
+    EXPECT_EQ(reader.Logo(*two), "");
+    // Opening it again finds the new layout and leaves it alone; imports write the new column.
+    EXPECT_FALSE(TGuideDatabase(DatabasePath()).Rebuilt());
+    ASSERT_EQ(Import("g", kTwoChannels).Status, TGuideImportStatus::Complete);
+    EXPECT_EQ(reader.Logo(*reader.FindChannel("one.uk", "")), "http://i/one.png");
 }
 
 } // namespace

@@ -34,8 +34,10 @@ std::string Time(std::int64_t seconds) {
 }
 
 // One channel "news.example" called "News 24" with a programme now on and the one after it.
-std::string Guide(const std::string& nowTitle, const std::string& nextTitle = "Later") {
-    return "<tv><channel id=\"news.example\"><display-name>News 24</display-name></channel>"
+std::string Guide(const std::string& nowTitle, const std::string& nextTitle = "Later",
+                  const std::string& icon = "http://logos.example/news.png") {
+    return "<tv><channel id=\"news.example\"><display-name>News 24</display-name><icon src=\"" + icon +
+           "\"/></channel>"
            "<programme channel=\"news.example\" start=\"" +
            Time(kNow - 600) + "\" stop=\"" + Time(kNow + 600) + "\"><title>" + nowTitle +
            "</title><desc>About it</desc></programme>"
@@ -139,6 +141,8 @@ TEST_F(GuidePresenterTest, FileGuideAnswersNowAndNextByTvgIdThenByName) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(NowTitle(*presenter, c.tvgId, c.name), c.now) << c.name;
+        EXPECT_EQ(presenter->Logo(c.tvgId, c.name), c.now.empty() ? "" : "http://logos.example/news.png")
+            << c.name;
     }
     const TGuideNowNext nowNext = presenter->NowNext(std::nullopt, "News 24");
     ASSERT_TRUE(nowNext.Next);
@@ -203,7 +207,8 @@ TEST_F(GuidePresenterTest, AddressGuidesUpdateWhenADayOld) {
     server_.Serve("/guide.xml", [&](const HttpRequest&) {
         HttpResponse response;
         response.Status = version == 0 ? 500 : 200;
-        response.Body = Guide("Edition " + std::to_string(version.load()));
+        const std::string edition = std::to_string(version.load());
+        response.Body = Guide("Edition " + edition, "Later", "http://logos.example/" + edition + ".png");
         return response;
     });
     const std::string address = server_.Url("/guide.xml");
@@ -213,6 +218,7 @@ TEST_F(GuidePresenterTest, AddressGuidesUpdateWhenADayOld) {
     ASSERT_TRUE(Settle(*presenter));
     ASSERT_TRUE(view_.errors.empty()) << view_.errors[0];
     EXPECT_EQ(NowTitle(*presenter, "news.example", ""), "Edition 1");
+    EXPECT_EQ(presenter->Logo(std::nullopt, "News 24"), "http://logos.example/1.png");
     EXPECT_EQ(Requests("/guide.xml"), 1);
 
     // Less than a day later nothing is due; a day later the guide is fetched again.
@@ -227,6 +233,8 @@ TEST_F(GuidePresenterTest, AddressGuidesUpdateWhenADayOld) {
     EXPECT_EQ(Requests("/guide.xml"), 2);
     ASSERT_EQ(presenter->Guides().size(), 1u);
     EXPECT_EQ(presenter->Guides()[0].LastUpdate, kNow + kDay);
+    // The logo the window held comes from the new edition.
+    EXPECT_EQ(presenter->Logo(std::nullopt, "News 24"), "http://logos.example/2.png");
 
     // At start, a guide updated less than a day ago is not fetched; an older one is.
     presenter.reset();
