@@ -151,7 +151,7 @@ void TLogoFetcher::Work() {
             cancelled = std::make_shared<std::atomic<bool>>(false);
             running_[url] = cancelled;
         }
-        Fetch(url, *cancelled);
+        const bool done = Fetch(url, *cancelled);
         {
             std::lock_guard<std::mutex> lock(mutex_);
             running_.erase(url);
@@ -162,24 +162,25 @@ void TLogoFetcher::Work() {
                 wake_.notify_one();
             }
         }
+        // Told only once it is no longer running, so that wanting it again right away asks again.
+        if (done && onFetched_) {
+            onFetched_(url);
+        }
     }
 }
 
-void TLogoFetcher::Fetch(const std::string& url, const std::atomic<bool>& cancelled) {
+bool TLogoFetcher::Fetch(const std::string& url, const std::atomic<bool>& cancelled) {
     const TLogoCacheEntry kept = cache_.Look(url);
     if (kept.Status == TLogoCacheEntry::State::Fresh || kept.Status == TLogoCacheEntry::State::Failed) {
-        return;
+        return false;
     }
     if (!IsWebAddress(url)) {
         cache_.Failed(url);
-        if (onFetched_) {
-            onFetched_(url);
-        }
-        return;
+        return true;
     }
     std::unique_ptr<CURL, TClientDeleter> client(curl_easy_init());
     if (!client) {
-        return;
+        return false;
     }
     CURL* handle = client.get();
     TLogoTransfer transfer;
@@ -219,7 +220,7 @@ void TLogoFetcher::Fetch(const std::string& url, const std::atomic<bool>& cancel
     const CURLcode result = curl_easy_perform(handle);
     if (result == CURLE_ABORTED_BY_CALLBACK || cancelled.load()) {
         // Dropped because nobody looks at it any more: asked for again when it is wanted.
-        return;
+        return false;
     }
     long status = 0;
     curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status);
@@ -233,9 +234,7 @@ void TLogoFetcher::Fetch(const std::string& url, const std::atomic<bool>& cancel
     } else {
         cache_.Failed(url);
     }
-    if (onFetched_) {
-        onFetched_(url);
-    }
+    return true;
 }
 
 } // namespace vistrel

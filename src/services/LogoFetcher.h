@@ -61,7 +61,8 @@ public:
 
 private:
     void Work();
-    void Fetch(const std::string& url, const std::atomic<bool>& cancelled);
+    // True when the logo's state was settled (kept, refreshed or failed) and should be told.
+    bool Fetch(const std::string& url, const std::atomic<bool>& cancelled);
 
     TLogoCache& cache_;
     TLogoConverter convert_;
