@@ -7,6 +7,7 @@
 // Keystrokes are also timed as the user meets them: each letter of a common text goes to the window
 // as a key, and the time runs until the channel bar has painted the results, and until it holds
 // all of them.
+#include "StartupClock.h"
 #include "app/Modules.h"
 #include "services/UpdateService.h"
 #include "ui/ChannelBar.h"
@@ -33,34 +34,8 @@
 
 namespace {
 
-// Seconds since the process began, from the kernel's record of its start.
-double SecondsSinceProcessStart() {
-    std::ifstream stat("/proc/self/stat");
-    std::string content((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-    std::istringstream fields(content.substr(content.rfind(')') + 2));
-    std::string field;
-    unsigned long long startTicks = 0;
-    for (int index = 3; index <= 22 && fields >> field; ++index) {
-        if (index == 22) {
-            startTicks = std::stoull(field);
-        }
-    }
-    std::ifstream uptimeFile("/proc/uptime");
-    double uptime = 0;
-    uptimeFile >> uptime;
-    return uptime - static_cast<double>(startTicks) / static_cast<double>(sysconf(_SC_CLK_TCK));
-}
-
-std::string MemoryLine(const char* key) {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind(key, 0) == 0) {
-            return line;
-        }
-    }
-    return {};
-}
+using vistrel::bench::MemoryLine;
+using vistrel::bench::SecondsSinceProcessStart;
 
 // Median milliseconds of a few runs of the action, which goes through the window into the
 // presenter and the bar's model (no painting).
