@@ -120,17 +120,19 @@ struct ThreadClock {
 };
 
 // Both in turn in every iteration, so that the ratio compares them under the same load of the
-// machine.
+// machine. The second argument is the vector level of the reading (0 the baseline of every x86-64
+// processor, 1 AVX2, 2 AVX-512; a level the processor lacks reads at the widest it has).
 void BM_ReadToSplitRatio(benchmark::State& state) {
     using Clock = ThreadClock;
     const std::string& bytes = PlaylistOf(static_cast<int>(state.range(0)));
+    const auto level = static_cast<vistrel::TVectorLevel>(state.range(1));
     Clock::duration reading{};
     Clock::duration splitting{};
     for (auto _ : state) {
         Clock::time_point start = Clock::now();
         benchmark::DoNotOptimize(SplitLines(bytes));
         Clock::time_point split = Clock::now();
-        std::unique_ptr<vistrel::TPlaylist> playlist = vistrel::ReadM3u(bytes, "Generated", "");
+        std::unique_ptr<vistrel::TPlaylist> playlist = vistrel::ReadM3u(bytes, "Generated", "", level);
         Clock::time_point read = Clock::now();
         benchmark::DoNotOptimize(playlist.get());
         playlist.reset();
@@ -197,7 +199,14 @@ BENCHMARK(BM_HeldMemory)->Arg(10000)->Arg(200000)->Iterations(3)->Unit(benchmark
 
 BENCHMARK(BM_MemchrLineSplit)->PLAYLIST_SIZES;
 BENCHMARK(BM_ReadM3u)->PLAYLIST_SIZES;
-BENCHMARK(BM_ReadToSplitRatio)->PLAYLIST_SIZES;
+BENCHMARK(BM_ReadToSplitRatio)
+    ->Args({10000, 2})
+    ->Args({200000, 2})
+    ->Args({200000, 1})
+    ->Args({200000, 0})
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(7)
+    ->ReportAggregatesOnly(true);
 BENCHMARK(BM_SplitAndCopyToSplitRatio)->PLAYLIST_SIZES;
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "core/M3uReader.h"
 
+#include "core/M3uLineScan.h"
+
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -249,14 +251,25 @@ struct TPending {
     std::string_view optionReferrer;
     std::string_view optionOrigin;
 
+    // Each field on its own: a chained assignment makes the compiler copy an empty view through
+    // memory in halves, and every entry then waits for those stores to land.
     void Clear() {
         ClearInfo();
-        extGroup = optionUserAgent = optionReferrer = optionOrigin = {};
+        extGroup = {};
+        optionUserAgent = {};
+        optionReferrer = {};
+        optionOrigin = {};
     }
     // A new #EXTINF replaces the one before; #EXTGRP and #EXTVLCOPT lines before it still count.
     void ClearInfo() {
         hasInfo = false;
-        name = groupTitle = tvgId = tvgName = logo = infoUserAgent = infoReferrer = {};
+        name = {};
+        groupTitle = {};
+        tvgId = {};
+        tvgName = {};
+        logo = {};
+        infoUserAgent = {};
+        infoReferrer = {};
     }
 };
 
@@ -311,10 +324,74 @@ template <typename Take> std::string_view ReadAttributes(std::string_view text, 
     return {};
 }
 
-void ReadInfoLine(std::string_view text, TPending& next) {
-    next.ClearInfo();
-    next.hasInfo = true;
-    // The duration: a number, often -1, or nothing.
+// Keeps an attribute of #EXTINF that an entry uses.
+[[gnu::always_inline]] inline void TakeInfoAttribute(std::string_view key, std::string_view value, TPending& next) {
+    switch (key.size()) {
+    case 6:
+        if (IsNoCase(key, "tvg-id")) {
+            next.tvgId = value;
+        }
+        break;
+    case 7:
+        if (IsNoCase(key, "referer")) {
+            next.infoReferrer = value;
+        }
+        break;
+    case 8:
+        // One letter tells the three apart, which spares comparing with each.
+        switch (LowerAscii(key[4])) {
+        case 'n':
+            if (IsNoCase(key, "tvg-name")) {
+                next.tvgName = value;
+            }
+            break;
+        case 'l':
+            if (IsNoCase(key, "tvg-logo")) {
+                next.logo = value;
+            }
+            break;
+        case 'r':
+            if (IsNoCase(key, "referrer")) {
+                next.infoReferrer = value;
+            }
+            break;
+        default:
+            break;
+        }
+        break;
+    case 10:
+        if (IsNoCase(key, "user-agent")) {
+            next.infoUserAgent = value;
+        }
+        break;
+    case 11:
+        if (IsNoCase(key, "group-title")) {
+            next.groupTitle = value;
+        }
+        break;
+    case 12:
+        if (IsNoCase(key, "http-referer")) {
+            next.infoReferrer = value;
+        }
+        break;
+    case 13:
+        if (IsNoCase(key, "http-referrer")) {
+            next.infoReferrer = value;
+        }
+        break;
+    case 15:
+        if (IsNoCase(key, "http-user-agent")) {
+            next.infoUserAgent = value;
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+// The length of the duration at the start of #EXTINF's text: a number, often -1, or nothing. Zero
+// when there is none.
+[[gnu::always_inline]] inline std::size_t DurationLength(std::string_view text) {
     std::size_t start = 0;
     while (start < text.size() && IsSpace(text[start])) {
         ++start;
@@ -325,74 +402,56 @@ void ReadInfoLine(std::string_view text, TPending& next) {
         ++after;
     }
     if (after > start && (after == text.size() || text[after] == ',' || IsSpace(text[after]))) {
-        text.remove_prefix(after);
+        return after;
     }
+    return 0;
+}
+
+void ReadInfoLine(std::string_view text, TPending& next) {
+    next.ClearInfo();
+    next.hasInfo = true;
+    text.remove_prefix(DurationLength(text));
     bool hasComma = false;
-    std::string_view name =
-        ReadAttributes(text, hasComma, [&next](std::string_view key, std::string_view value) {
-            switch (key.size()) {
-            case 6:
-                if (IsNoCase(key, "tvg-id")) {
-                    next.tvgId = value;
-                }
-                break;
-            case 7:
-                if (IsNoCase(key, "referer")) {
-                    next.infoReferrer = value;
-                }
-                break;
-            case 8:
-                // One letter tells the three apart, which spares comparing with each.
-                switch (LowerAscii(key[4])) {
-                case 'n':
-                    if (IsNoCase(key, "tvg-name")) {
-                        next.tvgName = value;
-                    }
-                    break;
-                case 'l':
-                    if (IsNoCase(key, "tvg-logo")) {
-                        next.logo = value;
-                    }
-                    break;
-                case 'r':
-                    if (IsNoCase(key, "referrer")) {
-                        next.infoReferrer = value;
-                    }
-                    break;
-                default:
-                    break;
-                }
-                break;
-            case 10:
-                if (IsNoCase(key, "user-agent")) {
-                    next.infoUserAgent = value;
-                }
-                break;
-            case 11:
-                if (IsNoCase(key, "group-title")) {
-                    next.groupTitle = value;
-                }
-                break;
-            case 12:
-                if (IsNoCase(key, "http-referer")) {
-                    next.infoReferrer = value;
-                }
-                break;
-            case 13:
-                if (IsNoCase(key, "http-referrer")) {
-                    next.infoReferrer = value;
-                }
-                break;
-            case 15:
-                if (IsNoCase(key, "http-user-agent")) {
-                    next.infoUserAgent = value;
-                }
-                break;
-            default:
-                break;
-            }
-        });
+    std::string_view name = ReadAttributes(
+        text, hasComma, [&next](std::string_view key, std::string_view value) { TakeInfoAttribute(key, value, next); });
     next.name = Trim(name);
+}
+
+// ReadInfoLine for the line almost every playlist writes, where every value is double-quoted:
+// `#EXTINF:-1 key="value" key="value",name`. Finds the attributes from the line's masks instead of
+// looking at each byte. `from` is where #EXTINF's text starts in the line and `limit` where the line
+// ends once trimmed. False, with nothing changed, for any other shape, which ReadInfoLine then
+// reads the same way (it may have set some of `next`, which ReadInfoLine clears first).
+[[gnu::always_inline]] inline bool ReadQuotedInfoLine(const char* line, std::size_t from, std::size_t limit,
+                                                      const TLineMasks& masks, TPending& next) {
+    std::size_t at = from + DurationLength(std::string_view(line + from, limit - from));
+    next.ClearInfo();
+    next.hasInfo = true;
+    for (;;) {
+        while (at < limit && IsSpace(line[at])) {
+            ++at;
+        }
+        if (at == limit) {
+            // No comma: no name.
+            break;
+        }
+        if (line[at] == ',') {
+            next.name = Trim(std::string_view(line + at + 1, limit - at - 1));
+            break;
+        }
+        const std::size_t equals = NextBit(masks.punctuation, at, limit);
+        if (equals == at || equals + 1 >= limit || line[equals] != '=' || line[equals + 1] != '"') {
+            return false;
+        }
+        const std::size_t close = NextBit(masks.quote, equals + 2, limit);
+        if (close == limit) {
+            return false;
+        }
+        TakeInfoAttribute(std::string_view(line + at, equals - at),
+                          std::string_view(line + equals + 2, close - equals - 2), next);
+        at = close + 1;
+    }
+    return true;
 }
 
 void ReadOptionLine(std::string_view text, TPending& pending) {
@@ -653,15 +712,10 @@ std::string PlaylistNameFor(const std::string& source) {
     return file.empty() ? source : std::string(file);
 }
 
-std::unique_ptr<TPlaylist> ReadM3u(std::string_view bytes, const std::string& name,
-                                   const std::string& baseAddress) {
-    if (bytes.starts_with(kByteOrderMark)) {
-        bytes.remove_prefix(kByteOrderMark.size());
-    }
-    CheckIsPlaylistAtAll(bytes);
-
-    auto playlist = std::make_unique<TPlaylist>(name);
-    playlist->ExpectTextSize(bytes.size());
+namespace {
+// The reading of the lines into the playlist, with one kind of vector scan (see ScanLine).
+[[gnu::always_inline]] inline void ReadLines(TPlaylist& playlist, std::string_view bytes,
+                                             const std::string& baseAddress, TBlockScans scans) {
     TPending pending;
     std::string resolved;
     TSuffixHeaders suffix;
@@ -669,9 +723,12 @@ std::unique_ptr<TPlaylist> ReadM3u(std::string_view bytes, const std::string& na
     std::deque<std::string> repairedLines;
     const char* p = bytes.data();
     const char* const end = p + bytes.size();
+    TLineMasks masks;
     while (p < end) {
-        bool beyondAscii = false;
-        const char* lineEnd = FindLineEnd(p, end, beyondAscii);
+        const char* const lineStart = p;
+        ScanLine(p, end, *p == '#', scans, masks);
+        bool beyondAscii = masks.beyondAscii;
+        const char* const lineEnd = masks.complete ? p + masks.length : FindLineEnd(p, end, beyondAscii);
         std::string_view line = Trim(std::string_view(p, static_cast<std::size_t>(lineEnd - p)));
         p = lineEnd;
         if (p < end) {
@@ -680,21 +737,28 @@ std::unique_ptr<TPlaylist> ReadM3u(std::string_view bytes, const std::string& na
         if (line.empty()) {
             continue;
         }
+        // The masks describe the line from its first byte.
+        bool masked = masks.complete && line.data() == lineStart;
         if (beyondAscii) {
             std::size_t firstInvalid = FirstInvalidUtf8(line);
             if (firstInvalid != line.size()) {
                 repairedLines.push_back(ReplaceInvalidUtf8(line, firstInvalid));
                 line = repairedLines.back();
+                masked = false;
             }
         }
         if (line[0] == '#') {
+            if (masked && line.size() >= 8 && std::memcmp(line.data(), "#EXTINF:", 8) == 0 &&
+                ReadQuotedInfoLine(line.data(), 8, line.size(), masks, pending)) {
+                continue;
+            }
             if (IsDirective(line, "#EXTINF:", "#extinf:")) {
                 ReadInfoLine(line.substr(8), pending);
             } else if (IsDirective(line, "#EXTGRP:", "#extgrp:")) {
                 pending.extGroup = Trim(line.substr(8));
             } else if (IsDirective(line, "#EXTVLCOPT:", "#extvlcopt:")) {
                 ReadOptionLine(line.substr(11), pending);
-            } else if (IsDirective(line, "#EXTM3U", "#extm3u") && playlist->GuideAddress().empty()) {
+            } else if (IsDirective(line, "#EXTM3U", "#extm3u") && playlist.GuideAddress().empty()) {
                 bool hasComma = false;
                 std::string_view guide;
                 ReadAttributes(
@@ -703,16 +767,24 @@ std::unique_ptr<TPlaylist> ReadM3u(std::string_view bytes, const std::string& na
                             guide = Trim(value);
                         }
                     });
-                playlist->SetGuideAddress(std::string(guide));
+                playlist.SetGuideAddress(std::string(guide));
             }
             continue;
         }
 
-        const char* barAt = FindFirstOf<'|'>(line.data(), line.data() + line.size());
-        std::size_t bar = barAt == line.data() + line.size() ? std::string_view::npos
-                                                              : static_cast<std::size_t>(barAt - line.data());
+        std::size_t bar = std::string_view::npos;
+        if (masked) {
+            const std::size_t found = NextBit(masks.bar, 0, line.size());
+            bar = found == line.size() ? std::string_view::npos : found;
+        } else {
+            const char* barAt = FindFirstOf<'|'>(line.data(), line.data() + line.size());
+            bar = barAt == line.data() + line.size() ? std::string_view::npos
+                                                      : static_cast<std::size_t>(barAt - line.data());
+        }
         std::string_view link = Trim(line.substr(0, bar));
-        suffix.userAgent = suffix.referrer = suffix.origin = {};
+        suffix.userAgent = {};
+        suffix.referrer = {};
+        suffix.origin = {};
         if (bar != std::string_view::npos) {
             ReadHeaderSuffix(line.substr(bar + 1), suffix);
         }
@@ -721,7 +793,7 @@ std::unique_ptr<TPlaylist> ReadM3u(std::string_view bytes, const std::string& na
             link = resolved;
         }
         if (link.empty() || !IsPlayableAddress(link)) {
-            playlist->CountSkipped();
+            playlist.CountSkipped();
             pending.Clear();
             if (!repairedLines.empty()) {
                 repairedLines.clear();
@@ -739,11 +811,72 @@ std::unique_ptr<TPlaylist> ReadM3u(std::string_view bytes, const std::string& na
         entry.userAgent = FirstOf(suffix.userAgent, pending.optionUserAgent, pending.infoUserAgent);
         entry.referrer = FirstOf(suffix.referrer, pending.optionReferrer, pending.infoReferrer);
         entry.origin = FirstOf(suffix.origin, pending.optionOrigin, {});
-        playlist->AddEntry(entry);
+        playlist.AddEntry(entry);
         pending.Clear();
         if (!repairedLines.empty()) {
             repairedLines.clear();
         }
+    }
+}
+
+#ifdef VISTREL_M3U_VECTORS
+void ReadLinesBaseline(TPlaylist& playlist, std::string_view bytes, const std::string& baseAddress) {
+    ReadLines(playlist, bytes, baseAddress, TBlockScans{TScanSse2::Address, TScanSse2::Info});
+}
+
+[[gnu::target("avx2")]] void ReadLinesAvx2(TPlaylist& playlist, std::string_view bytes,
+                                           const std::string& baseAddress) {
+    ReadLines(playlist, bytes, baseAddress, TBlockScans{TScanAvx2::Address, TScanAvx2::Info});
+}
+
+[[gnu::target(VISTREL_AVX512)]] void ReadLinesAvx512(TPlaylist& playlist, std::string_view bytes,
+                                                      const std::string& baseAddress) {
+    ReadLines(playlist, bytes, baseAddress, TBlockScans{TScanAvx512::Address, TScanAvx512::Info});
+}
+#else
+void ReadLinesBaseline(TPlaylist& playlist, std::string_view bytes, const std::string& baseAddress) {
+    ReadLines(playlist, bytes, baseAddress, TBlockScans{TScanBytes::Address, TScanBytes::Info});
+}
+#endif
+} // namespace
+
+TVectorLevel SupportedVectorLevel() {
+#ifdef VISTREL_M3U_VECTORS
+    static const TVectorLevel supported = [] {
+        __builtin_cpu_init();
+        if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw")) {
+            return TVectorLevel::Avx512;
+        }
+        return __builtin_cpu_supports("avx2") ? TVectorLevel::Avx2 : TVectorLevel::Baseline;
+    }();
+    return supported;
+#else
+    return TVectorLevel::Baseline;
+#endif
+}
+
+std::unique_ptr<TPlaylist> ReadM3u(std::string_view bytes, const std::string& name, const std::string& baseAddress,
+                                   TVectorLevel level) {
+    if (bytes.starts_with(kByteOrderMark)) {
+        bytes.remove_prefix(kByteOrderMark.size());
+    }
+    CheckIsPlaylistAtAll(bytes);
+
+    auto playlist = std::make_unique<TPlaylist>(name);
+    playlist->ExpectTextSize(bytes.size());
+    // A level this processor does not run would stop the program.
+    switch (std::min(level, SupportedVectorLevel())) {
+#ifdef VISTREL_M3U_VECTORS
+    case TVectorLevel::Avx512:
+        ReadLinesAvx512(*playlist, bytes, baseAddress);
+        break;
+    case TVectorLevel::Avx2:
+        ReadLinesAvx2(*playlist, bytes, baseAddress);
+        break;
+#endif
+    default:
+        ReadLinesBaseline(*playlist, bytes, baseAddress);
+        break;
     }
     playlist->Finish();
     if (playlist->EntryCount() == 0) {

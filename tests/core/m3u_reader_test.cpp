@@ -220,6 +220,65 @@ TEST(M3uReader, FindsAttributesAndHeadersAtAnyPositionInALine) {
     }
 }
 
+// The usual #EXTINF line, where every value is double-quoted, is read from masks of 64-byte blocks,
+// and every other shape byte by byte; a line of over 256 bytes is left to the byte-wise reading
+// too. Each line is read as it stands and with a space before it, which also leaves it to the
+// byte-wise reading, at every vector level, with a text stretched across the blocks' boundaries:
+// all readings must agree.
+TEST(M3uReader, ReadsAlikeWhicheverWayALineIsScanned) {
+    // '@' stands for the stretched text.
+    const std::string infos[] = {
+        "#EXTINF:-1 tvg-id=\"@.tv\" tvg-name=\"Name\" tvg-logo=\"http://l/@.png\" group-title=\"News;Sport\",Shown, @",
+        "#EXTINF:-1 tvg-name=\"Only @ name\"",
+        "#EXTINF:-1 group-title=\"G@\"  ,  Spaced @  ",
+        "#EXTINF:-1 user-agent=\"UA @\" referrer=\"http://r/@\" http-user-agent=\"H\" group-title=\"G\",N",
+        "#EXTINF:-1 tvg-name=\"\xC3\x9Cn\xC3\xAF @\" group-title=\"Gr\xC3\xBC\xC3\x9F\x65\",\xC3\x9C@",
+        "#EXTINF:-1 tvg-name=\"bad \xFF @\" group-title=\"G\",bad \xE2\x82 @",
+        "#EXTINF:0 tvg-id='single @' group-title=\"G\",N",
+        "#EXTINF:-1 tvg-id=bare@ group-title=\"G\",N",
+        "#EXTINF:-1 group-title=\"unclosed@,N",
+        "#EXTINF:-1 tvg-name\"x,@\" group-title=\"G\",N",
+        "#EXTINF:-1 =\"empty key @\" group-title=\"G\",N",
+        // A name cut short by each byte that ends it, before a known name.
+        "#EXTINF:-1 group-title=\"G\" x@,tvg-name=\"T\",N",
+        "#EXTINF:-1 x@ group-title=\"G\",N",
+        "#EXTINF:-1 x@\tgroup-title=\"G\",N",
+        "#EXTINF:-1 x@'group-title=\"G\",N",
+        "#EXTINF:-1 x@\"group-title=\"G\",N",
+        "#EXTINF:-1 tvg-id=\"a\"tvg-name=\"b@\"group-title=\"G\",N",
+        "#EXTINF:-1 tvg-id=\"@\" group-title=",
+        "#EXTINF:-1 tvg-id=\"@\"=\"x\",N",
+        "#EXTINF:,@",
+        "#EXTINF:@",
+        "#extinf:-1 group-title=\"lower @\",N",
+    };
+    const TVectorLevel levels[] = {TVectorLevel::Baseline, TVectorLevel::Avx2, TVectorLevel::Avx512};
+    std::vector<std::size_t> lengths;
+    for (std::size_t around : {0, 64, 128, 192, 256}) {
+        for (std::size_t length = around < 12 ? 0 : around - 12; length <= around + 12; ++length) {
+            lengths.push_back(length);
+        }
+    }
+    for (std::size_t length : lengths) {
+        const std::string text(length, 'x');
+        for (const std::string& pattern : infos) {
+            std::string info = pattern;
+            for (std::size_t at = info.find('@'); at != std::string::npos; at = info.find('@', at + length)) {
+                info.replace(at, 1, text);
+            }
+            for (const char* lineEnd : {"\n", "\r\n", "\r"}) {
+                const std::string bytes = info + lineEnd + "http://s/" + text + "|User-Agent=U" + lineEnd;
+                SCOPED_TRACE(bytes);
+                const std::string expected = Describe(*ReadM3u(" " + bytes, "list", "", TVectorLevel::Baseline));
+                for (TVectorLevel level : levels) {
+                    EXPECT_EQ(Describe(*ReadM3u(bytes, "list", "", level)), expected);
+                    EXPECT_EQ(Describe(*ReadM3u(" " + bytes, "list", "", level)), expected);
+                }
+            }
+        }
+    }
+}
+
 struct RefusalCase {
     const char* label;
     std::string bytes;

@@ -1,10 +1,12 @@
 // The playlist reading of any bytes: it refuses them or gives whole channels. Every channel has
 // well-formed UTF-8 texts, an address the player is given, a group that is neither empty nor
 // holds a separator, and extras of its own; a channel that is not the playlist's has none. Headers
-// hold no control characters, which would end a request's header early.
+// hold no control characters, which would end a request's header early. Every vector level the
+// processor runs reads the bytes alike.
 
 #include "FuzzCheck.h"
 
+#include "../core/PlaylistText.h"
 #include "core/M3uReader.h"
 
 #include <cstddef>
@@ -82,10 +84,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string_view bytes(reinterpret_cast<const char*>(data), size);
     // Read as a local file and as one fetched from an address, where relative addresses count.
     for (const char* base : {"", "http://127.0.0.1:8080/lists/tv.m3u?key=1"}) {
-        try {
-            CheckPlaylist(*ReadM3u(bytes, "fuzz", base));
-        } catch (const EPlaylistFormat& refused) {
-            FUZZ_CHECK(std::string_view(refused.what()).size() > 0);
+        std::string first;
+        for (TVectorLevel level : {TVectorLevel::Baseline, TVectorLevel::Avx2, TVectorLevel::Avx512}) {
+            std::string reading;
+            try {
+                std::unique_ptr<TPlaylist> playlist = ReadM3u(bytes, "fuzz", base, level);
+                CheckPlaylist(*playlist);
+                reading = test::Describe(*playlist);
+            } catch (const EPlaylistFormat& refused) {
+                FUZZ_CHECK(std::string_view(refused.what()).size() > 0);
+                reading = std::string("refused: ") + refused.what();
+            }
+            if (level == TVectorLevel::Baseline) {
+                first = reading;
+            } else {
+                FUZZ_CHECK(reading == first);
+            }
         }
     }
     return 0;
