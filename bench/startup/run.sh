@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # Measures the program's start-up, from process start to the painted window, on a generated
-# directory of N channels (default 10000), several runs, optionally with a stored playlist of P
-# entries (about 150 bytes a line) as opened earlier. Run from the build folder's parent:
+# directory of N channels (default 10000), beside two references run in the same rounds: an empty
+# Qt window and a minimal tree view of the same channels. Each round runs the three in turn; the
+# medians and the ratios (program / empty window, program / tree view) are printed at the end.
+# Optionally the program has a stored playlist of P entries (about 150 bytes a line) as opened
+# earlier. Run from the build folder's parent:
 #   bash bench/startup/run.sh build [channels] [runs] [playlist entries]
 set -euo pipefail
 build=${1:-build}
@@ -11,7 +14,8 @@ playlist_entries=${4:-0}
 folder=$(mktemp -d)
 trap 'rm -rf "$folder"' EXIT
 "$build/bin/make_directory" "$folder" --channels "$channels" > /dev/null
-cp "$build/bin/startup_probe" "$build"/bin/vistrel*.mo "$folder"/
+cp "$build/bin/startup_probe" "$build/bin/empty_window_reference" "$build/bin/tree_view_reference" \
+  "$build"/bin/vistrel*.mo "$folder"/
 export XDG_DATA_HOME="$folder/data"
 if [ "$playlist_entries" -gt 0 ]; then
   # The playlist as the program keeps it: its copy and the index naming it.
@@ -30,10 +34,41 @@ with open(folder + "/playlists.xml", "w") as index:
                 '<source>/tmp/big.m3u8</source><fetched>1765000000</fetched></playlist></Playlists>')
 EOF_PY
 fi
-for _ in $(seq "$runs"); do
+
+# Every program runs in the directory's folder, where the references find the files too.
+run() {
   if [ -n "${DISPLAY:-}" ]; then
-    "$folder/startup_probe"
+    (cd "$folder" && "./$1")
   else
-    xvfb-run -a -s "-screen 0 1280x1024x24" "$folder/startup_probe"
+    (cd "$folder" && xvfb-run -a -s "-screen 0 1280x1024x24" "./$1")
   fi
+}
+
+programs="startup_probe empty_window_reference tree_view_reference"
+for round in $(seq "$runs"); do
+  for program in $programs; do
+    echo "== $program, round $round"
+    run "$program" | tee "$folder/out.txt"
+    # Seconds to the first painting and the peak memory in kB, one line a run.
+    awk '/^painted after/ { seconds = $3 } /^VmHWM/ { peak = $2 }
+         END { print seconds, peak }' "$folder/out.txt" >> "$folder/$program.times"
+  done
 done
+
+median() {
+  sort -g | awk '{ value[NR] = $1 }
+                 END { if (NR % 2) print value[(NR + 1) / 2]; else print (value[NR / 2] + value[NR / 2 + 1]) / 2 }'
+}
+echo
+echo "== $channels channels, $runs rounds, playlist entries: $playlist_entries"
+printf '%-24s %12s %12s\n' "" "median ms" "peak MiB"
+for program in $programs; do
+  ms=$(awk '{ print $1 * 1000 }' "$folder/$program.times" | median)
+  mib=$(awk '{ print $2 / 1024 }' "$folder/$program.times" | median)
+  printf '%-24s %12.0f %12.1f\n' "$program" "$ms" "$mib"
+  eval "ms_$program=$ms mib_$program=$mib"
+done
+awk -v program="$ms_startup_probe" -v empty="$ms_empty_window_reference" -v tree="$ms_tree_view_reference" \
+    -v programMemory="$mib_startup_probe" -v treeMemory="$mib_tree_view_reference" 'BEGIN {
+  printf "time: program / empty window %.2fx, program / tree view %.2fx\n", program / empty, program / tree
+  printf "peak memory: program / tree view %.2fx\n", programMemory / treeMemory }'
