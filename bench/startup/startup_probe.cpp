@@ -7,6 +7,7 @@
 #include "services/UpdateService.h"
 #include "ui/ChannelBar.h"
 #include "ui/MainForm.h"
+#include "ui/MpvLibrary.h"
 #include "ui/MpvPlayerFactory.h"
 
 #include "ui/SearchBox.h"
@@ -117,6 +118,8 @@ private:
 } // namespace
 
 int main(int argc, char** argv) {
+    // As the program does, first thing.
+    vistrel::MpvLoader().Start();
     QApplication application(argc, argv);
     // The update check that starts with the window goes to a closed port here, not to the maker.
     vistrel::TUpdateServiceOptions updates = vistrel::TUpdateServiceOptions::ForThisProgram();

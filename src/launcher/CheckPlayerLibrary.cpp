@@ -1,5 +1,5 @@
-// Tells the launcher whether the video player library loads. The program is linked with it, so
-// without it the system's loader stops the program before the program can say a word.
+// Tells the launcher whether the video player library loads, so that it can explain a missing
+// library before the program starts.
 #include <cstdio>
 #include <dlfcn.h>
 
