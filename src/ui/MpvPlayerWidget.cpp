@@ -41,7 +41,10 @@ QString TrackLabel(const TAudioTrack& track) {
 } // namespace
 
 TMpvPlayerWidget::TMpvPlayerWidget(QWidget* parent)
-    : TPlayerWidget(parent), session_(std::make_unique<TMpvSession>()) {
+    : TMpvPlayerWidget(parent, std::make_unique<TMpvSession>()) {}
+
+TMpvPlayerWidget::TMpvPlayerWidget(QWidget* parent, std::unique_ptr<TMpvSession> session)
+    : TPlayerWidget(parent), session_(std::move(session)) {
     setObjectName("Player");
     layout_ = new QVBoxLayout(this);
     layout_->setContentsMargins(0, 0, 0, 0);
