@@ -3,23 +3,14 @@
 #include "ui/MpvPlayerWidget.h"
 #include "ui/MpvSession.h"
 
-#include <utility>
-
 namespace vistrel {
 
-TMpvPlayerFactory::TMpvPlayerFactory() = default;
-
-TMpvPlayerFactory::~TMpvPlayerFactory() = default;
-
 void TMpvPlayerFactory::TestPlayer() {
-    // The same player the window will create.
-    tested_ = std::make_unique<TMpvSession>();
+    // The same player the window will create, started and released at once.
+    TMpvSession session;
 }
 
 TPlayerWidget* TMpvPlayerFactory::CreatePlayer(QWidget* parent) {
-    if (tested_) {
-        return new TMpvPlayerWidget(parent, std::move(tested_));
-    }
     return new TMpvPlayerWidget(parent);
 }
 

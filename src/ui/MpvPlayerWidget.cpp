@@ -41,10 +41,7 @@ QString TrackLabel(const TAudioTrack& track) {
 } // namespace
 
 TMpvPlayerWidget::TMpvPlayerWidget(QWidget* parent)
-    : TMpvPlayerWidget(parent, std::make_unique<TMpvSession>()) {}
-
-TMpvPlayerWidget::TMpvPlayerWidget(QWidget* parent, std::unique_ptr<TMpvSession> session)
-    : TPlayerWidget(parent), session_(std::move(session)) {
+    : TPlayerWidget(parent), session_(std::make_unique<TMpvSession>()) {
     setObjectName("Player");
     layout_ = new QVBoxLayout(this);
     layout_->setContentsMargins(0, 0, 0, 0);

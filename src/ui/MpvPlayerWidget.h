@@ -27,8 +27,6 @@ class TMpvPlayerWidget : public TPlayerWidget {
 public:
     // Throws Exception when libmpv cannot be started.
     explicit TMpvPlayerWidget(QWidget* parent = nullptr);
-    // Shows a player already started (the start-up's tested one) instead of starting its own.
-    TMpvPlayerWidget(QWidget* parent, std::unique_ptr<TMpvSession> session);
     ~TMpvPlayerWidget() override;
 
     void Play(const std::string& link) override;

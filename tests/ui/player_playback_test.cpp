@@ -91,17 +91,6 @@ TEST_F(PlayerPlaybackTest, ClickingAChannelEntryPlaysItUprightInTheBox) {
     EXPECT_EQ(errors_->count(), 0);
 }
 
-// The start-up's tested player is the one the window shows.
-TEST_F(PlayerPlaybackTest, TheWindowsPlayerTakesOverTheTestedOneAndPlays) {
-    factory_.TestPlayer();
-    ShowWindow();
-    window_->AddChannel("Red Blue", server_.Url("/red-blue.ts"));
-    PlayEntry(0);
-    const TPicture picture = Picture();
-    EXPECT_TRUE(test::IsRed(picture.top) && test::IsBlue(picture.bottom)) << test::Describe(picture);
-    EXPECT_EQ(errors_->count(), 0);
-}
-
 TEST_F(PlayerPlaybackTest, ASecondEntryReplacesTheFirstStream) {
     ShowWindow();
     window_->AddChannel("Red Blue", server_.Url("/red-blue.ts"));
