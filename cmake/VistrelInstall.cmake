@@ -7,7 +7,7 @@ set(VISTREL_INSTALL_DIR ${CMAKE_INSTALL_LIBDIR}/vistrel)
 set(VISTREL_APP_ID org.vistrel.Vistrel)
 
 if(VISTREL_BUILD_UI)
-  install(TARGETS vistrel vistrel-check-player RUNTIME DESTINATION ${VISTREL_INSTALL_DIR})
+  install(TARGETS vistrel RUNTIME DESTINATION ${VISTREL_INSTALL_DIR})
 endif()
 install(FILES ${PROJECT_SOURCE_DIR}/data/countries.xml ${PROJECT_SOURCE_DIR}/data/categories.xml
         DESTINATION ${VISTREL_INSTALL_DIR})

@@ -13,6 +13,7 @@
 #include "ui/ChannelBar.h"
 #include "ui/ChannelBarModel.h"
 #include "ui/MainForm.h"
+#include "ui/MpvLibrary.h"
 #include "ui/MpvPlayerFactory.h"
 
 #include "ui/SearchBox.h"
@@ -218,6 +219,8 @@ private:
 } // namespace
 
 int main(int argc, char** argv) {
+    // As the program does, first thing.
+    vistrel::MpvLoader().Start();
     QApplication application(argc, argv);
     // The update check that starts with the window goes to a closed port here, not to the maker.
     vistrel::TUpdateServiceOptions updates = vistrel::TUpdateServiceOptions::ForThisProgram();

@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <cstdio>
 #include <exception>
 #include <memory>
 #include <optional>
@@ -34,6 +35,10 @@ std::optional<std::string> PlayerProblem(IPlayerFactory& playerFactory) {
 }
 
 void ShowPlayerMissing(const std::string& reason) {
+    // Started from a terminal, the reason is there too; the box holds it in its details.
+    if (!reason.empty()) {
+        std::fprintf(stderr, "vistrel: %s\n", reason.c_str());
+    }
     // The saved language is never read when the program refuses to run, so the box speaks the
     // language of the user's environment. It is owned by no window.
     UseLanguage("");

@@ -1,6 +1,7 @@
 #include "app/CommandLine.h"
 #include "app/Program.h"
 #include "services/UpdateService.h"
+#include "ui/MpvLibrary.h"
 #include "ui/MpvPlayerFactory.h"
 
 #include <QApplication>
@@ -29,6 +30,9 @@ int main(int argc, char** argv) {
     case vistrel::TCommandLine::TAction::Run:
         break;
     }
+    // The player library and its dependencies take long to open: that runs beside the start-up
+    // until the player test needs it.
+    vistrel::MpvLoader().Start();
     std::vector<std::string> playlists;
     for (const std::string& playlist : commandLine.Playlists) {
         playlists.push_back(vistrel::ResolvePlaylistArgument(playlist));

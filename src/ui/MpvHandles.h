@@ -1,7 +1,6 @@
 #pragma once
 
-#include <mpv/client.h>
-#include <mpv/render.h>
+#include "ui/MpvLibrary.h"
 
 #include <memory>
 
@@ -9,13 +8,13 @@ namespace vistrel {
 
 // libmpv's two handles, each released by its own function when its owner goes.
 struct TMpvHandleRelease {
-    void operator()(mpv_handle* handle) const { mpv_terminate_destroy(handle); }
+    void operator()(mpv_handle* handle) const { Mpv().TerminateDestroy(handle); }
 };
 using TMpvHandle = std::unique_ptr<mpv_handle, TMpvHandleRelease>;
 
 // Frees mpv's textures: the OpenGL context they were made in must be current.
 struct TMpvRenderContextRelease {
-    void operator()(mpv_render_context* context) const { mpv_render_context_free(context); }
+    void operator()(mpv_render_context* context) const { Mpv().RenderContextFree(context); }
 };
 using TMpvRenderContext = std::unique_ptr<mpv_render_context, TMpvRenderContextRelease>;
 

@@ -2,6 +2,7 @@
 
 #include "platform/Exception.h"
 #include "platform/FreedMemory.h"
+#include "ui/MpvLibrary.h"
 #include "ui/MpvNames.h"
 #include "ui/PlayerTexts.h"
 
@@ -75,10 +76,10 @@ std::vector<TAudioTrack> ReadAudioTracks(const mpv_node& list) {
 }
 
 void SetOption(mpv_handle* handle, const char* name, const char* value) {
-    const int status = mpv_set_option_string(handle, name, value);
+    const int status = Mpv().SetOptionString(handle, name, value);
     if (status < 0) {
         throw Exception(std::string("the player option ") + name +
-                        " could not be set: " + mpv_error_string(status));
+                        " could not be set: " + Mpv().ErrorString(status));
     }
 }
 
@@ -87,7 +88,7 @@ void SetOption(mpv_handle* handle, const char* name, const char* value) {
 TMpvSession::TMpvSession(QObject* parent) : QObject(parent) {
     // libmpv refuses to start unless numbers are formatted the C way; Qt sets the user's locale.
     std::setlocale(LC_NUMERIC, "C");
-    handle_.reset(mpv_create());
+    handle_.reset(Mpv().Create());
     if (!handle_) {
         throw Exception("the player library could not be created");
     }
@@ -105,31 +106,31 @@ TMpvSession::TMpvSession(QObject* parent) : QObject(parent) {
     // The sound systems of a Linux desktop, in mpv's own order. Without a sound device mpv
     // would go on to SDL, whose start can wait on the session bus for good and stall the
     // player with it. A build of mpv that lacks one of them keeps its own list.
-    mpv_set_option_string(handle_.get(), OptionAudioOutput, AudioOutputs);
+    Mpv().SetOptionString(handle_.get(), OptionAudioOutput, AudioOutputs);
     // mpv's own scripts (on-screen controller, statistics, console) have nothing to do here:
     // the window draws its own controls. Builds without scripting lack these options.
     for (const char* option : {OptionLoadScripts, OptionOnScreenController, OptionStatsOverlay,
                                OptionConsole, OptionAutoProfiles}) {
-        mpv_set_option_string(handle_.get(), option, "no");
+        Mpv().SetOptionString(handle_.get(), option, "no");
     }
-    const int status = mpv_initialize(handle_.get());
+    const int status = Mpv().Initialize(handle_.get());
     if (status < 0) {
         throw Exception(std::string("the player library could not be started: ") +
-                        mpv_error_string(status));
+                        Mpv().ErrorString(status));
     }
-    mpv_request_log_messages(handle_.get(), LogLevelForReasons);
-    mpv_observe_property(handle_.get(), ObservePause, PropertyPause, MPV_FORMAT_FLAG);
-    mpv_observe_property(handle_.get(), ObserveMute, PropertyMute, MPV_FORMAT_FLAG);
-    mpv_observe_property(handle_.get(), ObserveVolume, PropertyVolume, MPV_FORMAT_DOUBLE);
-    mpv_observe_property(handle_.get(), ObserveTrackList, PropertyTrackList, MPV_FORMAT_NODE);
-    mpv_observe_property(handle_.get(), ObserveIdle, PropertyIdleActive, MPV_FORMAT_FLAG);
+    Mpv().RequestLogMessages(handle_.get(), LogLevelForReasons);
+    Mpv().ObserveProperty(handle_.get(), ObservePause, PropertyPause, MPV_FORMAT_FLAG);
+    Mpv().ObserveProperty(handle_.get(), ObserveMute, PropertyMute, MPV_FORMAT_FLAG);
+    Mpv().ObserveProperty(handle_.get(), ObserveVolume, PropertyVolume, MPV_FORMAT_DOUBLE);
+    Mpv().ObserveProperty(handle_.get(), ObserveTrackList, PropertyTrackList, MPV_FORMAT_NODE);
+    Mpv().ObserveProperty(handle_.get(), ObserveIdle, PropertyIdleActive, MPV_FORMAT_FLAG);
     // mpv's threads only ask the main thread to look at the events; it reads them itself.
-    mpv_set_wakeup_callback(
+    Mpv().SetWakeupCallback(
         handle_.get(), [](void* session) { static_cast<TMpvSession*>(session)->PostDrain(); }, this);
 }
 
 TMpvSession::~TMpvSession() {
-    mpv_set_wakeup_callback(handle_.get(), nullptr, nullptr);
+    Mpv().SetWakeupCallback(handle_.get(), nullptr, nullptr);
 }
 
 void TMpvSession::PostDrain() {
@@ -165,35 +166,35 @@ void TMpvSession::Load(const std::string& link, const TFileOptions& fileOptions)
     const std::string optionList = FileOptionList(fileOptions);
     const char* command[] = {CommandLoadFile, link.c_str(), LoadFileReplace,
                              optionList.empty() ? nullptr : optionList.c_str(), nullptr};
-    const int status = mpv_command_async(handle_.get(), ReplyFor(ReplyLoad), command);
+    const int status = Mpv().CommandAsync(handle_.get(), ReplyFor(ReplyLoad), command);
     if (status < 0) {
-        ReportFailure(QString::fromUtf8(mpv_error_string(status)));
+        ReportFailure(QString::fromUtf8(Mpv().ErrorString(status)));
     }
 }
 
 void TMpvSession::Stop() {
     const char* command[] = {CommandStop, nullptr};
-    mpv_command_async(handle_.get(), 0, command);
+    Mpv().CommandAsync(handle_.get(), 0, command);
 }
 
 void TMpvSession::SetPaused(bool paused) {
     int flag = paused ? 1 : 0;
-    mpv_set_property_async(handle_.get(), 0, PropertyPause, MPV_FORMAT_FLAG, &flag);
+    Mpv().SetPropertyAsync(handle_.get(), 0, PropertyPause, MPV_FORMAT_FLAG, &flag);
 }
 
 void TMpvSession::SetMuted(bool muted) {
     int flag = muted ? 1 : 0;
-    mpv_set_property_async(handle_.get(), 0, PropertyMute, MPV_FORMAT_FLAG, &flag);
+    Mpv().SetPropertyAsync(handle_.get(), 0, PropertyMute, MPV_FORMAT_FLAG, &flag);
 }
 
 void TMpvSession::SetVolume(int volume) {
     double value = volume;
-    mpv_set_property_async(handle_.get(), 0, PropertyVolume, MPV_FORMAT_DOUBLE, &value);
+    Mpv().SetPropertyAsync(handle_.get(), 0, PropertyVolume, MPV_FORMAT_DOUBLE, &value);
 }
 
 void TMpvSession::SelectAudioTrack(std::int64_t id) {
     std::int64_t value = id;
-    mpv_set_property_async(handle_.get(), 0, PropertyAudioTrack, MPV_FORMAT_INT64, &value);
+    Mpv().SetPropertyAsync(handle_.get(), 0, PropertyAudioTrack, MPV_FORMAT_INT64, &value);
 }
 
 void TMpvSession::CountFrame() {
@@ -215,7 +216,7 @@ void TMpvSession::DrainEvents() {
     }
     draining_ = true;
     for (;;) {
-        const mpv_event* event = mpv_wait_event(handle_.get(), 0);
+        const mpv_event* event = Mpv().WaitEvent(handle_.get(), 0);
         if (event->event_id == MPV_EVENT_NONE) {
             break;
         }
@@ -245,7 +246,7 @@ void TMpvSession::HandleEvent(const mpv_event& event) {
     case MPV_EVENT_COMMAND_REPLY:
         if (event.reply_userdata == ReplyFor(ReplyLoad)) {
             if (event.error < 0) {
-                ReportFailure(QString::fromUtf8(mpv_error_string(event.error)));
+                ReportFailure(QString::fromUtf8(Mpv().ErrorString(event.error)));
                 break;
             }
             const auto* reply = static_cast<const mpv_event_command*>(event.data);
@@ -271,8 +272,8 @@ void TMpvSession::HandleEvent(const mpv_event& event) {
     case MPV_EVENT_FILE_LOADED:
         // Whether the stream is live is asked once it is open: the answer is gone after its end.
         if (started_) {
-            mpv_get_property_async(handle_.get(), ReplyFor(ReplySeekable), PropertySeekable, MPV_FORMAT_FLAG);
-            mpv_get_property_async(handle_.get(), ReplyFor(ReplyPartiallySeekable), PropertyPartiallySeekable,
+            Mpv().GetPropertyAsync(handle_.get(), ReplyFor(ReplySeekable), PropertySeekable, MPV_FORMAT_FLAG);
+            Mpv().GetPropertyAsync(handle_.get(), ReplyFor(ReplyPartiallySeekable), PropertyPartiallySeekable,
                                    MPV_FORMAT_FLAG);
         }
         break;
@@ -326,7 +327,7 @@ void TMpvSession::HandleEndFile(const mpv_event& event) {
     case MPV_END_FILE_REASON_ERROR:
         // mpv goes on with the next entry of a playlist; only the last one's failure counts.
         if (end->playlist_entry_id == lastEntry_) {
-            endedWith_ = QString::fromUtf8(mpv_error_string(end->error));
+            endedWith_ = QString::fromUtf8(Mpv().ErrorString(end->error));
         }
         break;
     case MPV_END_FILE_REASON_EOF:

@@ -1,5 +1,7 @@
 #include "ui/MpvVideoSurface.h"
 
+#include "ui/MpvLibrary.h"
+
 #include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QMetaObject>
@@ -77,13 +79,13 @@ void TMpvVideoSurface::initializeGL() {
         {MPV_RENDER_PARAM_INVALID, nullptr},
     };
     mpv_render_context* render = nullptr;
-    const int status = mpv_render_context_create(&render, handle_, params);
+    const int status = Mpv().RenderContextCreate(&render, handle_, params);
     if (status < 0) {
-        emit RenderFailed(QString::fromUtf8(mpv_error_string(status)));
+        emit RenderFailed(QString::fromUtf8(Mpv().ErrorString(status)));
         return;
     }
     render_.reset(render);
-    mpv_render_context_set_update_callback(
+    Mpv().RenderContextSetUpdateCallback(
         render_.get(),
         [](void* surface) {
             auto* self = static_cast<TMpvVideoSurface*>(surface);
@@ -110,7 +112,7 @@ void TMpvVideoSurface::ProcessUpdate() {
         return;
     }
     makeCurrent();
-    const std::uint64_t flags = mpv_render_context_update(render_.get());
+    const std::uint64_t flags = Mpv().RenderContextUpdate(render_.get());
     doneCurrent();
     if ((flags & MPV_RENDER_UPDATE_FRAME) != 0) {
         update();
@@ -139,7 +141,7 @@ void TMpvVideoSurface::paintGL() {
         return;
     }
     mpv_render_frame_info next{};
-    mpv_render_context_get_info(render_.get(), {MPV_RENDER_PARAM_NEXT_FRAME_INFO, &next});
+    Mpv().RenderContextGetInfo(render_.get(), {MPV_RENDER_PARAM_NEXT_FRAME_INFO, &next});
     const bool fresh = (next.flags & MPV_RENDER_FRAME_INFO_PRESENT) != 0 &&
                        (next.flags & (MPV_RENDER_FRAME_INFO_REDRAW | MPV_RENDER_FRAME_INFO_REPEAT)) == 0;
 
@@ -154,7 +156,7 @@ void TMpvVideoSurface::paintGL() {
         {MPV_RENDER_PARAM_FLIP_Y, &flipY},
         {MPV_RENDER_PARAM_INVALID, nullptr},
     };
-    mpv_render_context_render(render_.get(), params);
+    Mpv().RenderContextRender(render_.get(), params);
     if (fresh) {
         emit FrameDrawn();
     }
