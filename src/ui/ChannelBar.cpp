@@ -193,6 +193,32 @@ bool TChannelBar::AddEntry(TChannelBarGroup group, std::string_view caption, int
     return model_->AddEntry(group, caption, image, channel);
 }
 
+TChannelBarGroup TChannelBar::AddListGroup(const QString& caption, int image, bool expanded,
+                                           TChannelBarList channels, int entryImage,
+                                           TChannelBarCaption captionOf) {
+    return model_->AddListGroup(caption, image, expanded, std::move(channels), entryImage, captionOf);
+}
+
+TChannelBarGroup TChannelBar::ReplaceListEntries(TChannelBarGroup group, TChannelBarList channels,
+                                                 TChannelBarCaption captionOf) {
+    if (!model_->IsValid(group)) {
+        return {};
+    }
+    // Nothing of the old group stays chosen, also where the same channels come again.
+    SelectEntry(group, -1);
+    const QModelIndex current = currentIndex();
+    if (model_->IsEntryIndex(current) && model_->GroupOf(current) == group) {
+        selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+    }
+    if (activeGroup_ == group) {
+        activeGroup_ = {};
+    }
+    const TChannelBarGroup replaced = model_->ReplaceList(group, std::move(channels), captionOf);
+    // Shown anew also when no row changed.
+    viewport()->update();
+    return replaced;
+}
+
 int TChannelBar::EntryCount(TChannelBarGroup group) const {
     return model_->EntryCount(group);
 }

@@ -150,9 +150,8 @@ TEST_F(ChannelPresenterTest, SearchMatchesCountryChannelNamesCaseSensitively) {
         SCOPED_TRACE(item.text);
         presenter_->Search(item.text);
         std::vector<std::string> calls = view_.TakeCalls();
-        ASSERT_GE(calls.size(), 2u);
-        EXPECT_EQ(calls[0], "ClearChannelGroups");
-        EXPECT_EQ(calls[1], "AddSearchGroup(Search Results)");
+        ASSERT_FALSE(calls.empty());
+        EXPECT_EQ(calls[0], "ShowSearchResults(Search Results)");
         std::vector<std::string> found;
         for (const auto& entry : view_.TakeEntries()) {
             EXPECT_EQ(entry.where, "Search Results");
