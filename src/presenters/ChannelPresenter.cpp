@@ -269,7 +269,19 @@ void TChannelPresenter::Search(const std::string& text) {
     const std::vector<TChannel*>& candidates = narrowing ? *lastMatches_ : SearchedChannels();
     // Room for all is only address space: the pages no match reaches are never touched.
     matches->reserve(candidates.size());
-    for (TChannel* channel : candidates) {
+    // Each look goes from the list to the channel to its name: the channels and names a few steps
+    // ahead are asked for early, so that the memory does not keep the loop waiting.
+    constexpr std::size_t kChannelsAhead = 32;
+    constexpr std::size_t kNamesAhead = 16;
+    const std::size_t count = candidates.size();
+    for (std::size_t index = 0; index < count; ++index) {
+        if (index + kChannelsAhead < count) {
+            __builtin_prefetch(candidates[index + kChannelsAhead]);
+        }
+        if (index + kNamesAhead < count) {
+            __builtin_prefetch(candidates[index + kNamesAhead]->Name().data());
+        }
+        TChannel* channel = candidates[index];
         if (Holds(channel->Name(), text)) {
             matches->push_back(channel);
         }
