@@ -75,10 +75,10 @@ public:
     // captionOf only when drawn; the list is kept, not copied. Entries cannot be added to it.
     TChannelBarGroup AddListGroup(const QString& caption, int image, bool expanded, TChannelBarList channels,
                                   int entryImage, TChannelBarCaption captionOf);
-    // Shows other channels, captioned by captionOf, in a list group as in a group made anew: none of its entries is
-    // selected or under the keyboard cursor, and it is not the active group. Only rows whose
-    // channels differ change. Returns the group's new handle (the one given goes stale); null
-    // for a stale handle or a group that is no list group.
+    // Shows other channels, captioned by captionOf, in a list group as in a group made anew: none
+    // of its entries is selected or under the keyboard cursor, and it is not the active group. Its
+    // rows change only when the channels differ. Returns the group's new handle (the one given goes
+    // stale); null for a stale handle or a group that is no list group.
     TChannelBarGroup ReplaceListEntries(TChannelBarGroup group, TChannelBarList channels,
                                         TChannelBarCaption captionOf);
     int EntryCount(TChannelBarGroup group) const;

@@ -417,9 +417,9 @@ Qt::ItemFlags TChannelBarModel::flags(const QModelIndex& index) const {
     if (group == nullptr) {
         return index.row() < publishedGroups_ ? Qt::ItemIsEnabled : Qt::NoItemFlags;
     }
-    return index.row() < group->published ? Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled |
-                                                Qt::ItemNeverHasChildren
-                                          : Qt::NoItemFlags;
+    return index.row() < group->published
+               ? Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled | Qt::ItemNeverHasChildren
+               : Qt::NoItemFlags;
 }
 
 QStringList TChannelBarModel::mimeTypes() const {

@@ -48,10 +48,12 @@ public:
     // added to the group, but entries can be removed.
     TChannelBarGroup AddListGroup(const QString& caption, int image, bool expanded, TChannelBarList channels,
                                   int entryImage, TChannelBarCaption captionOf);
-    // Gives a list group other channels, captioned by captionOf. It then counts as a new group: the handle given is stale
-    // and the one returned stands for it. Its rows change only where the channels differ from the
-    // ones it shows. A null handle for a stale handle or a group that is no list group.
-    TChannelBarGroup ReplaceList(TChannelBarGroup group, TChannelBarList channels, TChannelBarCaption captionOf);
+    // Gives a list group other channels, captioned by captionOf. It then counts as a new group:
+    // the handle given is stale and the one returned stands for it. Its rows change only when the
+    // channels differ from the ones it shows. A null handle for a stale handle or a group that is
+    // no list group.
+    TChannelBarGroup ReplaceList(TChannelBarGroup group, TChannelBarList channels,
+                                 TChannelBarCaption captionOf);
     // Removes the groups from the position to the end, with all their entries.
     void RemoveGroupsFrom(int position);
     bool RemoveEntry(TChannelBarGroup group, int entry);

@@ -89,7 +89,8 @@ public:
     void SetMediaSource(const std::string& text) override;
     void ShowCannotPlay() override;
     void ShowSelectableInformation(const std::string& text) override;
-    void ShowSearchResults(const std::string& caption, TSearchResults channels, TEntryCaption captionOf) override;
+    void ShowSearchResults(const std::string& caption, TSearchResults channels,
+                           TEntryCaption captionOf) override;
 
     // IPlaylistView
     void ShowProgress(const std::string& caption, int percent) override;

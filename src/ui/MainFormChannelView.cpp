@@ -104,7 +104,8 @@ TChannelGroup TMainForm::AddSearchGroup(const std::string& caption) {
     return KeepGroup(ChannelsBar->AddGroup(FromUtf8(caption), ChannelBarImage::Monitor, true));
 }
 
-void TMainForm::ShowSearchResults(const std::string& caption, TSearchResults channels, TEntryCaption captionOf) {
+void TMainForm::ShowSearchResults(const std::string& caption, TSearchResults channels,
+                                  TEntryCaption captionOf) {
     const QString text = FromUtf8(caption);
     // The bar already shows a search and nothing else: the results group stays, and only its
     // entries change, which spares the bar building the whole group again on every key.

@@ -85,7 +85,8 @@ public:
         calls.push_back("ShowSelectableInformation(" + text + ")");
     }
     // Recorded as the calls it stands for would be: one entry per result, captioned as the bar would.
-    void ShowSearchResults(const std::string& caption, TSearchResults channels, TEntryCaption captionOf) override {
+    void ShowSearchResults(const std::string& caption, TSearchResults channels,
+                           TEntryCaption captionOf) override {
         calls.push_back("ShowSearchResults(" + caption + ")");
         groups.clear();
         for (TChannel* channel : *channels) {

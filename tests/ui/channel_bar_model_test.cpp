@@ -378,7 +378,8 @@ TEST_F(ChannelBarModelTest, AListGroupShowsItsChannelsInOrderCaptioningOnlyTheRo
         EXPECT_EQ(entry.data(TChannelBarModel::LastEntryRole).toBool(), row == 2);
         EXPECT_TRUE(model_.flags(entry).testFlag(Qt::ItemIsSelectable));
     }
-    EXPECT_EQ(model_.EntryCaption(group, 2), QString::fromUtf8("Télé & Co")) << "a channel's name is shown as it is";
+    EXPECT_EQ(model_.EntryCaption(group, 2), QString::fromUtf8("Télé & Co"))
+        << "a channel's name is shown as it is";
     EXPECT_EQ(g_captionsMade, 4);
     EXPECT_EQ(model_.EntryCaption(group, 3), QString());
     EXPECT_FALSE(model_.AddEntry(group, "added", 0, first)) << "the list is the group's whole content";
