@@ -204,11 +204,19 @@ TChannelBarGroup TChannelBar::ReplaceListEntries(TChannelBarGroup group, TChanne
     if (!model_->IsValid(group)) {
         return {};
     }
-    // Nothing of the old group stays chosen, also where the same channels come again.
+    // As where the group is removed and added again, also when the same channels come again:
+    // nothing of it stays chosen or under the pointer, and a keyboard cursor on its header goes
+    // to the group above, one on its entries goes.
     SelectEntry(group, -1);
     const QModelIndex current = currentIndex();
-    if (model_->IsEntryIndex(current) && model_->GroupOf(current) == group) {
-        selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+    if (model_->GroupOf(current) == group) {
+        const QModelIndex above = model_->IsGroupIndex(current) && current.row() > 0
+                                      ? model_->index(current.row() - 1, 0)
+                                      : QModelIndex();
+        selectionModel()->setCurrentIndex(above, QItemSelectionModel::NoUpdate);
+    }
+    if (hovered_.isValid() && model_->GroupOf(hovered_) == group) {
+        hovered_ = QPersistentModelIndex();
     }
     if (activeGroup_ == group) {
         activeGroup_ = {};

@@ -186,6 +186,7 @@ TEST_F(MainWindowTest, TypingOnNarrowsTheResultsInOrderAndAResultPlaysAfterwards
         const TChannelBarGroup results = Bar().GroupAt(2);
         EXPECT_EQ(Bar().SelectedEntry(results), -1);
         EXPECT_TRUE(Bar().ActiveGroup().IsNull());
+        EXPECT_NE(Bar().CurrentGroup(), results) << "the keyboard cursor left the results";
         EXPECT_TRUE(Bar().isExpanded(Bar().GroupIndex(results)));
     };
     ASSERT_GT(found("N").size(), found("Ne").size());
