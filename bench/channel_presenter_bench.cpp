@@ -35,6 +35,9 @@ public:
     TChannelGroup AddCategoryGroup(const std::string&, TCategory&) override { return Group(); }
     void AddCategoryChannelLink(TChannelGroup, const std::string&, TChannel&) override { ++entries; }
     TChannelGroup AddSearchGroup(const std::string&) override { return Group(); }
+    void ShowSearchResults(const std::string&, TSearchResults channels, TEntryCaption) override {
+        entries += static_cast<long>(channels->size());
+    }
     std::string GetMediaSource() override { return {}; }
     void SetLanguage(const std::string&) override {}
     void SetGroupByCaption(bool) override {}
@@ -126,8 +129,31 @@ void BM_SearchRare(benchmark::State& state) {
     Search(state, "Weather");
 }
 
+// One key of "Channel 12" typed into the search box: the search for the first letters of the
+// text, after the search for one letter fewer (not timed). One letter searches every name; more
+// narrow the last results. Every generated name begins with "Channel ".
+void BM_SearchTypedKey(benchmark::State& state) {
+    TLoadedDirectory& directory = DirectoryOf(static_cast<int>(state.range(0)));
+    const std::string typed = std::string("Channel 12").substr(0, static_cast<std::size_t>(state.range(1)));
+    const std::string before = typed.substr(0, typed.size() - 1);
+    long entries = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        directory.presenter->Search(before);
+        const long shownBefore = directory.view.entries;
+        state.ResumeTiming();
+        directory.presenter->Search(typed);
+        entries += directory.view.entries - shownBefore;
+    }
+    state.counters["results"] = static_cast<double>(entries) / static_cast<double>(state.iterations());
+}
+
 } // namespace
 
+BENCHMARK(BM_SearchTypedKey)
+    ->ArgsProduct({{200000, 1000000}, {1, 4, 9}})
+    ->ArgNames({"channels", "letters"})
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FillByCountry)->Arg(10000)->Arg(200000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FillByCategory)->Arg(10000)->Arg(200000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SearchCommon)->Arg(10000)->Arg(200000)->Unit(benchmark::kMillisecond);

@@ -47,6 +47,9 @@ public:
     TChannelGroup AddCategoryGroup(const std::string&, TCategory&) override { return Group(); }
     void AddCategoryChannelLink(TChannelGroup, const std::string&, TChannel&) override { ++entries; }
     TChannelGroup AddSearchGroup(const std::string&) override { return Group(); }
+    void ShowSearchResults(const std::string&, TSearchResults channels, TEntryCaption) override {
+        entries += static_cast<long>(channels->size());
+    }
     std::string GetMediaSource() override { return {}; }
     void SetLanguage(const std::string&) override {}
     void SetGroupByCaption(bool) override {}

@@ -12,6 +12,8 @@
 #include "system/WebBrowser.h"
 
 #include <chrono>
+#include <cstddef>
+#include <memory>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -28,6 +30,36 @@ std::string FormatWithName(const std::string& format, std::string_view name) {
         text.replace(at, 2, name);
     }
     return text;
+}
+
+// A channel entry's caption: the channel's name, untranslated and unchanged.
+std::string_view EntryCaption(const TChannel& channel) {
+    return channel.Name();
+}
+
+// Whether the name holds the text, which is not empty. Names are short: a plain look at each
+// byte beats calling memchr and memcmp for every name, which a search over a million does.
+bool Holds(std::string_view name, std::string_view text) {
+    if (name.size() < text.size()) {
+        return false;
+    }
+    const char first = text.front();
+    const char* rest = text.data() + 1;
+    const std::size_t restSize = text.size() - 1;
+    const std::size_t lastStart = name.size() - text.size();
+    for (std::size_t at = 0; at <= lastStart; ++at) {
+        if (name[at] != first) {
+            continue;
+        }
+        std::size_t same = 0;
+        while (same < restSize && name[at + 1 + same] == rest[same]) {
+            ++same;
+        }
+        if (same == restSize) {
+            return true;
+        }
+    }
+    return false;
 }
 
 std::int64_t SystemNow() {
@@ -77,12 +109,15 @@ void TChannelPresenter::Initialize() {
 
 void TChannelPresenter::UsePlaylists(TPlaylistLibrary* library) {
     playlists_ = library;
+    searchedChannels_.clear();
+    searchedChannelsKnown_ = false;
 }
 
 void TChannelPresenter::PlaylistsChanged() {
-    // The last matches may name channels of a playlist that is gone.
-    lastMatches_.clear();
-    lastMatchesValid_ = false;
+    // The last matches, and the channels searched, may name channels of a playlist that is gone.
+    lastMatches_ = nullptr;
+    searchedChannels_.clear();
+    searchedChannelsKnown_ = false;
     if (searching_) {
         Search(searchText_);
     } else {
@@ -111,8 +146,7 @@ void TChannelPresenter::FillPlaylistGroups() {
 void TChannelPresenter::FillChannelGroups() {
     searching_ = false;
     searchText_.clear();
-    lastMatches_.clear();
-    lastMatchesValid_ = false;
+    lastMatches_ = nullptr;
     if (groupByCountry_) {
         FillByCountry();
     } else {
@@ -121,7 +155,7 @@ void TChannelPresenter::FillChannelGroups() {
 }
 
 const std::string& TChannelPresenter::Caption(const TChannel& channel) {
-    caption_.assign(channel.Name());
+    caption_.assign(EntryCaption(channel));
     return caption_;
 }
 
@@ -192,55 +226,73 @@ void TChannelPresenter::ClearSearch() {
     FillChannelGroups();
 }
 
-void TChannelPresenter::Search(const std::string& text) {
-    const bool narrowing = searching_ && lastMatchesValid_ && !searchText_.empty() &&
-                           text.find(searchText_) != std::string::npos;
-    searching_ = true;
-    searchText_ = text;
-    view_.ClearChannelGroups();
-    TChannelGroup group = view_.AddSearchGroup(_("Search Results"));
-    // The empty text matches nothing, and neither does an empty name.
-    if (text.empty()) {
-        lastMatches_.clear();
-        lastMatchesValid_ = false;
-        return;
+const std::vector<TChannel*>& TChannelPresenter::SearchedChannels() {
+    if (searchedChannelsKnown_) {
+        return searchedChannels_;
     }
-    std::vector<TChannel*> matches;
-    auto consider = [&](TChannel& channel) {
-        if (channel.Name().find(text) != std::string_view::npos) {
-            matches.push_back(&channel);
+    for (int index = 0; index < manager_.CountryCount(); ++index) {
+        TCountry& country = manager_.Countries(index);
+        for (int item = 0; item < country.Count(); ++item) {
+            searchedChannels_.push_back(&country.Items(item));
         }
-    };
-    if (narrowing) {
-        // Typing on only narrows: a name holding the longer text holds the shorter one too, so
-        // only the last matches need a look, and they keep their order.
-        for (TChannel* channel : lastMatches_) {
-            consider(*channel);
-        }
-    } else {
-        for (int index = 0; index < manager_.CountryCount(); ++index) {
-            TCountry& country = manager_.Countries(index);
-            for (int item = 0; item < country.Count(); ++item) {
-                consider(country.Items(item));
-            }
-        }
-        if (playlists_ != nullptr) {
-            for (int index = 0; index < playlists_->Count(); ++index) {
-                const TPlaylist& playlist = playlists_->Items(index);
-                for (int groupIndex = 0; groupIndex < playlist.GroupCount(); ++groupIndex) {
-                    TChannelList& list = playlist.Groups(groupIndex);
-                    for (int item = 0; item < list.Count(); ++item) {
-                        consider(list.Items(item));
-                    }
+    }
+    if (playlists_ != nullptr) {
+        for (int index = 0; index < playlists_->Count(); ++index) {
+            const TPlaylist& playlist = playlists_->Items(index);
+            for (int groupIndex = 0; groupIndex < playlist.GroupCount(); ++groupIndex) {
+                TChannelList& list = playlist.Groups(groupIndex);
+                for (int item = 0; item < list.Count(); ++item) {
+                    searchedChannels_.push_back(&list.Items(item));
                 }
             }
         }
     }
-    for (TChannel* channel : matches) {
-        view_.AddChannelLink(group, Caption(*channel), *channel);
+    searchedChannels_.shrink_to_fit();
+    searchedChannelsKnown_ = true;
+    return searchedChannels_;
+}
+
+void TChannelPresenter::Search(const std::string& text) {
+    const bool narrowing = searching_ && lastMatches_ != nullptr && !searchText_.empty() &&
+                           text.find(searchText_) != std::string::npos;
+    searching_ = true;
+    searchText_ = text;
+    auto matches = std::make_shared<std::vector<TChannel*>>();
+    // The empty text matches nothing, and neither does an empty name.
+    if (text.empty()) {
+        lastMatches_ = nullptr;
+        view_.ShowSearchResults(_("Search Results"), std::move(matches), &EntryCaption);
+        return;
     }
-    lastMatches_ = std::move(matches);
-    lastMatchesValid_ = true;
+    // Typing on only narrows: a name holding the longer text holds the shorter one too, so only
+    // the last matches need a look, and they keep their order.
+    const std::vector<TChannel*>& candidates = narrowing ? *lastMatches_ : SearchedChannels();
+    // Room for all is only address space: the pages no match reaches are never touched.
+    matches->reserve(candidates.size());
+    // Each look goes from the list to the channel to its name: the channels and names a few steps
+    // ahead are asked for early, so that the memory does not keep the loop waiting.
+    constexpr std::size_t kChannelsAhead = 32;
+    constexpr std::size_t kNamesAhead = 16;
+    const std::size_t count = candidates.size();
+    for (std::size_t index = 0; index < count; ++index) {
+        if (index + kChannelsAhead < count) {
+            __builtin_prefetch(candidates[index + kChannelsAhead]);
+        }
+        if (index + kNamesAhead < count) {
+            __builtin_prefetch(candidates[index + kNamesAhead]->Name().data());
+        }
+        TChannel* channel = candidates[index];
+        if (Holds(channel->Name(), text)) {
+            matches->push_back(channel);
+        }
+    }
+    if (narrowing && matches->size() == lastMatches_->size()) {
+        // Nothing dropped out: the view is handed the very results it shows.
+        view_.ShowSearchResults(_("Search Results"), lastMatches_, &EntryCaption);
+        return;
+    }
+    lastMatches_ = matches;
+    view_.ShowSearchResults(_("Search Results"), std::move(matches), &EntryCaption);
 }
 
 void TChannelPresenter::ChangeLanguage(const std::string& code) {

@@ -93,9 +93,14 @@ private:
     // The text of the search the bar shows; empty while it shows the groups.
     std::string searchText_;
     bool searching_ = false;
-    // The channels the shown search matched, in the order shown, while they are known to exist.
-    std::vector<TChannel*> lastMatches_;
-    bool lastMatchesValid_ = false;
+    // The channels the shown search matched, in the order shown, while they are known to exist;
+    // null otherwise.
+    TSearchResults lastMatches_;
+    // Every channel a search looks at, in the order of its results (the countries', then the
+    // playlists'), gathered once instead of on every keystroke; empty until a search needs it.
+    const std::vector<TChannel*>& SearchedChannels();
+    std::vector<TChannel*> searchedChannels_;
+    bool searchedChannelsKnown_ = false;
     // Cleared when the channel it names is removed, so a released channel is never touched.
     TChannel* selectedChannel_ = nullptr;
     // A channel's name as the view takes it, in one buffer used again for every entry of a fill

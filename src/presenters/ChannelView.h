@@ -1,7 +1,10 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace vistrel {
 
@@ -23,6 +26,12 @@ public:
 private:
     std::size_t number_ = 0;
 };
+
+// The channels a search found, in the order shown. The presenter and the view share them, so a
+// keystroke copies no list of results.
+using TSearchResults = std::shared_ptr<const std::vector<TChannel*>>;
+// An entry's caption as the presenter makes it from the entry's channel; valid while the channel is.
+using TEntryCaption = std::string_view (*)(const TChannel& channel);
 
 // The main window as the channel presenter sees it. The order of the operations is part of the
 // contract with the window.
@@ -65,6 +74,12 @@ public:
     virtual void ShowCannotPlay() = 0;
     // An information box whose text the user can select and copy; returns when it is closed.
     virtual void ShowSelectableInformation(const std::string& text) = 0;
+    // Shows a search's results: the same as ClearChannelGroups, AddSearchGroup(caption) and an
+    // AddChannelLink for each channel in order, captioned by captionOf, but the view may caption an
+    // entry only when it is drawn, and keep the results group (handing out no group) when it
+    // already shows one. The channels must exist until the next fill or search.
+    virtual void ShowSearchResults(const std::string& caption, TSearchResults channels,
+                                   TEntryCaption captionOf) = 0;
 };
 
 } // namespace vistrel

@@ -193,6 +193,40 @@ bool TChannelBar::AddEntry(TChannelBarGroup group, std::string_view caption, int
     return model_->AddEntry(group, caption, image, channel);
 }
 
+TChannelBarGroup TChannelBar::AddListGroup(const QString& caption, int image, bool expanded,
+                                           TChannelBarList channels, int entryImage,
+                                           TChannelBarCaption captionOf) {
+    return model_->AddListGroup(caption, image, expanded, std::move(channels), entryImage, captionOf);
+}
+
+TChannelBarGroup TChannelBar::ReplaceListEntries(TChannelBarGroup group, TChannelBarList channels,
+                                                 TChannelBarCaption captionOf) {
+    if (!model_->IsValid(group)) {
+        return {};
+    }
+    // As where the group is removed and added again, also when the same channels come again:
+    // nothing of it stays chosen or under the pointer, and a keyboard cursor on its header goes
+    // to the group above, one on its entries goes.
+    SelectEntry(group, -1);
+    const QModelIndex current = currentIndex();
+    if (model_->GroupOf(current) == group) {
+        const QModelIndex above = model_->IsGroupIndex(current) && current.row() > 0
+                                      ? model_->index(current.row() - 1, 0)
+                                      : QModelIndex();
+        selectionModel()->setCurrentIndex(above, QItemSelectionModel::NoUpdate);
+    }
+    if (hovered_.isValid() && model_->GroupOf(hovered_) == group) {
+        hovered_ = QPersistentModelIndex();
+    }
+    if (activeGroup_ == group) {
+        activeGroup_ = {};
+    }
+    const TChannelBarGroup replaced = model_->ReplaceList(group, std::move(channels), captionOf);
+    // Shown anew also when no row changed.
+    viewport()->update();
+    return replaced;
+}
+
 int TChannelBar::EntryCount(TChannelBarGroup group) const {
     return model_->EntryCount(group);
 }

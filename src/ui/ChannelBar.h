@@ -71,6 +71,16 @@ public:
     // Entries. The caption is UTF-8; the channel is the caller's and is handed back on a click.
     // False for a stale group handle.
     bool AddEntry(TChannelBarGroup group, std::string_view caption, int image, TChannel* channel);
+    // A group whose entries are the listed channels, all with the entry image, each captioned by
+    // captionOf only when drawn; the list is kept, not copied. Entries cannot be added to it.
+    TChannelBarGroup AddListGroup(const QString& caption, int image, bool expanded, TChannelBarList channels,
+                                  int entryImage, TChannelBarCaption captionOf);
+    // Shows other channels, captioned by captionOf, in a list group as in a group made anew: none
+    // of its entries is selected or under the keyboard cursor, and it is not the active group. Its
+    // rows change only when the channels differ. Returns the group's new handle (the one given goes
+    // stale); null for a stale handle or a group that is no list group.
+    TChannelBarGroup ReplaceListEntries(TChannelBarGroup group, TChannelBarList channels,
+                                        TChannelBarCaption captionOf);
     int EntryCount(TChannelBarGroup group) const;
     TChannel* EntryChannel(TChannelBarGroup group, int entry) const;
     // The caption as it was given, which is also how it is shown.

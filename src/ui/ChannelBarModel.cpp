@@ -29,10 +29,59 @@ TChannelBarGroup TChannelBarModel::AddGroup(const QString& caption, int image, b
     return handle;
 }
 
+TChannelBarGroup TChannelBarModel::AddListGroup(const QString& caption, int image, bool expanded,
+                                                TChannelBarList channels, int entryImage,
+                                                TChannelBarCaption captionOf) {
+    const TChannelBarGroup handle = AddGroup(caption, image, expanded);
+    TGroup& group = *groups_.back();
+    group.list = channels ? std::move(channels) : std::make_shared<const std::vector<TChannel*>>();
+    group.captionOf = captionOf;
+    group.listImage = entryImage;
+    return handle;
+}
+
+TChannelBarGroup TChannelBarModel::ReplaceList(TChannelBarGroup handle, TChannelBarList channels,
+                                               TChannelBarCaption captionOf) {
+    TGroup* group = Find(handle);
+    if (group == nullptr || !group->list) {
+        return {};
+    }
+    if (!channels) {
+        channels = std::make_shared<const std::vector<TChannel*>>();
+    }
+    group->serial = nextSerial_++;
+    const TChannelBarGroup replaced{group->position, group->serial};
+    if (captionOf != group->captionOf) {
+        group->captionOf = captionOf;
+        if (group->published > 0) {
+            const QModelIndex header = createIndex(group->position, 0, nullptr);
+            emit dataChanged(index(0, 0, header), index(group->published - 1, 0, header));
+        }
+    }
+    if (channels == group->list || *channels == *group->list) {
+        group->list = std::move(channels);
+        return replaced;
+    }
+    // The views forget every row at once and take the new ones in one step: for a tree view any
+    // removal means laying out the whole bar again, so removing only the rows gone would not pay.
+    if (group->published > 0) {
+        beginRemoveRows(createIndex(group->position, 0, nullptr), 0, group->published - 1);
+        group->published = 0;
+        group->list = std::move(channels);
+        endRemoveRows();
+    } else {
+        group->list = std::move(channels);
+    }
+    if (!group->list->empty()) {
+        SchedulePublish();
+    }
+    return replaced;
+}
+
 bool TChannelBarModel::AddEntry(TChannelBarGroup handle, std::string_view caption, int image,
                                TChannel* channel) {
     TGroup* group = Find(handle);
-    if (group == nullptr) {
+    if (group == nullptr || group->list) {
         return false;
     }
     constexpr size_t kLimit = std::numeric_limits<std::uint32_t>::max();
@@ -65,10 +114,19 @@ void TChannelBarModel::RemoveGroupsFrom(int position) {
 
 bool TChannelBarModel::RemoveEntry(TChannelBarGroup handle, int entry) {
     TGroup* group = Find(handle);
-    if (group == nullptr || entry < 0 || entry >= static_cast<int>(group->entries.size())) {
+    if (group == nullptr || entry < 0 || entry >= Size(*group)) {
         return false;
     }
-    const auto erase = [&] { group->entries.erase(group->entries.begin() + entry); };
+    const auto erase = [&] {
+        if (group->list) {
+            // The list is shared with whoever found it: the group goes on with a copy of its own.
+            auto copy = std::make_shared<std::vector<TChannel*>>(*group->list);
+            copy->erase(copy->begin() + entry);
+            group->list = std::move(copy);
+        } else {
+            group->entries.erase(group->entries.begin() + entry);
+        }
+    };
     if (entry < group->published) {
         beginRemoveRows(createIndex(group->position, 0, nullptr), entry, entry);
         erase();
@@ -147,23 +205,23 @@ void TChannelBarModel::SetGroupExpandedFlag(TChannelBarGroup handle, bool expand
 
 int TChannelBarModel::EntryCount(TChannelBarGroup handle) const {
     const TGroup* group = Find(handle);
-    return group == nullptr ? -1 : static_cast<int>(group->entries.size());
+    return group == nullptr ? -1 : Size(*group);
 }
 
 TChannel* TChannelBarModel::EntryChannel(TChannelBarGroup handle, int entry) const {
     const TGroup* group = Find(handle);
-    if (group == nullptr || entry < 0 || entry >= static_cast<int>(group->entries.size())) {
+    if (group == nullptr || entry < 0 || entry >= Size(*group)) {
         return nullptr;
     }
-    return group->entries[static_cast<size_t>(entry)].channel;
+    return ChannelOf(*group, entry);
 }
 
 QString TChannelBarModel::EntryCaption(TChannelBarGroup handle, int entry) const {
     const TGroup* group = Find(handle);
-    if (group == nullptr || entry < 0 || entry >= static_cast<int>(group->entries.size())) {
+    if (group == nullptr || entry < 0 || entry >= Size(*group)) {
         return QString();
     }
-    return EntryText(*group, group->entries[static_cast<size_t>(entry)]);
+    return TextOf(*group, entry);
 }
 
 QModelIndex TChannelBarModel::GroupIndex(TChannelBarGroup handle) const {
@@ -207,7 +265,7 @@ bool TChannelBarModel::HasUnpublished() const {
         return true;
     }
     for (const auto& group : groups_) {
-        if (group->published < static_cast<int>(group->entries.size())) {
+        if (group->published < Size(*group)) {
             return true;
         }
     }
@@ -218,7 +276,7 @@ void TChannelBarModel::Publish() {
     publishScheduled_ = false;
     for (int position = 0; position < publishedGroups_; ++position) {
         TGroup& group = *groups_[static_cast<size_t>(position)];
-        const int total = static_cast<int>(group.entries.size());
+        const int total = Size(group);
         if (group.published < total) {
             beginInsertRows(createIndex(position, 0, nullptr), group.published, total - 1);
             group.published = total;
@@ -230,7 +288,7 @@ void TChannelBarModel::Publish() {
         beginInsertRows(QModelIndex(), publishedGroups_, total - 1);
         for (int position = publishedGroups_; position < total; ++position) {
             TGroup& group = *groups_[static_cast<size_t>(position)];
-            group.published = static_cast<int>(group.entries.size());
+            group.published = Size(group);
         }
         publishedGroups_ = total;
         endInsertRows();
@@ -248,7 +306,8 @@ QModelIndex TChannelBarModel::index(int row, int column, const QModelIndex& pare
     if (!parent.isValid()) {
         return row < publishedGroups_ ? createIndex(row, 0, nullptr) : QModelIndex();
     }
-    if (!IsGroupIndex(parent) || parent.column() != 0) {
+    if (parent.internalPointer() != nullptr || parent.column() != 0 || parent.model() != this ||
+        parent.row() >= publishedGroups_) {
         return QModelIndex();
     }
     TGroup* group = groups_[static_cast<size_t>(parent.row())].get();
@@ -282,8 +341,8 @@ bool TChannelBarModel::hasChildren(const QModelIndex& parent) const {
 }
 
 QString TChannelBarModel::EntryMark(const QModelIndex& index) const {
-    const TEntry* entry = EntryAt(index);
-    return entry != nullptr && markLookup_ ? markLookup_(entry->channel) : QString();
+    const TGroup* group = EntryGroup(index);
+    return group != nullptr && markLookup_ ? markLookup_(ChannelOf(*group, index.row())) : QString();
 }
 
 QVariant TChannelBarModel::data(const QModelIndex& index, int role) const {
@@ -306,39 +365,41 @@ QVariant TChannelBarModel::data(const QModelIndex& index, int role) const {
             return QVariant();
         }
     }
-    const TEntry* entry = EntryAt(index);
-    if (entry == nullptr) {
+    const TGroup* group = EntryGroup(index);
+    if (group == nullptr) {
         return QVariant();
     }
-    const auto* group = static_cast<const TGroup*>(index.internalPointer());
+    const int entry = index.row();
     switch (role) {
     // A channel's name is shown as it is: only group captions stand "&&" for "&".
     case Qt::DisplayRole:
     case Qt::AccessibleTextRole:
-        return EntryText(*group, *entry);
+        return TextOf(*group, entry);
     case Qt::ToolTipRole: {
-        QString tip = EntryText(*group, *entry) + QLatin1Char('\n') + ShownCaption(group->caption);
-        if (const QString mark = markLookup_ ? markLookup_(entry->channel) : QString(); !mark.isEmpty()) {
+        const TChannel* channel = ChannelOf(*group, entry);
+        QString tip = TextOf(*group, entry) + QLatin1Char('\n') + ShownCaption(group->caption);
+        if (const QString mark = markLookup_ ? markLookup_(channel) : QString(); !mark.isEmpty()) {
             tip += QLatin1Char('\n') + mark;
         }
         if (entryHint_) {
-            if (const QString hint = entryHint_(entry->channel); !hint.isEmpty()) {
+            if (const QString hint = entryHint_(channel); !hint.isEmpty()) {
                 tip += QLatin1Char('\n') + hint;
             }
         }
         return tip;
     }
     case MarkedRole:
-        return markLookup_ && !markLookup_(entry->channel).isEmpty();
+        return markLookup_ && !markLookup_(ChannelOf(*group, entry)).isEmpty();
     case Qt::AccessibleDescriptionRole:
         return ShownCaption(group->caption);
-    case Qt::DecorationRole:
-        return entry->image >= 0 && entry->image < images_.Count() ? QVariant(images_.Icon(entry->image))
-                                                                   : QVariant();
+    case Qt::DecorationRole: {
+        const int image = ImageOf(*group, entry);
+        return image >= 0 && image < images_.Count() ? QVariant(images_.Icon(image)) : QVariant();
+    }
     case KindRole:
         return EntryKind;
     case ImageRole:
-        return entry->image;
+        return ImageOf(*group, entry);
     case LastEntryRole:
         return index.row() == group->published - 1;
     default:
@@ -346,14 +407,19 @@ QVariant TChannelBarModel::data(const QModelIndex& index, int role) const {
     }
 }
 
+// Asked twice for every row each time the tree view lays the bar out, which it does for all rows
+// of every group that is open: the tests are done in place.
 Qt::ItemFlags TChannelBarModel::flags(const QModelIndex& index) const {
-    if (IsGroupIndex(index)) {
-        return Qt::ItemIsEnabled;
+    if (!index.isValid() || index.model() != this) {
+        return Qt::NoItemFlags;
     }
-    if (EntryAt(index) != nullptr) {
-        return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled | Qt::ItemNeverHasChildren;
+    const auto* group = static_cast<const TGroup*>(index.internalPointer());
+    if (group == nullptr) {
+        return index.row() < publishedGroups_ ? Qt::ItemIsEnabled : Qt::NoItemFlags;
     }
-    return Qt::NoItemFlags;
+    return index.row() < group->published
+               ? Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled | Qt::ItemNeverHasChildren
+               : Qt::NoItemFlags;
 }
 
 QStringList TChannelBarModel::mimeTypes() const {
@@ -363,7 +429,7 @@ QStringList TChannelBarModel::mimeTypes() const {
 QMimeData* TChannelBarModel::mimeData(const QModelIndexList& indexes) const {
     QStringList captions;
     for (const QModelIndex& index : indexes) {
-        if (EntryAt(index) != nullptr) {
+        if (EntryGroup(index) != nullptr) {
             captions.append(data(index, Qt::DisplayRole).toString());
         }
     }
@@ -405,20 +471,39 @@ const TChannelBarModel::TGroup* TChannelBarModel::GroupAtRow(const QModelIndex& 
     return IsGroupIndex(index) ? groups_[static_cast<size_t>(index.row())].get() : nullptr;
 }
 
-const TChannelBarModel::TEntry* TChannelBarModel::EntryAt(const QModelIndex& index) const {
+const TChannelBarModel::TGroup* TChannelBarModel::EntryGroup(const QModelIndex& index) const {
     if (!IsEntryIndex(index)) {
         return nullptr;
     }
     const auto* group = static_cast<const TGroup*>(index.internalPointer());
-    if (index.row() >= group->published) {
-        return nullptr;
-    }
-    return &group->entries[static_cast<size_t>(index.row())];
+    return index.row() < group->published ? group : nullptr;
 }
 
-QString TChannelBarModel::EntryText(const TGroup& group, const TEntry& entry) const {
-    return QString::fromUtf8(group.captionText.data() + entry.captionOffset,
-                             static_cast<qsizetype>(entry.captionLength));
+int TChannelBarModel::Size(const TGroup& group) {
+    return static_cast<int>(group.list ? group.list->size() : group.entries.size());
+}
+
+TChannel* TChannelBarModel::ChannelOf(const TGroup& group, int entry) {
+    const auto row = static_cast<size_t>(entry);
+    return group.list ? (*group.list)[row] : group.entries[row].channel;
+}
+
+int TChannelBarModel::ImageOf(const TGroup& group, int entry) {
+    return group.list ? group.listImage : group.entries[static_cast<size_t>(entry)].image;
+}
+
+QString TChannelBarModel::TextOf(const TGroup& group, int entry) {
+    if (group.list) {
+        const TChannel* channel = (*group.list)[static_cast<size_t>(entry)];
+        if (channel == nullptr || group.captionOf == nullptr) {
+            return QString();
+        }
+        const std::string_view caption = group.captionOf(*channel);
+        return QString::fromUtf8(caption.data(), static_cast<qsizetype>(caption.size()));
+    }
+    const TEntry& item = group.entries[static_cast<size_t>(entry)];
+    return QString::fromUtf8(group.captionText.data() + item.captionOffset,
+                             static_cast<qsizetype>(item.captionLength));
 }
 
 void TChannelBarModel::SchedulePublish() {

@@ -43,6 +43,17 @@ public:
     TChannelBarGroup AddGroup(const QString& caption, int image, bool expanded);
     // Appends an entry with a UTF-8 caption; false for a stale group handle.
     bool AddEntry(TChannelBarGroup group, std::string_view caption, int image, TChannel* channel);
+    // Appends a group whose entries are the listed channels, in order, all with the entry image
+    // and each captioned by captionOf when shown. The list is kept, not copied; no entry can be
+    // added to the group, but entries can be removed.
+    TChannelBarGroup AddListGroup(const QString& caption, int image, bool expanded, TChannelBarList channels,
+                                  int entryImage, TChannelBarCaption captionOf);
+    // Gives a list group other channels, captioned by captionOf. It then counts as a new group:
+    // the handle given is stale and the one returned stands for it. Its rows change only when the
+    // channels differ from the ones it shows. A null handle for a stale handle or a group that is
+    // no list group.
+    TChannelBarGroup ReplaceList(TChannelBarGroup group, TChannelBarList channels,
+                                 TChannelBarCaption captionOf);
     // Removes the groups from the position to the end, with all their entries.
     void RemoveGroupsFrom(int position);
     bool RemoveEntry(TChannelBarGroup group, int entry);
@@ -121,13 +132,22 @@ private:
         bool visible = true;
         std::vector<TEntry> entries;
         std::string captionText;
+        // A list group's channels, which stand for its entries; null for a group of entries.
+        TChannelBarList list;
+        TChannelBarCaption captionOf = nullptr;
+        int listImage = kNoImage;
         int published = 0; // entries the views know of
     };
 
     TGroup* Find(TChannelBarGroup handle) const;
     const TGroup* GroupAtRow(const QModelIndex& index) const;
-    const TEntry* EntryAt(const QModelIndex& index) const;
-    QString EntryText(const TGroup& group, const TEntry& entry) const;
+    // The group of a published entry's index; null for any other index.
+    const TGroup* EntryGroup(const QModelIndex& index) const;
+    static int Size(const TGroup& group);
+    // An existing entry's channel, image and caption.
+    static TChannel* ChannelOf(const TGroup& group, int entry);
+    static int ImageOf(const TGroup& group, int entry);
+    static QString TextOf(const TGroup& group, int entry);
     void SchedulePublish();
 
     const TImageList& images_;

@@ -4,6 +4,10 @@
 
 #include <QtGlobal>
 
+#include <memory>
+#include <string_view>
+#include <vector>
+
 namespace vistrel {
 
 // A group of the channel bar as handed out when it was added. It stays valid until the group is
@@ -15,6 +19,11 @@ struct TChannelBarGroup {
     bool IsNull() const { return serial == 0; }
     friend bool operator==(const TChannelBarGroup&, const TChannelBarGroup&) = default;
 };
+
+// Channels shown as the entries of one group, shared with whoever found them instead of copied.
+using TChannelBarList = std::shared_ptr<const std::vector<TChannel*>>;
+// An entry's caption made from its channel (UTF-8), asked for only when the entry is shown.
+using TChannelBarCaption = std::string_view (*)(const TChannel& channel);
 
 // What lies under a point of the bar: nothing, a group's header (entry -1) or one of its entries.
 struct TChannelBarHit {

@@ -89,6 +89,8 @@ public:
     void SetMediaSource(const std::string& text) override;
     void ShowCannotPlay() override;
     void ShowSelectableInformation(const std::string& text) override;
+    void ShowSearchResults(const std::string& caption, TSearchResults channels,
+                           TEntryCaption captionOf) override;
 
     // IPlaylistView
     void ShowProgress(const std::string& caption, int percent) override;
@@ -252,6 +254,8 @@ private:
     std::unique_ptr<TLastChannelPresenter> LastChannelPresenter;
     // The groups handed to the presenter during one fill; their addresses stay put in a deque.
     std::deque<TChannelBarGroup> filledGroups_;
+    // The results group while the bar shows a search; typing on changes only its entries.
+    TChannelBarGroup searchResults_;
     TChannelPanelSizer* panelSizer_ = nullptr;
     bool shown_ = false;
     // Where the window was put at its first show; a window left there has nothing new to remember.

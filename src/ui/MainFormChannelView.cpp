@@ -104,6 +104,25 @@ TChannelGroup TMainForm::AddSearchGroup(const std::string& caption) {
     return KeepGroup(ChannelsBar->AddGroup(FromUtf8(caption), ChannelBarImage::Monitor, true));
 }
 
+void TMainForm::ShowSearchResults(const std::string& caption, TSearchResults channels,
+                                  TEntryCaption captionOf) {
+    const QString text = FromUtf8(caption);
+    // The bar already shows a search and nothing else: the results group stays, and only its
+    // entries change, which spares the bar building the whole group again on every key.
+    if (ChannelsBar->GroupCount() == 3 && ChannelsBar->GroupPosition(searchResults_) == 2 &&
+        ChannelsBar->Images().Count() == ChannelBarImage::FirstCountryFlag) {
+        searchResults_ = ChannelsBar->ReplaceListEntries(searchResults_, std::move(channels), captionOf);
+        if (ChannelsBar->GroupCaption(searchResults_) != text) {
+            ChannelsBar->SetGroupCaption(searchResults_, text);
+        }
+        ChannelsBar->SetGroupExpanded(searchResults_, true);
+        return;
+    }
+    ClearChannelGroups();
+    searchResults_ = ChannelsBar->AddListGroup(text, ChannelBarImage::Monitor, true, std::move(channels),
+                                               ChannelBarImage::Monitor, captionOf);
+}
+
 std::string TMainForm::GetMediaSource() {
     return edtMediaSource->text().toStdString();
 }

@@ -148,6 +148,75 @@ TEST_F(MainWindowTest, TheSearchBoxSearchesTheTextBeforeEachKeyAndKeepsAHistory)
     EXPECT_EQ(Bar().EntryCount(Bar().GroupAt(2)), found);
 }
 
+// Each key searches what the box held before it; leaving the box searches what it holds. Every
+// search shows its results as a group made anew: in the directory's order, open, nothing chosen.
+TEST_F(MainWindowTest, TypingOnNarrowsTheResultsInOrderAndAResultPlaysAfterwards) {
+    auto found = [](const std::string& text) {
+        std::vector<const TChannel*> channels;
+        TChannelManager& manager = GetChannelManager();
+        for (int country = 0; country < manager.CountryCount(); ++country) {
+            for (int item = 0; item < manager.Countries(country).Count(); ++item) {
+                const TChannel& channel = manager.Countries(country).Items(item);
+                if (channel.Name().find(text) != std::string_view::npos) {
+                    channels.push_back(&channel);
+                }
+            }
+        }
+        return channels;
+    };
+    auto shown = [this] {
+        Bar().Publish();
+        std::vector<const TChannel*> channels;
+        const TChannelBarGroup results = Bar().GroupAt(2);
+        for (int entry = 0; entry < Bar().EntryCount(results); ++entry) {
+            channels.push_back(Bar().EntryChannel(results, entry));
+        }
+        return channels;
+    };
+    auto playOnly = [this](int entry, const TChannel* channel) {
+        ClickEntry(Bar().GroupAt(2), entry);
+        EXPECT_EQ(program_->players.player->played.back(), std::string(channel->Link()));
+        EXPECT_EQ(Bar().SelectedEntry(Bar().GroupAt(2)), entry);
+        EXPECT_EQ(Bar().ActiveGroup(), Bar().GroupAt(2));
+    };
+    auto shownAnew = [&](const std::string& text) {
+        SCOPED_TRACE(text);
+        ASSERT_EQ(GroupCaptions(), (std::vector<QString>{"My Channels", "My Favorites", "Search Results"}));
+        EXPECT_EQ(shown(), found(text));
+        const TChannelBarGroup results = Bar().GroupAt(2);
+        EXPECT_EQ(Bar().SelectedEntry(results), -1);
+        EXPECT_TRUE(Bar().ActiveGroup().IsNull());
+        EXPECT_NE(Bar().CurrentGroup(), results) << "the keyboard cursor left the results";
+        EXPECT_TRUE(Bar().isExpanded(Bar().GroupIndex(results)));
+    };
+    ASSERT_GT(found("N").size(), found("Ne").size());
+    ASSERT_EQ(found("Ne"), found("New")) << "the directory has a step that drops no result";
+    ASSERT_GT(found("News").size(), found("News ").size());
+    ASSERT_FALSE(found("News ").empty());
+
+    TypeInSearchBox("Ne");
+    shownAnew("N");
+    Key(Qt::Key_Tab);
+    shownAnew("Ne");
+    playOnly(1, found("Ne")[1]);
+
+    // The same results again: the entry played is no longer chosen.
+    TypeInSearchBox("w");
+    shownAnew("Ne");
+    Key(Qt::Key_Tab);
+    shownAnew("New");
+    playOnly(0, found("New")[0]);
+
+    TypeInSearchBox("s ");
+    shownAnew("News");
+    Key(Qt::Key_Tab);
+    shownAnew("News ");
+    playOnly(0, found("News ")[0]);
+
+    MouseClick(*Window().cxButton1);
+    EXPECT_GT(GroupCaptions().size(), 3u) << "the directory is back";
+}
+
 TEST_F(MainWindowTest, EscapeInTheSearchBoxChangesNothing) {
     TypeInSearchBox("News");
     std::vector<QString> before = GroupCaptions();

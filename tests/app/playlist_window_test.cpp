@@ -149,6 +149,31 @@ TEST_F(PlaylistWindowTest, CtrlOOpensAFileWhoseChannelsPlayWithTheirHeaders) {
     EXPECT_EQ(Bar().EntryCaption(results, 0), "Guarded News");
 }
 
+// The search goes on over what is opened meanwhile: its results take the playlist's channels in,
+// and one of them plays with the headers of its entry.
+TEST_F(PlaylistWindowTest, APlaylistOpenedDuringASearchJoinsItsResults) {
+    MouseClick(*Window().cmbSearch->lineEdit());
+    KeyClicks(Window(), "News\n");
+    ASSERT_TRUE(WaitForGroup("Search Results"));
+    const int fromDirectory = Bar().EntryCount(GroupNamed("Search Results"));
+
+    Window().OpenPlaylists({WritePlaylist("evening.m3u", kNews)});
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return Bar().EntryCount(GroupNamed("Search Results")) == fromDirectory + 2; }, kBoundMs));
+    EXPECT_EQ(GroupCaptions(), (std::vector<QString>{"My Channels", "My Favorites", "Search Results"}));
+    const TChannelBarGroup results = GroupNamed("Search Results");
+    EXPECT_EQ(Bar().EntryCaption(results, fromDirectory), "Guarded News");
+    EXPECT_EQ(Bar().EntryCaption(results, fromDirectory + 1), "Open News");
+    // Drawn, which captions the entries in view from their channels.
+    Bar().grab();
+
+    ClickEntry(results, fromDirectory);
+    test::TRecordingPlayer& player = *program_->players.player;
+    ASSERT_FALSE(player.played.empty());
+    EXPECT_EQ(player.played.back(), "http://127.0.0.1:1/guarded");
+    EXPECT_EQ(player.headers.back().userAgent, "Box/1.0");
+}
+
 TEST_F(PlaylistWindowTest, AnAddressFromCtrlShiftOCanBeRefreshedAndRemoved) {
     test::LocalHttpServer server;
     test::HttpResponse list;

@@ -84,6 +84,16 @@ public:
     void ShowSelectableInformation(const std::string& text) override {
         calls.push_back("ShowSelectableInformation(" + text + ")");
     }
+    // Recorded as the calls it stands for would be: one entry per result, captioned as the bar would.
+    void ShowSearchResults(const std::string& caption, TSearchResults channels,
+                           TEntryCaption captionOf) override {
+        calls.push_back("ShowSearchResults(" + caption + ")");
+        groups.clear();
+        for (TChannel* channel : *channels) {
+            AddEntry(caption, std::string(captionOf(*channel)), *channel);
+        }
+        shownResults = std::move(channels);
+    }
 
     // The calls since the last look, and forget them.
     std::vector<std::string> TakeCalls() {
@@ -102,6 +112,8 @@ public:
     std::vector<TEntry> entries;
     std::vector<TCategory*> categories;
     std::string mediaSource;
+    // The results handed over last.
+    TSearchResults shownResults;
 
 private:
     TChannelGroup NewGroup(const std::string& caption) {

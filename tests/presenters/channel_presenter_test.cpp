@@ -150,9 +150,8 @@ TEST_F(ChannelPresenterTest, SearchMatchesCountryChannelNamesCaseSensitively) {
         SCOPED_TRACE(item.text);
         presenter_->Search(item.text);
         std::vector<std::string> calls = view_.TakeCalls();
-        ASSERT_GE(calls.size(), 2u);
-        EXPECT_EQ(calls[0], "ClearChannelGroups");
-        EXPECT_EQ(calls[1], "AddSearchGroup(Search Results)");
+        ASSERT_FALSE(calls.empty());
+        EXPECT_EQ(calls[0], "ShowSearchResults(Search Results)");
         std::vector<std::string> found;
         for (const auto& entry : view_.TakeEntries()) {
             EXPECT_EQ(entry.where, "Search Results");
@@ -161,6 +160,43 @@ TEST_F(ChannelPresenterTest, SearchMatchesCountryChannelNamesCaseSensitively) {
         EXPECT_EQ(found, item.found);
     }
     EXPECT_TRUE(presenter_->GroupByCountry());
+}
+
+// A longer text looks only at the last results; the view is handed the very results it shows
+// when none dropped out, so that it can leave the bar as it is.
+TEST_F(ChannelPresenterTest, TypingOnNarrowsInOrderAndHandsOnTheSameResultsWhenNoneDropOut) {
+    Load(CountryXml("A", {"News One|1", "Sports|2", "News Two|3"}) +
+             CountryXml("B", {"Weather News|4", "News One HD|5"}),
+         "");
+    struct Step {
+        std::string text;
+        std::vector<std::string> found;
+        bool sameResults;
+    };
+    const std::vector<std::string> news{"News One", "News Two", "Weather News", "News One HD"};
+    const Step steps[] = {
+        {"N", news, false},
+        {"Ne", news, true},
+        {"News O", {"News One", "News One HD"}, false},
+        {"News One", {"News One", "News One HD"}, true},
+        {"News One H", {"News One HD"}, false},
+        {"One", {"News One", "News One HD"}, false},
+        {"", {}, false},
+        {"s", {"News One", "Sports", "News Two", "Weather News", "News One HD"}, false},
+        {"xs", {}, false},
+        {"xs", {}, true},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.text);
+        const TSearchResults before = view_.shownResults;
+        presenter_->Search(step.text);
+        std::vector<std::string> found;
+        for (const auto& entry : view_.TakeEntries()) {
+            found.push_back(entry.caption);
+        }
+        EXPECT_EQ(found, step.found);
+        EXPECT_EQ(view_.shownResults == before, step.sameResults);
+    }
 }
 
 TEST_F(ChannelPresenterTest, ChangingTheLanguageDropsTheSearchAndStoresTheCode) {

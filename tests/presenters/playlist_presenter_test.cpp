@@ -164,7 +164,8 @@ protected:
     std::vector<std::string> GroupCalls() {
         std::vector<std::string> groups;
         for (const std::string& call : view_.TakeCalls()) {
-            if (call.rfind("Add", 0) == 0 && call.find("Group(") != std::string::npos) {
+            if ((call.rfind("Add", 0) == 0 && call.find("Group(") != std::string::npos) ||
+                call.rfind("ShowSearchResults(", 0) == 0) {
                 groups.push_back(call);
             }
         }
@@ -288,7 +289,7 @@ TEST_F(PlaylistPresenterTest, SearchFindsDirectoryAndPlaylistChannelsAndFollowsC
         found.push_back(entry.where + ": " + entry.caption);
     }
     EXPECT_THAT(found, Contains("Search Results: More News"));
-    EXPECT_THAT(GroupCalls(), ElementsAre("AddSearchGroup(Search Results)"));
+    EXPECT_THAT(GroupCalls(), ElementsAre("ShowSearchResults(Search Results)"));
 }
 
 // Typing on narrows the last results; deleting, or a text elsewhere, searches everything again.

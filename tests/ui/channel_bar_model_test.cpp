@@ -332,3 +332,151 @@ TEST_F(ChannelBarModelTest, ImagesOutsideTheListAreNotDrawnAndMalformedTextIsSho
     EXPECT_TRUE(bad.endsWith(" UTF-8")) << bad.toStdString();
     EXPECT_EQ(model_.EntryIndex(person, 1).data().toString().size(), 9);
 }
+
+namespace {
+
+// Captions as the presenter makes them, counting how often the bar asks.
+int g_captionsMade = 0;
+std::string_view CountedName(const TChannel& channel) {
+    ++g_captionsMade;
+    return channel.Name();
+}
+std::string_view Link(const TChannel& channel) {
+    return channel.Link();
+}
+
+TChannelBarList ListOf(std::vector<TChannel*> channels) {
+    return std::make_shared<const std::vector<TChannel*>>(std::move(channels));
+}
+
+} // namespace
+
+TEST_F(ChannelBarModelTest, AListGroupShowsItsChannelsInOrderCaptioningOnlyTheRowsAskedFor) {
+    Fill({}, 0);
+    TChannel* first = Channel(2, 0);
+    TChannel* second = Channel(2, 1);
+    channels_.push_back(std::make_unique<TChannel>("Télé & Co", "http://tele.example/"));
+    TChannel* third = channels_.back().get();
+    g_captionsMade = 0;
+    const TChannelBarGroup group =
+        model_.AddListGroup("Search Results", 0, true, ListOf({first, second, third}), 0, &CountedName);
+    model_.Publish();
+
+    EXPECT_EQ(g_captionsMade, 0) << "nothing is captioned before it is shown";
+    ASSERT_EQ(model_.EntryCount(group), 3);
+    const QModelIndex header = model_.GroupIndex(group);
+    ASSERT_EQ(model_.rowCount(header), 3);
+    EXPECT_EQ(model_.data(header).toString(), "Search Results");
+    const std::vector<TChannel*> channels{first, second, third};
+    for (int row = 0; row < 3; ++row) {
+        SCOPED_TRACE(row);
+        const QModelIndex entry = model_.index(row, 0, header);
+        EXPECT_EQ(model_.EntryChannel(group, row), channels[static_cast<size_t>(row)]);
+        EXPECT_EQ(entry.data().toString(), QString::fromUtf8(channels[static_cast<size_t>(row)]->Name()));
+        EXPECT_EQ(entry.data(TChannelBarModel::ImageRole).toInt(), 0);
+        EXPECT_EQ(entry.data(TChannelBarModel::KindRole).toInt(), TChannelBarModel::EntryKind);
+        EXPECT_EQ(entry.data(TChannelBarModel::LastEntryRole).toBool(), row == 2);
+        EXPECT_TRUE(model_.flags(entry).testFlag(Qt::ItemIsSelectable));
+    }
+    EXPECT_EQ(model_.EntryCaption(group, 2), QString::fromUtf8("Télé & Co"))
+        << "a channel's name is shown as it is";
+    EXPECT_EQ(g_captionsMade, 4);
+    EXPECT_EQ(model_.EntryCaption(group, 3), QString());
+    EXPECT_FALSE(model_.AddEntry(group, "added", 0, first)) << "the list is the group's whole content";
+    EXPECT_EQ(model_.EntryCount(group), 3);
+}
+
+// Typing on in the search box hands the results group other channels, often the same ones.
+TEST_F(ChannelBarModelTest, ReplacingAListChangesTheRowsOnlyWhenTheChannelsDiffer) {
+    Fill({}, 0);
+    std::vector<TChannel*> all;
+    for (int i = 0; i < 4; ++i) {
+        all.push_back(Channel(2, i));
+    }
+    struct Case {
+        const char* name;
+        std::vector<int> before;
+        std::vector<int> after; // -1 alone: the very list shown
+        bool rowsChange;
+    };
+    const Case cases[] = {
+        {"the very list", {0, 1, 2}, {-1}, false},
+        {"an equal list", {0, 1, 2}, {0, 1, 2}, false},
+        {"narrowed, order kept", {0, 1, 2, 3}, {0, 2, 3}, true},
+        {"to none", {0, 1}, {}, true},
+        {"from none", {}, {3, 1}, true},
+        {"none to none", {}, {}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        model_.RemoveGroupsFrom(2);
+        std::vector<TChannel*> before;
+        for (int i : c.before) {
+            before.push_back(all[static_cast<size_t>(i)]);
+        }
+        TChannelBarList shown = ListOf(before);
+        const TChannelBarGroup group = model_.AddListGroup("Search Results", 0, true, shown, 0, &CountedName);
+        model_.Publish();
+        std::vector<TChannel*> expected = before;
+        TChannelBarList next = shown;
+        if (c.after != std::vector<int>{-1}) {
+            expected.clear();
+            for (int i : c.after) {
+                expected.push_back(all[static_cast<size_t>(i)]);
+            }
+            next = ListOf(expected);
+        }
+        QSignalSpy removed(&model_, &QAbstractItemModel::rowsRemoved);
+        QSignalSpy inserted(&model_, &QAbstractItemModel::rowsInserted);
+
+        const TChannelBarGroup replaced = model_.ReplaceList(group, next, &CountedName);
+        model_.Publish();
+
+        ASSERT_FALSE(replaced.IsNull());
+        EXPECT_EQ(replaced.position, 2);
+        EXPECT_FALSE(model_.IsValid(group)) << "the replaced group counts as a new one";
+        EXPECT_EQ(model_.GroupCaption(replaced), "Search Results");
+        EXPECT_EQ(removed.count() + inserted.count() > 0, c.rowsChange);
+        const QModelIndex header = model_.GroupIndex(replaced);
+        ASSERT_EQ(model_.rowCount(header), static_cast<int>(expected.size()));
+        for (size_t row = 0; row < expected.size(); ++row) {
+            EXPECT_EQ(model_.EntryChannel(replaced, static_cast<int>(row)), expected[row]);
+            EXPECT_EQ(model_.index(static_cast<int>(row), 0, header).data().toString(),
+                      QString::fromUtf8(expected[row]->Name()));
+        }
+    }
+    EXPECT_TRUE(model_.ReplaceList(TChannelBarGroup{}, ListOf({}), &CountedName).IsNull());
+    const TChannelBarGroup entries = model_.AddGroup("Entries", TChannelBarModel::kNoImage, true);
+    EXPECT_TRUE(model_.ReplaceList(entries, ListOf({all[0]}), &CountedName).IsNull())
+        << "a group of entries is no list group";
+    EXPECT_EQ(model_.EntryCount(entries), 0);
+}
+
+TEST_F(ChannelBarModelTest, AnotherCaptionOfTheSameChannelsIsShownAtOnce) {
+    Fill({}, 0);
+    TChannel* channel = Channel(2, 0);
+    const TChannelBarList list = ListOf({channel});
+    const TChannelBarGroup group = model_.AddListGroup("Results", 0, true, list, 0, &CountedName);
+    model_.Publish();
+    QSignalSpy changed(&model_, &QAbstractItemModel::dataChanged);
+    const TChannelBarGroup replaced = model_.ReplaceList(group, list, &Link);
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_EQ(model_.EntryCaption(replaced, 0), "http://stream.example/");
+}
+
+TEST_F(ChannelBarModelTest, RemovingAnEntryOfAListGroupLeavesTheSharedListAlone) {
+    Fill({}, 0);
+    const std::vector<TChannel*> channels{Channel(2, 0), Channel(2, 1), Channel(2, 2)};
+    const TChannelBarList list = ListOf(channels);
+    const TChannelBarGroup group = model_.AddListGroup("Results", 0, true, list, 0, &CountedName);
+    model_.Publish();
+
+    ASSERT_TRUE(model_.RemoveEntry(group, 1));
+    EXPECT_FALSE(model_.RemoveEntry(group, 2));
+
+    EXPECT_EQ(*list, channels) << "whoever found the channels still has all of them";
+    ASSERT_EQ(model_.EntryCount(group), 2);
+    EXPECT_EQ(model_.rowCount(model_.GroupIndex(group)), 2);
+    EXPECT_EQ(model_.EntryChannel(group, 0), channels[0]);
+    EXPECT_EQ(model_.EntryChannel(group, 1), channels[2]);
+}

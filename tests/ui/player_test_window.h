@@ -258,6 +258,7 @@ public:
     TChannelGroup AddCategoryGroup(const std::string&, TCategory&) override { return {}; }
     void AddCategoryChannelLink(TChannelGroup, const std::string&, TChannel&) override {}
     TChannelGroup AddSearchGroup(const std::string&) override { return {}; }
+    void ShowSearchResults(const std::string&, TSearchResults, TEntryCaption) override {}
     std::string GetMediaSource() override { return mediaSource_->text().toStdString(); }
     void SetLanguage(const std::string&) override {}
     void SetRightToLeft(bool) override {}
