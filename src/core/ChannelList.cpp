@@ -24,7 +24,7 @@ TChannelList::~TChannelList() {
 }
 
 TChannel& TChannelList::Items(int index) const {
-    CheckListIndex(index, channels_.size(), "channel list \"" + name_ + "\"");
+    CheckListIndex(index, channels_.size(), "channel list", name_);
     return *channels_[static_cast<std::size_t>(index)];
 }
 

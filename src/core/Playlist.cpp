@@ -99,7 +99,7 @@ TPlaylist::TPlaylist(std::string name) : name_(std::move(name)) {}
 TPlaylist::~TPlaylist() = default;
 
 TChannelList& TPlaylist::Groups(int index) const {
-    CheckListIndex(index, groups_.size(), "playlist \"" + name_ + "\"");
+    CheckListIndex(index, groups_.size(), "playlist", name_);
     return *groups_[static_cast<std::size_t>(index)];
 }
 
