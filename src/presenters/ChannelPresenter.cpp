@@ -16,6 +16,7 @@
 #include <memory>
 #include <optional>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 namespace vistrel {
@@ -239,10 +240,21 @@ const std::vector<TChannel*>& TChannelPresenter::SearchedChannels() {
     if (playlists_ != nullptr) {
         for (int index = 0; index < playlists_->Count(); ++index) {
             const TPlaylist& playlist = playlists_->Items(index);
+            int placed = 0;
+            for (int groupIndex = 0; groupIndex < playlist.GroupCount(); ++groupIndex) {
+                placed += playlist.Groups(groupIndex).Count();
+            }
+            // An entry in several groups has a channel in each, all viewing the entry's one copy
+            // of its texts: it is found once, where it comes first.
+            const bool repeats = placed != playlist.EntryCount();
+            std::unordered_set<const char*> seen;
             for (int groupIndex = 0; groupIndex < playlist.GroupCount(); ++groupIndex) {
                 TChannelList& list = playlist.Groups(groupIndex);
                 for (int item = 0; item < list.Count(); ++item) {
-                    searchedChannels_.push_back(&list.Items(item));
+                    TChannel& channel = list.Items(item);
+                    if (!repeats || seen.insert(channel.Link().data()).second) {
+                        searchedChannels_.push_back(&channel);
+                    }
                 }
             }
         }

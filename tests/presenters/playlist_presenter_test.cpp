@@ -281,14 +281,18 @@ TEST_F(PlaylistPresenterTest, SearchFindsDirectoryAndPlaylistChannelsAndFollowsC
     EXPECT_THAT(found, ElementsAre("Search Results: News DE", "Search Results: News One",
                                    "Search Results: News Two"));
 
-    // A playlist opened while the search shows runs the search again instead of the groups.
+    // A playlist opened while the search shows runs the search again instead of the groups. Its
+    // entry in two groups is found once.
     view_.TakeCalls();
-    OpenAndWait(WriteFile("more.m3u", "#EXTINF:-1,More News\nhttp://more.example/\n"));
+    OpenAndWait(WriteFile("more.m3u", "#EXTINF:-1 group-title=\"A;B\",More News\nhttp://more.example/\n"
+                                      "#EXTINF:-1 group-title=\"B\",Last News\nhttp://last.example/\n"));
     found.clear();
     for (const auto& entry : view_.TakeEntries()) {
         found.push_back(entry.where + ": " + entry.caption);
     }
-    EXPECT_THAT(found, Contains("Search Results: More News"));
+    EXPECT_THAT(found, ElementsAre("Search Results: News DE", "Search Results: News One",
+                                   "Search Results: News Two", "Search Results: More News",
+                                   "Search Results: Last News"));
     EXPECT_THAT(GroupCalls(), ElementsAre("ShowSearchResults(Search Results)"));
 }
 
