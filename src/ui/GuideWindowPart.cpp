@@ -314,15 +314,22 @@ void TGuideWindowPart::FillPanel() {
     // Today and tomorrow, from local midnight.
     const std::int64_t from = QDateTime(QDate::currentDate(), QTime(0, 0)).toSecsSinceEpoch();
     const std::int64_t to = QDateTime(QDate::currentDate().addDays(2), QTime(0, 0)).toSecsSinceEpoch();
+    // The panel opens at the programme on now, or the next one, with the day's earlier ones above.
+    const std::int64_t now = presenter_->Now();
+    bool nowMarked = false;
     QString html;
     QDate day;
     for (const TGuideProgramme& programme :
          presenter_->Programmes(selectedTvgId_, *selectedName_, from, to)) {
+        const QString nowMark = !nowMarked && programme.Stop > now ? QStringLiteral("<a name=\"now\"></a>") : QString();
+        nowMarked = nowMarked || !nowMark.isEmpty();
         const QDate date = QDateTime::fromSecsSinceEpoch(programme.Start).date();
         if (date != day) {
             day = date;
-            html += QStringLiteral("<h3>%1</h3>")
-                        .arg(QLocale().toString(date, QLocale::LongFormat).toHtmlEscaped());
+            html += nowMark + QStringLiteral("<h3>%1</h3>")
+                                  .arg(QLocale().toString(date, QLocale::LongFormat).toHtmlEscaped());
+        } else {
+            html += nowMark;
         }
         html += QStringLiteral("<p><b>%1 %2</b>")
                     .arg(GuideTimeSpan(programme).toHtmlEscaped(),
@@ -336,6 +343,9 @@ void TGuideWindowPart::FillPanel() {
         html += QStringLiteral("</p>");
     }
     txtGuide->setHtml(html);
+    if (nowMarked) {
+        txtGuide->scrollToAnchor(QStringLiteral("now"));
+    }
 }
 
 } // namespace vistrel

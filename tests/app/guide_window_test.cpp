@@ -23,8 +23,11 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTextBrowser>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QToolTip>
 #include <QTreeWidget>
+#include <algorithm>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -209,6 +212,43 @@ TEST_F(GuideWindowTest, TheGuidePanelListsTheDayAndIsRemembered) {
     ChooseFromMenuBar("dxBarSubItem2", Guide().actGuidePanelView);
     EXPECT_FALSE(Guide().dockGuide->isVisible());
     EXPECT_FALSE(GetSettings().GuidePanelVisible());
+}
+
+// The panel opens at the programme on now, with the day's earlier programmes above it.
+TEST_F(GuideWindowTest, TheGuidePanelOpensAtTheProgrammeOnNow) {
+    const TChannelBarGroup country = CountryGroup();
+    const std::string name(Bar().EntryChannel(country, 0)->Name());
+    // Up to twenty programmes of five minutes since midnight before the one on now.
+    const std::int64_t midnight = QDateTime(QDate::currentDate(), QTime(0, 0)).toSecsSinceEpoch();
+    const std::int64_t first = std::max(midnight, kNow - 900 - 20 * 300);
+    const int earlier = static_cast<int>((kNow - 900 - first) / 300);
+    std::string guide = "<?xml version=\"1.0\"?><tv><channel id=\"one\"><display-name>" + name +
+                        "</display-name></channel>";
+    for (int index = 0; index < earlier; ++index) {
+        const std::int64_t start = kNow - 900 - (earlier - index) * 300;
+        guide += "<programme channel=\"one\" start=\"" + XmltvTime(start) + "\" stop=\"" + XmltvTime(start + 300) +
+                 "\"><title>Early " + std::to_string(index) + "</title><desc>Before</desc></programme>";
+    }
+    guide += "<programme channel=\"one\" start=\"" + XmltvTime(kNow - 900) + "\" stop=\"" + XmltvTime(kNow + 900) +
+             "\"><title>Morning Show</title></programme></tv>";
+    const std::string path = (home_ / "tv.xml").string();
+    std::ofstream(path, std::ios::binary) << guide;
+    AddGuide(path);
+    ChooseFromMenuBar("dxBarSubItem2", Guide().actGuidePanelView);
+    MouseClick(*Bar().viewport(), EntryPoint(country, 0));
+    QTextBrowser& text = *Guide().txtGuide;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return text.toPlainText().contains("Morning Show"); }, 20000));
+    QApplication::processEvents();
+
+    auto shown = [&text](const QString& words) {
+        const QTextCursor found = text.document()->find(words);
+        return !found.isNull() && text.viewport()->rect().contains(text.cursorRect(found).center());
+    };
+    EXPECT_TRUE(shown("Morning Show"));
+    if (earlier >= 10) {
+        // Early in the day the first programmes still fit above it.
+        EXPECT_FALSE(shown("Early 0"));
+    }
 }
 
 // The window at its first size with the Guide panel shown and a channel of the guide selected, at
