@@ -2,6 +2,7 @@
 // picture must stand out from what is behind it. The pictures go into the build tree's
 // screenshots folder for people to look at.
 
+#include "support/PaletteContrast.h"
 #include "support/TestFiles.h"
 #include "ui/PlayerControls.h"
 #include "ui/Skin.h"
@@ -13,7 +14,6 @@
 #include <QToolButton>
 
 #include <algorithm>
-#include <cmath>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
@@ -21,38 +21,8 @@
 namespace vistrel {
 namespace {
 
-// The palette of a dark desktop theme, as such themes hand it to Qt programs.
-QPalette DarkPalette() {
-    QPalette dark;
-    const QColor text(0xe6, 0xe6, 0xe6);
-    dark.setColor(QPalette::Window, QColor(0x2b, 0x2b, 0x2b));
-    dark.setColor(QPalette::WindowText, text);
-    dark.setColor(QPalette::Base, QColor(0x1e, 0x1e, 0x1e));
-    dark.setColor(QPalette::AlternateBase, QColor(0x33, 0x33, 0x33));
-    dark.setColor(QPalette::Text, text);
-    dark.setColor(QPalette::Button, QColor(0x35, 0x35, 0x35));
-    dark.setColor(QPalette::ButtonText, text);
-    dark.setColor(QPalette::Highlight, QColor(0x2a, 0x82, 0xda));
-    dark.setColor(QPalette::HighlightedText, Qt::white);
-    dark.setColor(QPalette::ToolTipBase, QColor(0x35, 0x35, 0x35));
-    dark.setColor(QPalette::ToolTipText, text);
-    return dark;
-}
-
-// Relative luminance and contrast ratio as the web's accessibility guidelines define them.
-double Luminance(const QColor& color) {
-    const auto channel = [](double value) {
-        value /= 255.0;
-        return value <= 0.04045 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * channel(color.red()) + 0.7152 * channel(color.green()) + 0.0722 * channel(color.blue());
-}
-
-double Contrast(const QColor& a, const QColor& b) {
-    const double lighter = std::max(Luminance(a), Luminance(b));
-    const double darker = std::min(Luminance(a), Luminance(b));
-    return (lighter + 0.05) / (darker + 0.05);
-}
+using test::Contrast;
+using test::DarkPalette;
 
 struct PaletteCase {
     const char* name;
