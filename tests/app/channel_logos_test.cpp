@@ -1,3 +1,4 @@
+#include "app/GuideMenuInput.h"
 #include "app/ProgramFixture.h"
 #include "core/Channel.h"
 #include "core/Settings.h"
@@ -111,29 +112,10 @@ protected:
         Bar().scrollTo(Bar().EntryIndex(group, entry));
     }
 
-    // Adds the guide through File > Add TV Guide..., typing its path.
-    void AddGuide(const std::string& path) {
-        bool typed = false;
-        auto answering = WhenReady([&] {
-            auto* dialog = qobject_cast<TAddGuideDialog*>(QApplication::activeModalWidget());
-            if (dialog == nullptr) {
-                return false;
-            }
-            MouseClick(*dialog->edtSource);
-            KeyClicks(*dialog, QString::fromStdString(path));
-            KeyClick(*dialog, Qt::Key_Return);
-            typed = true;
-            return true;
-        });
-        ChooseFromMenuBar("dxBarSubItem1", Window().Guide->actAddGuide);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return typed; }, kBoundMs));
-    }
+    void AddGuide(const std::string& path) { test::AddGuideThroughMenu(Window(), path); }
 
     void ChooseFromMenuBar(const char* menuName, QAction* action) {
-        QMenuBar* bar = Window().menuBar();
-        auto* menu = Window().findChild<QMenu*>(menuName);
-        MouseClick(*bar, bar->actionGeometry(menu->menuAction()).center());
-        ASSERT_TRUE(ChooseFromMenu(*menu, *action));
+        test::ChooseFromMenuBar(Window(), menuName, action);
     }
 
     test::TempDir home_;

@@ -1,3 +1,4 @@
+#include "app/GuideMenuInput.h"
 #include "app/ProgramFixture.h"
 #include "core/Channel.h"
 #include "core/Settings.h"
@@ -80,29 +81,10 @@ protected:
     std::string DataFolder() const { return home_.Path().string() + "/Vistrel/"; }
 
     void ChooseFromMenuBar(const char* menuName, QAction* action) {
-        QMenuBar* bar = Window().menuBar();
-        auto* menu = Window().findChild<QMenu*>(menuName);
-        MouseClick(*bar, bar->actionGeometry(menu->menuAction()).center());
-        ASSERT_TRUE(ChooseFromMenu(*menu, *action));
+        test::ChooseFromMenuBar(Window(), menuName, action);
     }
 
-    // Adds the guide through File > Add TV Guide..., typing its path.
-    void AddGuide(const std::string& path) {
-        bool typed = false;
-        auto answering = WhenReady([&] {
-            auto* dialog = qobject_cast<TAddGuideDialog*>(QApplication::activeModalWidget());
-            if (dialog == nullptr) {
-                return false;
-            }
-            MouseClick(*dialog->edtSource);
-            KeyClicks(*dialog, QString::fromStdString(path));
-            KeyClick(*dialog, Qt::Key_Return);
-            typed = true;
-            return true;
-        });
-        ChooseFromMenuBar("dxBarSubItem1", Guide().actAddGuide);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return typed; }, 20000));
-    }
+    void AddGuide(const std::string& path) { test::AddGuideThroughMenu(Window(), path); }
 
     QPoint EntryPoint(TChannelBarGroup group, int entry) {
         QModelIndex header = Bar().GroupIndex(group);
