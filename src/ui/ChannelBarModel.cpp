@@ -3,11 +3,21 @@
 #include "ui/ChannelBarVectorState.h"
 #include "ui/ImageLists.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QMimeData>
 
+#include <algorithm>
 #include <limits>
 
 namespace vistrel {
+
+namespace {
+QEvent::Type PublishRestEvent() {
+    static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
+    return type;
+}
+} // namespace
 
 TChannelBarModel::TChannelBarModel(const TImageList& images, QObject* parent)
     : QAbstractItemModel(parent), images_(images) {}
@@ -273,13 +283,21 @@ bool TChannelBarModel::HasUnpublished() const {
 }
 
 void TChannelBarModel::Publish() {
+    PublishUpTo(std::numeric_limits<int>::max());
+}
+
+void TChannelBarModel::PublishUpTo(int listRows) {
     publishScheduled_ = false;
+    const auto limitOf = [listRows](const TGroup& group) {
+        const int total = Size(group);
+        return group.list ? std::min(total, std::max(group.published, listRows)) : total;
+    };
     for (int position = 0; position < publishedGroups_; ++position) {
         TGroup& group = *groups_[static_cast<size_t>(position)];
-        const int total = Size(group);
-        if (group.published < total) {
-            beginInsertRows(createIndex(position, 0, nullptr), group.published, total - 1);
-            group.published = total;
+        const int shown = limitOf(group);
+        if (group.published < shown) {
+            beginInsertRows(createIndex(position, 0, nullptr), group.published, shown - 1);
+            group.published = shown;
             endInsertRows();
         }
     }
@@ -288,11 +306,25 @@ void TChannelBarModel::Publish() {
         beginInsertRows(QModelIndex(), publishedGroups_, total - 1);
         for (int position = publishedGroups_; position < total; ++position) {
             TGroup& group = *groups_[static_cast<size_t>(position)];
-            group.published = Size(group);
+            group.published = limitOf(group);
         }
         publishedGroups_ = total;
         endInsertRows();
     }
+    if (!restScheduled_ && HasUnpublished()) {
+        // Behind the views' painting, which is asked for at low priority too.
+        restScheduled_ = true;
+        QCoreApplication::postEvent(this, new QEvent(PublishRestEvent()), Qt::LowEventPriority);
+    }
+}
+
+void TChannelBarModel::customEvent(QEvent* event) {
+    if (event->type() != PublishRestEvent()) {
+        QAbstractItemModel::customEvent(event);
+        return;
+    }
+    restScheduled_ = false;
+    Publish();
 }
 
 QString TChannelBarModel::ShownCaption(QString caption) {
@@ -515,7 +547,7 @@ void TChannelBarModel::SchedulePublish() {
         this,
         [this] {
             if (publishScheduled_) {
-                Publish();
+                PublishUpTo(kFirstListRows);
             }
         },
         Qt::QueuedConnection);

@@ -20,8 +20,10 @@ class TImageList;
 //
 // Filling the bar hands over thousands of entries one call at a time. They are stored at once but
 // published to the views in one step: one insert signal per changed group (new groups together in
-// one), on the next turn of the event loop or at Publish(). Removals are published at once, since
-// the views must never see freed rows.
+// one), on the next turn of the event loop or at Publish(). A list group's long list (a search's
+// results) comes in two steps instead: a screenful on the next turn, and the rest once the views
+// have painted it, since a tree view lays out every row it is given before it paints. Removals are
+// published at once, since the views must never see freed rows.
 class TChannelBarModel : public QAbstractItemModel {
     Q_OBJECT
 
@@ -93,7 +95,11 @@ public:
     QString EntryMark(const QModelIndex& index) const;
 
     bool HasUnpublished() const;
+    // Publishes everything stored so far.
     void Publish();
+
+    // Rows of a list group published before the views paint; more than the tallest screen shows.
+    static constexpr int kFirstListRows = 256;
 
     // A group's caption as shown: every "&&" stands for one "&"; an entry's caption is shown unchanged.
     static QString ShownCaption(QString caption);
@@ -149,6 +155,9 @@ private:
     static int ImageOf(const TGroup& group, int entry);
     static QString TextOf(const TGroup& group, int entry);
     void SchedulePublish();
+    // Publishes a list group's rows up to the limit, every other group's all.
+    void PublishUpTo(int listRows);
+    void customEvent(QEvent* event) override;
 
     const TImageList& images_;
     MarkLookup markLookup_;
@@ -156,6 +165,7 @@ private:
     int publishedGroups_ = 0;
     quint64 nextSerial_ = 1;
     bool publishScheduled_ = false;
+    bool restScheduled_ = false;
 };
 
 } // namespace vistrel

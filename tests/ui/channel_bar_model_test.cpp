@@ -8,6 +8,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -479,4 +481,55 @@ TEST_F(ChannelBarModelTest, RemovingAnEntryOfAListGroupLeavesTheSharedListAlone)
     EXPECT_EQ(model_.rowCount(model_.GroupIndex(group)), 2);
     EXPECT_EQ(model_.EntryChannel(group, 0), channels[0]);
     EXPECT_EQ(model_.EntryChannel(group, 1), channels[2]);
+}
+
+namespace {
+// Stands in for a view's painting, which is asked for as a low-priority event when rows change.
+class TPaintStandIn : public QObject {
+public:
+    explicit TPaintStandIn(std::function<void()> paint) : paint_(std::move(paint)) {}
+
+protected:
+    void customEvent(QEvent* /*event*/) override { paint_(); }
+
+private:
+    std::function<void()> paint_;
+};
+} // namespace
+
+// A search over a large directory finds a list that a tree view takes long to lay out: the user
+// sees the first screenful painted before the rest comes.
+TEST_F(ChannelBarModelTest, ALongListIsPaintedAScreenfulFirstAndTheRestFollows) {
+    Fill({}, 0);
+    model_.Publish();
+    const int kShortList = TChannelBarModel::kFirstListRows;
+    const int kLongList = 3 * TChannelBarModel::kFirstListRows + 5;
+    for (const int count : {kShortList, kLongList}) {
+        SCOPED_TRACE(count);
+        model_.RemoveGroupsFrom(2);
+        std::vector<TChannel*> channels;
+        for (int i = 0; i < count; ++i) {
+            channels.push_back(Channel(2, i));
+        }
+        const TChannelBarGroup group =
+            model_.AddListGroup("Search Results", 0, true, ListOf(channels), 0, &CountedName);
+        std::vector<int> rowsAtPaint;
+        TPaintStandIn view([&] { rowsAtPaint.push_back(model_.rowCount(model_.GroupIndex(group))); });
+        const auto paintRequest = QObject::connect(&model_, &QAbstractItemModel::rowsInserted, [&] {
+            QCoreApplication::postEvent(&view, new QEvent(QEvent::User), Qt::LowEventPriority);
+        });
+
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !model_.HasUnpublished(); }, 5000));
+        QCoreApplication::processEvents();
+        QObject::disconnect(paintRequest);
+
+        ASSERT_FALSE(rowsAtPaint.empty());
+        EXPECT_EQ(rowsAtPaint.front(), std::min(count, TChannelBarModel::kFirstListRows))
+            << "the first painting shows a screenful";
+        EXPECT_EQ(rowsAtPaint.back(), count);
+        ASSERT_EQ(model_.rowCount(model_.GroupIndex(group)), count);
+        EXPECT_EQ(model_.EntryChannel(group, count - 1), channels.back());
+        model_.Publish();
+        EXPECT_EQ(model_.rowCount(model_.GroupIndex(group)), count) << "nothing is published twice";
+    }
 }
