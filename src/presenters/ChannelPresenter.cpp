@@ -38,31 +38,6 @@ std::string_view EntryCaption(const TChannel& channel) {
     return channel.Name();
 }
 
-// Whether the name holds the text, which is not empty. Names are short: a plain look at each
-// byte beats calling memchr and memcmp for every name, which a search over a million does.
-bool Holds(std::string_view name, std::string_view text) {
-    if (name.size() < text.size()) {
-        return false;
-    }
-    const char first = text.front();
-    const char* rest = text.data() + 1;
-    const std::size_t restSize = text.size() - 1;
-    const std::size_t lastStart = name.size() - text.size();
-    for (std::size_t at = 0; at <= lastStart; ++at) {
-        if (name[at] != first) {
-            continue;
-        }
-        std::size_t same = 0;
-        while (same < restSize && name[at + 1 + same] == rest[same]) {
-            ++same;
-        }
-        if (same == restSize) {
-            return true;
-        }
-    }
-    return false;
-}
-
 std::int64_t SystemNow() {
     return std::chrono::duration_cast<std::chrono::seconds>(
                std::chrono::system_clock::now().time_since_epoch())
@@ -110,14 +85,15 @@ void TChannelPresenter::Initialize() {
 
 void TChannelPresenter::UsePlaylists(TPlaylistLibrary* library) {
     playlists_ = library;
-    searchedChannels_.clear();
+    searchedChannels_.Clear();
     searchedChannelsKnown_ = false;
 }
 
 void TChannelPresenter::PlaylistsChanged() {
     // The last matches, and the channels searched, may name channels of a playlist that is gone.
     lastMatches_ = nullptr;
-    searchedChannels_.clear();
+    lastMatchPositions_ = std::vector<std::uint32_t>();
+    searchedChannels_.Clear();
     searchedChannelsKnown_ = false;
     if (searching_) {
         Search(searchText_);
@@ -148,6 +124,7 @@ void TChannelPresenter::FillChannelGroups() {
     searching_ = false;
     searchText_.clear();
     lastMatches_ = nullptr;
+    lastMatchPositions_ = std::vector<std::uint32_t>();
     if (groupByCountry_) {
         FillByCountry();
     } else {
@@ -227,14 +204,14 @@ void TChannelPresenter::ClearSearch() {
     FillChannelGroups();
 }
 
-const std::vector<TChannel*>& TChannelPresenter::SearchedChannels() {
+const TChannelNameIndex& TChannelPresenter::SearchedChannels() {
     if (searchedChannelsKnown_) {
         return searchedChannels_;
     }
     for (int index = 0; index < manager_.CountryCount(); ++index) {
         TCountry& country = manager_.Countries(index);
         for (int item = 0; item < country.Count(); ++item) {
-            searchedChannels_.push_back(&country.Items(item));
+            searchedChannels_.Add(country.Items(item));
         }
     }
     if (playlists_ != nullptr) {
@@ -253,13 +230,13 @@ const std::vector<TChannel*>& TChannelPresenter::SearchedChannels() {
                 for (int item = 0; item < list.Count(); ++item) {
                     TChannel& channel = list.Items(item);
                     if (!repeats || seen.insert(channel.Link().data()).second) {
-                        searchedChannels_.push_back(&channel);
+                        searchedChannels_.Add(channel);
                     }
                 }
             }
         }
     }
-    searchedChannels_.shrink_to_fit();
+    searchedChannels_.Finish();
     searchedChannelsKnown_ = true;
     return searchedChannels_;
 }
@@ -273,36 +250,25 @@ void TChannelPresenter::Search(const std::string& text) {
     // The empty text matches nothing, and neither does an empty name.
     if (text.empty()) {
         lastMatches_ = nullptr;
+        lastMatchPositions_ = std::vector<std::uint32_t>();
         view_.ShowSearchResults(_("Search Results"), std::move(matches), &EntryCaption);
         return;
     }
     // Typing on only narrows: a name holding the longer text holds the shorter one too, so only
     // the last matches need a look, and they keep their order.
-    const std::vector<TChannel*>& candidates = narrowing ? *lastMatches_ : SearchedChannels();
-    // Room for all is only address space: the pages no match reaches are never touched.
-    matches->reserve(candidates.size());
-    // Each look goes from the list to the channel to its name: the channels and names a few steps
-    // ahead are asked for early, so that the memory does not keep the loop waiting.
-    constexpr std::size_t kChannelsAhead = 32;
-    constexpr std::size_t kNamesAhead = 16;
-    const std::size_t count = candidates.size();
-    for (std::size_t index = 0; index < count; ++index) {
-        if (index + kChannelsAhead < count) {
-            __builtin_prefetch(candidates[index + kChannelsAhead]);
-        }
-        if (index + kNamesAhead < count) {
-            __builtin_prefetch(candidates[index + kNamesAhead]->Name().data());
-        }
-        TChannel* channel = candidates[index];
-        if (Holds(channel->Name(), text)) {
-            matches->push_back(channel);
-        }
-    }
-    if (narrowing && matches->size() == lastMatches_->size()) {
+    const TChannelNameIndex& searched = SearchedChannels();
+    std::vector<std::uint32_t> positions =
+        narrowing ? searched.FindAmong(text, lastMatchPositions_) : searched.Find(text);
+    if (narrowing && positions.size() == lastMatchPositions_.size()) {
         // Nothing dropped out: the view is handed the very results it shows.
         view_.ShowSearchResults(_("Search Results"), lastMatches_, &EntryCaption);
         return;
     }
+    matches->reserve(positions.size());
+    for (const std::uint32_t position : positions) {
+        matches->push_back(searched.Channel(position));
+    }
+    lastMatchPositions_ = std::move(positions);
     lastMatches_ = matches;
     view_.ShowSearchResults(_("Search Results"), std::move(matches), &EntryCaption);
 }

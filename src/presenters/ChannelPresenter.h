@@ -1,5 +1,6 @@
 #pragma once
 
+#include "presenters/ChannelNameIndex.h"
 #include "presenters/ChannelView.h"
 #include "system/WebBrowser.h"
 
@@ -96,10 +97,12 @@ private:
     // The channels the shown search matched, in the order shown, while they are known to exist;
     // null otherwise.
     TSearchResults lastMatches_;
+    // Where the shown search's matches are among the searched channels, in the order shown.
+    std::vector<std::uint32_t> lastMatchPositions_;
     // Every channel a search looks at, in the order of its results (the countries', then the
     // playlists'), gathered once instead of on every keystroke; empty until a search needs it.
-    const std::vector<TChannel*>& SearchedChannels();
-    std::vector<TChannel*> searchedChannels_;
+    const TChannelNameIndex& SearchedChannels();
+    TChannelNameIndex searchedChannels_;
     bool searchedChannelsKnown_ = false;
     // Cleared when the channel it names is removed, so a released channel is never touched.
     TChannel* selectedChannel_ = nullptr;
