@@ -5,13 +5,16 @@
 
 namespace vistrel {
 
+TMpvPlayerFactory::TMpvPlayerFactory() = default;
+
+TMpvPlayerFactory::~TMpvPlayerFactory() = default;
+
 void TMpvPlayerFactory::TestPlayer() {
-    // The same player the window will create, started and released at once.
-    TMpvSession session;
+    testedSession_ = std::make_unique<TMpvSession>();
 }
 
 TPlayerWidget* TMpvPlayerFactory::CreatePlayer(QWidget* parent) {
-    return new TMpvPlayerWidget(parent);
+    return new TMpvPlayerWidget(parent, std::move(testedSession_));
 }
 
 } // namespace vistrel

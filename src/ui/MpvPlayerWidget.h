@@ -25,8 +25,9 @@ class TMpvPlayerWidget : public TPlayerWidget {
     Q_OBJECT
 
 public:
-    // Throws Exception when libmpv cannot be started.
-    explicit TMpvPlayerWidget(QWidget* parent = nullptr);
+    // Plays in the given session, or in a new one without it. Throws Exception when libmpv
+    // cannot be started.
+    explicit TMpvPlayerWidget(QWidget* parent = nullptr, std::unique_ptr<TMpvSession> session = nullptr);
     ~TMpvPlayerWidget() override;
 
     void Play(const std::string& link) override;

@@ -12,7 +12,8 @@ class IPlayerFactory {
 public:
     virtual ~IPlayerFactory() = default;
 
-    // Creates and releases one instance of the player component; throws when that fails.
+    // Creates one instance of the player component; throws when that fails. The instance may be
+    // kept for the first player created.
     virtual void TestPlayer() = 0;
     // Creates the player that the window shows, owned by parent; throws when that fails.
     virtual TPlayerWidget* CreatePlayer(QWidget* parent) = 0;
