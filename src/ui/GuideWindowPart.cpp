@@ -1,5 +1,7 @@
 #include "ui/GuideWindowPart.h"
 
+#include "ui/StatusBarUsers.h"
+
 #include "core/Channel.h"
 #include "core/PlaylistLibrary.h"
 #include "core/Settings.h"
@@ -54,8 +56,8 @@ Qt::Orientation SizeOrientation(Qt::DockWidgetArea area) {
 } // namespace
 
 TGuideWindowPart::TGuideWindowPart(QMainWindow& window, QMenu& fileMenu, QMenu& viewMenu,
-                                   QVBoxLayout& playerBox, TChannelBar& channels)
-    : QObject(&window), window_(window) {
+                                   QVBoxLayout& playerBox, TChannelBar& channels, TStatusBarUsers& status)
+    : QObject(&window), window_(window), status_(status) {
     setObjectName("GuideWindowPart");
     actAddGuide = new QAction(N_("Add TV &Guide..."), &window);
     actAddGuide->setObjectName("actAddGuide");
@@ -87,21 +89,18 @@ TGuideWindowPart::TGuideWindowPart(QMainWindow& window, QMenu& fileMenu, QMenu& 
     window.addDockWidget(Qt::BottomDockWidgetArea, dockGuide);
     dockGuide->hide();
 
-    QStatusBar* status = window.statusBar();
-    status->setObjectName("barStatus");
-    lblGuideProgress = new QLabel(N_("Updating the TV guide..."), status);
+    QStatusBar* bar = window.statusBar();
+    bar->setObjectName("barStatus");
+    lblGuideProgress = new QLabel(N_("Updating the TV guide..."), bar);
     lblGuideProgress->setObjectName("lblGuideProgress");
-    barGuideProgress = new QProgressBar(status);
+    barGuideProgress = new QProgressBar(bar);
     barGuideProgress->setObjectName("barGuideProgress");
     barGuideProgress->setRange(0, 100);
     barGuideProgress->setMaximumWidth(160);
-    btnGuideCancel = new QPushButton(N_("Cancel"), status);
+    btnGuideCancel = new QPushButton(N_("Cancel"), bar);
     btnGuideCancel->setObjectName("btnGuideCancel");
     btnGuideCancel->setFlat(true);
-    status->addWidget(lblGuideProgress);
-    status->addWidget(barGuideProgress);
-    status->addWidget(btnGuideCancel);
-    status->hide();
+    progressStatus_ = status_.Add({lblGuideProgress, barGuideProgress, btnGuideCancel});
 
     channels.SetEntryHint([this](const TChannel* channel) { return EntryHint(channel); });
 
@@ -220,11 +219,11 @@ void TGuideWindowPart::Retranslate() {
 
 void TGuideWindowPart::ShowGuideProgress(int percent) {
     barGuideProgress->setValue(percent);
-    window_.statusBar()->show();
+    status_.SetBusy(progressStatus_, true);
 }
 
 void TGuideWindowPart::HideGuideProgress() {
-    window_.statusBar()->hide();
+    status_.SetBusy(progressStatus_, false);
 }
 
 void TGuideWindowPart::GuideChanged() {

@@ -23,6 +23,8 @@ class QVBoxLayout;
 
 namespace vistrel {
 
+class TStatusBarUsers;
+
 class TChannelBar;
 class TChannel;
 class TGuideNowNextBox;
@@ -42,7 +44,7 @@ signals:
 
 public:
     TGuideWindowPart(QMainWindow& window, QMenu& fileMenu, QMenu& viewMenu, QVBoxLayout& playerBox,
-                     TChannelBar& channels);
+                     TChannelBar& channels, TStatusBarUsers& status);
     ~TGuideWindowPart() override;
 
     // Opens the database and updates what is due; the timers start here. Before it, nothing
@@ -92,6 +94,8 @@ private:
     int DefaultPanelSize(Qt::DockWidgetArea area) const;
 
     QMainWindow& window_;
+    TStatusBarUsers& status_;
+    int progressStatus_ = -1;
     std::unique_ptr<TGuidePresenter> presenter_;
     const TPlaylistLibrary* playlists_ = nullptr;
     // Copies, not the channel: lists are filled anew under the window.

@@ -32,6 +32,8 @@ class QWidget;
 
 namespace vistrel {
 
+class TStatusBarUsers;
+
 class TChannelBar;
 class TChannelPanelSizer;
 class IPlayerFactory;
@@ -139,6 +141,7 @@ public:
     QMenu* menuPlaylist = nullptr;
     QAction* actRemovePlaylist = nullptr;
     QAction* actRefreshPlaylist = nullptr;
+    QLabel* lblPlaylistProgress = nullptr;
     QProgressBar* barPlaylistProgress = nullptr;
     QPushButton* btnCancelPlaylist = nullptr;
     TMainToolBar* barMainToolbar;
@@ -246,6 +249,10 @@ private:
     std::string menuPlaylist_;
     std::unique_ptr<TUpdatePresenter> UpdatePresenter;
     TQtMainThreadQueue* checkQueue_ = nullptr;
+    // The status bar's parts: the channel check's and the playlist's progress.
+    TStatusBarUsers* statusUsers_ = nullptr;
+    int checkStatus_ = -1;
+    int playlistStatus_ = -1;
     std::unique_ptr<TChannelCheckPresenter> CheckPresenter;
     // The group whose menu was opened last.
     TChannelBarGroup menuGroup_;

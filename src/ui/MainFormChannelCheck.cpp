@@ -9,6 +9,7 @@
 #include "ui/ChannelBar.h"
 #include "ui/MainForm.h"
 #include "ui/QtMainThreadQueue.h"
+#include "ui/StatusBarUsers.h"
 #include "ui/WindowTranslator.h"
 
 #include <QAction>
@@ -40,16 +41,9 @@ void TMainForm::CreateStatusBar() {
     pbCheck->setTextVisible(false);
     btnCancelCheck = new QPushButton(N_("Cancel"), bar);
     btnCancelCheck->setObjectName("btnCancelCheck");
-    bar->addWidget(lblCheck);
-    bar->addWidget(pbCheck);
-    bar->addWidget(btnCancelCheck);
-    // The bar is there only while a check runs and for a while after.
-    bar->hide();
-    connect(bar, &QStatusBar::messageChanged, this, [this](const QString& message) {
-        if (message.isEmpty() && CheckPresenter && !CheckPresenter->IsChecking()) {
-            statusBar()->hide();
-        }
-    });
+    // The bar is there only while a check runs and while its outcome shows.
+    statusUsers_ = new TStatusBarUsers(*bar);
+    checkStatus_ = statusUsers_->Add({lblCheck, pbCheck, btnCancelCheck});
 }
 
 void TMainForm::CreateChannelCheck() {
@@ -82,18 +76,12 @@ void TMainForm::ShowCheckProgress(const std::string& text, int done, int total) 
     lblCheck->setText(QString::fromStdString(text));
     pbCheck->setRange(0, total);
     pbCheck->setValue(done);
-    lblCheck->show();
-    pbCheck->show();
-    btnCancelCheck->show();
-    bar->show();
+    statusUsers_->SetBusy(checkStatus_, true);
 }
 
 void TMainForm::ShowCheckFinished(const std::string& text) {
-    lblCheck->hide();
-    pbCheck->hide();
-    btnCancelCheck->hide();
-    statusBar()->show();
     statusBar()->showMessage(QString::fromStdString(text), kOutcomeMilliseconds);
+    statusUsers_->SetBusy(checkStatus_, false);
 }
 
 void TMainForm::actCheckChannelsExecute() {

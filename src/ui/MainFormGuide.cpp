@@ -11,7 +11,7 @@ void TMainForm::CreateGuide() {
     auto* fileMenu = findChild<QMenu*>("dxBarSubItem1");
     auto* viewMenu = findChild<QMenu*>("dxBarSubItem2");
     Guide = new TGuideWindowPart(*this, *fileMenu, *viewMenu, *static_cast<QVBoxLayout*>(gbPlayer->layout()),
-                                 *ChannelsBar);
+                                 *ChannelsBar, *statusUsers_);
 }
 
 } // namespace vistrel

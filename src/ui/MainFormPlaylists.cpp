@@ -11,12 +11,15 @@
 #include "ui/GuideWindowPart.h"
 #include "ui/MainForm.h"
 #include "ui/PlayerWidget.h"
+#include "ui/StatusBarUsers.h"
+#include "ui/WindowTranslator.h"
 
 #include <QAction>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileDialog>
 #include <QInputDialog>
+#include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
@@ -90,17 +93,16 @@ void TMainForm::CreatePlaylistParts() {
     // Made now so that the window's translation reaches the button; shown only when needed, so
     // the window keeps its designed size until a playlist is opened.
     QStatusBar* bar = statusBar();
-    bar->setObjectName("barStatus");
+    lblPlaylistProgress = new QLabel(bar);
+    lblPlaylistProgress->setObjectName("lblPlaylistProgress");
+    // Its texts come translated from the presenter.
+    ExcludeFromTranslation(lblPlaylistProgress);
     barPlaylistProgress = new QProgressBar(bar);
     barPlaylistProgress->setObjectName("barPlaylistProgress");
     barPlaylistProgress->setMaximumWidth(160);
     btnCancelPlaylist = new QPushButton(N_("Cancel"), bar);
     btnCancelPlaylist->setObjectName("btnCancelPlaylist");
-    bar->addPermanentWidget(barPlaylistProgress);
-    bar->addPermanentWidget(btnCancelPlaylist);
-    barPlaylistProgress->hide();
-    btnCancelPlaylist->hide();
-    bar->hide();
+    playlistStatus_ = statusUsers_->Add({lblPlaylistProgress, barPlaylistProgress, btnCancelPlaylist});
     connect(btnCancelPlaylist, &QPushButton::clicked, this, [this] { PlaylistPresenter->Cancel(); });
 
     setAcceptDrops(true);
@@ -192,21 +194,16 @@ bool TMainForm::PlaylistContextPopup(TChannelBarGroup group, const QPoint& globa
 }
 
 void TMainForm::ShowProgress(const std::string& caption, int percent) {
-    QStatusBar* bar = statusBar();
-    bar->show();
-    bar->showMessage(FromUtf8(caption));
+    lblPlaylistProgress->setText(FromUtf8(caption));
     barPlaylistProgress->setRange(0, percent < 0 ? 0 : 100);
     if (percent >= 0) {
         barPlaylistProgress->setValue(percent);
     }
-    barPlaylistProgress->show();
-    btnCancelPlaylist->show();
+    statusUsers_->SetBusy(playlistStatus_, true);
 }
 
 void TMainForm::HideProgress() {
-    statusBar()->clearMessage();
-    barPlaylistProgress->hide();
-    btnCancelPlaylist->hide();
+    statusUsers_->SetBusy(playlistStatus_, false);
 }
 
 void TMainForm::ShowPlaylistError(const std::string& text) {
@@ -214,7 +211,6 @@ void TMainForm::ShowPlaylistError(const std::string& text) {
 }
 
 void TMainForm::ShowPlaylistNote(const std::string& text) {
-    statusBar()->show();
     statusBar()->showMessage(FromUtf8(text), kNoteMs);
 }
 

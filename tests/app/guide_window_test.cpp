@@ -2,6 +2,7 @@
 #include "app/ProgramFixture.h"
 #include "core/Channel.h"
 #include "core/Settings.h"
+#include "support/LocalHttpServer.h"
 #include "support/TestFiles.h"
 #include "support/WindowInput.h"
 #include "ui/AddGuideDialog.h"
@@ -32,6 +33,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <gtest/gtest.h>
 
 namespace vistrel {
@@ -375,6 +377,28 @@ TEST_F(GuideWindowTest, TheGuidesDialogListsAndRemovesGuides) {
     EXPECT_EQ(row[3], "");
     // Its programmes went with it.
     EXPECT_TRUE(QTest::qWaitFor([&] { return !Guide().guideNowNext->isVisible(); }, 20000));
+}
+
+// The status bar serves the channel check and the playlists too: a guide's update shows its own
+// progress there and nothing of theirs, and the bar goes when the update is cancelled.
+TEST_F(GuideWindowTest, WhileAGuideUpdatesTheStatusBarShowsOnlyItsProgress) {
+    test::LocalHttpServer server;
+    test::HttpResponse silent;
+    silent.SendHeaders = false;
+    silent.HoldOpen = true;
+    server.Serve("/slow.xml", silent);
+    AddGuide(server.Url("/slow.xml"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Guide().btnGuideCancel->isVisible(); }, 20000));
+    EXPECT_TRUE(Window().statusBar()->isVisible());
+    EXPECT_TRUE(Guide().lblGuideProgress->isVisible());
+    EXPECT_TRUE(Guide().barGuideProgress->isVisible());
+    for (QWidget* other : std::initializer_list<QWidget*>{Window().lblCheck, Window().pbCheck, Window().btnCancelCheck,
+                                                         Window().barPlaylistProgress, Window().btnCancelPlaylist}) {
+        EXPECT_FALSE(other->isVisible()) << other->objectName().toStdString();
+    }
+
+    MouseClick(*Guide().btnGuideCancel);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !Window().statusBar()->isVisible(); }, 20000));
 }
 
 TEST_F(GuideWindowTest, ADamagedGuideDatabaseAtStartIsMadeAgainWhileTheWindowWorks) {
