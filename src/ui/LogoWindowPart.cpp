@@ -234,9 +234,19 @@ void TLogoWindowPart::AddressesChanged() {
     ScheduleWanted();
 }
 
-// Right after the caption's text, or before it in a right-to-left window.
+// Right after the caption's text, or before it in a right-to-left window. A skin that draws the
+// caption on a plate of its own makes the plate wider on that side (the box's captionLogo property
+// names the side), so that the logo sits on the plate.
 void TLogoWindowPart::PlaceCaptionLogo() {
     const QPixmap logo = LogoOfAddress(playingLogo_);
+    const bool rightToLeft = playerBox_.layoutDirection() == Qt::RightToLeft;
+    const QString side = logo.isNull() ? QString() : rightToLeft ? QStringLiteral("left") : QStringLiteral("right");
+    if (playerBox_.property("captionLogo").toString() != side) {
+        playerBox_.setProperty("captionLogo", side);
+        playerBox_.style()->unpolish(&playerBox_);
+        playerBox_.style()->polish(&playerBox_);
+        playerBox_.update();
+    }
     if (logo.isNull()) {
         captionLogo_->hide();
         return;
@@ -251,8 +261,7 @@ void TLogoWindowPart::PlaceCaptionLogo() {
         playerBox_.style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, &playerBox_);
     constexpr int kSide = TChannelBarDelegate::kImageSize;
     constexpr int kGap = 4;
-    const int left = playerBox_.layoutDirection() == Qt::RightToLeft ? caption.left() - kGap - kSide
-                                                                      : caption.right() + 1 + kGap;
+    const int left = rightToLeft ? caption.left() - kGap - kSide : caption.right() + 1 + kGap;
     captionLogo_->setPixmap(logo);
     captionLogo_->setGeometry(left, caption.center().y() - kSide / 2, kSide, kSide);
     captionLogo_->show();

@@ -155,6 +155,13 @@ TEST_F(ChannelLogosTest, APlaylistLogoShowsInTheBarAndBesideThePlayerCaptionUnti
     ASSERT_TRUE(QTest::qWaitFor([&] { return captionLogo->isVisible(); }, kBoundMs));
     EXPECT_TRUE(IsRed(captionLogo->pixmap().toImage().pixelColor(8, 8)));
     EXPECT_LE(captionLogo->width(), TChannelBarDelegate::kImageSize);
+    // The logo sits on the caption's plate, which ends a few pixels after it: dark just after the
+    // logo, the box's light background further on.
+    const QImage box = Window().gbPlayer->grab().toImage();
+    const QRect logoPlace = captionLogo->geometry();
+    const int y = logoPlace.center().y();
+    EXPECT_LT(box.pixelColor(logoPlace.right() + 3, y).lightness(), 200) << "the plate ends before the logo does";
+    EXPECT_GT(box.pixelColor(logoPlace.right() + 16, y).lightness(), 200) << "the plate runs on past the logo";
 
     ChooseFromMenuBar("dxBarSubItem2", Logos().actChannelLogosView);
     EXPECT_FALSE(GetSettings().ChannelLogosVisible());
