@@ -148,8 +148,23 @@ void BM_SearchTypedKey(benchmark::State& state) {
     state.counters["results"] = static_cast<double>(entries) / static_cast<double>(state.iterations());
 }
 
+// The first letter typed after the start: the channels searched (and their names) are gathered
+// first, then every name is searched.
+void BM_FirstSearch(benchmark::State& state) {
+    TLoadedDirectory& directory = DirectoryOf(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        state.PauseTiming();
+        directory.presenter->Search("");
+        // Forgets the channels gathered for searching, as at the start.
+        directory.presenter->UsePlaylists(nullptr);
+        state.ResumeTiming();
+        directory.presenter->Search("C");
+    }
+}
+
 } // namespace
 
+BENCHMARK(BM_FirstSearch)->Arg(200000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SearchTypedKey)
     ->ArgsProduct({{200000, 1000000}, {1, 4, 9}})
     ->ArgNames({"channels", "letters"})

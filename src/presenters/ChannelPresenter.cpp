@@ -241,6 +241,10 @@ const TChannelNameIndex& TChannelPresenter::SearchedChannels() {
     return searchedChannels_;
 }
 
+void TChannelPresenter::PrepareSearch() {
+    SearchedChannels();
+}
+
 void TChannelPresenter::Search(const std::string& text) {
     const bool narrowing = searching_ && lastMatches_ != nullptr && !searchText_.empty() &&
                            text.find(searchText_) != std::string::npos;

@@ -52,6 +52,9 @@ public:
     void RemoveFavorite(TChannel& channel);
     void Search(const std::string& text);
     void ClearSearch();
+    // Gathers what a search looks at ahead of the first one, which then takes no longer than the
+    // others: for a quiet moment after the window is shown.
+    void PrepareSearch();
     void ChangeLanguage(const std::string& code);
     void ChannelSelected(TChannel& channel);
     void PlayLink(const std::string& text);

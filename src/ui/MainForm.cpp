@@ -436,6 +436,11 @@ void TMainForm::showEvent(QShowEvent* event) {
     }
 }
 
+namespace {
+// After the first painting of the window, with time to spare.
+constexpr int kPrepareSearchMs = 100;
+} // namespace
+
 void TMainForm::FormShow() {
     PlaceWindow();
     CreatePlayer();
@@ -444,6 +449,8 @@ void TMainForm::FormShow() {
     // From the event loop, once the window is on the screen: a message about a channel that
     // cannot play must not open inside the show.
     QTimer::singleShot(0, this, [this] { LastChannelPresenter->WindowShown(); });
+    // Once the window is painted, so that the first letter typed is searched as fast as the next.
+    QTimer::singleShot(kPrepareSearchMs, this, [this] { ChannelPresenter->PrepareSearch(); });
 }
 
 void TMainForm::CreatePlayer() {

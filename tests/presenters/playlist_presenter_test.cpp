@@ -270,6 +270,8 @@ TEST_F(PlaylistPresenterTest, TheSkippedEntriesAreCountedInTheNote) {
 }
 
 TEST_F(PlaylistPresenterTest, SearchFindsDirectoryAndPlaylistChannelsAndFollowsChanges) {
+    // What the window gathers for searching once it is shown is gathered again for the playlist.
+    channels_->PrepareSearch();
     OpenAndWait(WriteFile("list.m3u", kNews));
     view_.TakeCalls();
     view_.TakeEntries();
