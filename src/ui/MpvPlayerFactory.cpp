@@ -5,16 +5,13 @@
 
 namespace vistrel {
 
-TMpvPlayerFactory::TMpvPlayerFactory() = default;
-
-TMpvPlayerFactory::~TMpvPlayerFactory() = default;
-
 void TMpvPlayerFactory::TestPlayer() {
-    testedSession_ = std::make_unique<TMpvSession>();
+    // The same player the window will create, started and released at once.
+    TMpvSession session;
 }
 
 TPlayerWidget* TMpvPlayerFactory::CreatePlayer(QWidget* parent) {
-    return new TMpvPlayerWidget(parent, std::move(testedSession_));
+    return new TMpvPlayerWidget(parent);
 }
 
 } // namespace vistrel

@@ -40,8 +40,8 @@ QString TrackLabel(const TAudioTrack& track) {
 
 } // namespace
 
-TMpvPlayerWidget::TMpvPlayerWidget(QWidget* parent, std::unique_ptr<TMpvSession> session)
-    : TPlayerWidget(parent), session_(session ? std::move(session) : std::make_unique<TMpvSession>()) {
+TMpvPlayerWidget::TMpvPlayerWidget(QWidget* parent)
+    : TPlayerWidget(parent), session_(std::make_unique<TMpvSession>()) {
     setObjectName("Player");
     layout_ = new QVBoxLayout(this);
     layout_->setContentsMargins(0, 0, 0, 0);

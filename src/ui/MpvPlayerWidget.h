@@ -25,9 +25,8 @@ class TMpvPlayerWidget : public TPlayerWidget {
     Q_OBJECT
 
 public:
-    // Plays in the given session, or in a new one without it. Throws Exception when libmpv
-    // cannot be started.
-    explicit TMpvPlayerWidget(QWidget* parent = nullptr, std::unique_ptr<TMpvSession> session = nullptr);
+    // Throws Exception when libmpv cannot be started.
+    explicit TMpvPlayerWidget(QWidget* parent = nullptr);
     ~TMpvPlayerWidget() override;
 
     void Play(const std::string& link) override;

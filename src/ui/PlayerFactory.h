@@ -12,8 +12,7 @@ class IPlayerFactory {
 public:
     virtual ~IPlayerFactory() = default;
 
-    // Creates one instance of the player component; throws when that fails. The instance may be
-    // kept for the first player created.
+    // Creates and releases one instance of the player component; throws when that fails.
     virtual void TestPlayer() = 0;
     // Creates the player that the window shows, owned by parent; throws when that fails.
     virtual TPlayerWidget* CreatePlayer(QWidget* parent) = 0;
