@@ -234,11 +234,8 @@ TEST_F(ChannelMarksTest, AChannelThatFailsToPlayIsMarkedUntilItPlays) {
 
 TEST_F(ChannelMarksTest, OneCheckAtATimeAndCancelInTheStatusBarStopsIt) {
     LocalHttpServer server;
-    HttpResponse silent;
-    silent.SendHeaders = false;
-    silent.HoldOpen = true;
-    server.Serve("/silent.ts", silent);
-    server.Serve("/silent-too.ts", silent);
+    server.Serve("/silent.ts", HttpResponse::Silent());
+    server.Serve("/silent-too.ts", HttpResponse::Silent());
     Start({{"Silent", server.Url("/silent.ts")}, {"Also silent", server.Url("/silent-too.ts")}});
 
     CheckGroup(MyChannels());

@@ -383,10 +383,7 @@ TEST_F(GuideWindowTest, TheGuidesDialogListsAndRemovesGuides) {
 // progress there and nothing of theirs, and the bar goes when the update is cancelled.
 TEST_F(GuideWindowTest, WhileAGuideUpdatesTheStatusBarShowsOnlyItsProgress) {
     test::LocalHttpServer server;
-    test::HttpResponse silent;
-    silent.SendHeaders = false;
-    silent.HoldOpen = true;
-    server.Serve("/slow.xml", silent);
+    server.Serve("/slow.xml", test::HttpResponse::Silent());
     AddGuide(server.Url("/slow.xml"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return Guide().btnGuideCancel->isVisible(); }, 20000));
     EXPECT_TRUE(Window().statusBar()->isVisible());

@@ -300,10 +300,7 @@ TEST_F(PlaylistWindowTest, AFileDroppedOnTheWindowOpensAndAFileIsNotRefreshable)
 
 TEST_F(PlaylistWindowTest, CancelInTheStatusBarEndsASlowDownloadWhileTheWindowStaysUsable) {
     test::LocalHttpServer server;
-    test::HttpResponse silent;
-    silent.SendHeaders = false;
-    silent.HoldOpen = true;
-    server.Serve("/slow.m3u", silent);
+    server.Serve("/slow.m3u", test::HttpResponse::Silent());
     Window().OpenPlaylists({server.Url("/slow.m3u")});
     ASSERT_TRUE(QTest::qWaitFor([&] { return Window().btnCancelPlaylist->isVisible(); }, kBoundMs));
     EXPECT_TRUE(Window().barPlaylistProgress->isVisible());

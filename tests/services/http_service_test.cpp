@@ -242,10 +242,7 @@ TEST(HttpServiceDownload, ProgressHandlerErrorEndsTheTransferUnchanged) {
 TEST(HttpServiceDownload, IdleTimeOutEndsOnlyQuietTransfers) {
     const std::string body = LargeBody();
     LocalHttpServer server;
-    HttpResponse silent;
-    silent.SendHeaders = false;
-    silent.HoldOpen = true;
-    server.Serve("/silent", silent);
+    server.Serve("/silent", HttpResponse::Silent());
     HttpResponse stalled = Body(body);
     stalled.BodyBytesSent = 1000;
     stalled.HoldOpen = true;

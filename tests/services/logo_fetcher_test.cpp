@@ -95,10 +95,7 @@ TEST_F(LogoFetcherTest, GoodLogosAreKeptAndEveryOtherAnswerCountsAsFailed) {
     server_.Serve("/huge-unannounced.png", hugeUnannounced);
     server_.Redirect("/moved.png", "/good.png");
     server_.Redirect("/to-file.png", "file:///etc/hostname");
-    HttpResponse silent;
-    silent.SendHeaders = false;
-    silent.HoldOpen = true;
-    server_.Serve("/silent.png", silent);
+    server_.Serve("/silent.png", HttpResponse::Silent());
     struct Case {
         std::string url;
         State expected;

@@ -117,10 +117,7 @@ TEST(PlaylistFetcher, ReportsProgressAsTheBodyArrives) {
 // before the idle time-out.
 TEST(PlaylistFetcher, CancelEndsAFetchFromASilentOrStalledServer) {
     LocalHttpServer server;
-    HttpResponse silent;
-    silent.SendHeaders = false;
-    silent.HoldOpen = true;
-    server.Serve("/silent.m3u", silent);
+    server.Serve("/silent.m3u", HttpResponse::Silent());
     HttpResponse stalled = Body(kPlaylist + kPlaylist);
     stalled.BodyBytesSent = kPlaylist.size();
     stalled.HoldOpen = true;

@@ -32,6 +32,14 @@ struct HttpResponse {
     // When ChunkSize is set, the body goes out in pieces of that size with ChunkDelay between them.
     size_t ChunkSize = 0;
     std::chrono::milliseconds ChunkDelay{0};
+
+    // A server that accepts the request and never answers: for a transfer to cancel or time out.
+    static HttpResponse Silent() {
+        HttpResponse response;
+        response.SendHeaders = false;
+        response.HoldOpen = true;
+        return response;
+    }
 };
 
 struct HttpRequest {
