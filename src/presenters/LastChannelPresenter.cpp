@@ -5,9 +5,25 @@
 
 namespace vistrel {
 
-void TLastChannelPresenter::ChannelPlayed(const std::string& name, const std::string& link) {
-    settings_.SetLastChannelName(name);
-    settings_.SetLastChannelLink(link);
+void TLastChannelPresenter::ChannelChosen(const std::string& name, const std::string& link) {
+    chosen_ = true;
+    chosenName_ = name;
+    chosenLink_ = link;
+}
+
+void TLastChannelPresenter::LinkTyped(const std::string& text) {
+    if (!TrimBlanksAndControls(text).empty()) {
+        chosen_ = false;
+    }
+}
+
+void TLastChannelPresenter::PlayStarted() {
+    if (!chosen_) {
+        return;
+    }
+    chosen_ = false;
+    settings_.SetLastChannelName(chosenName_);
+    settings_.SetLastChannelLink(chosenLink_);
 }
 
 void TLastChannelPresenter::WindowShown() {

@@ -461,7 +461,10 @@ void TMainForm::CreatePlayer() {
     delete playerLayout->takeAt(playerLayout->count() - 1);
     playerLayout->addWidget(Player, 1);
     connect(Player, &TPlayerWidget::MediaError, this, &TMainForm::PlayerMediaError);
-    connect(Player, &TPlayerWidget::FirstFrame, this, [this] { ChannelPresenter->PlayStarted(); });
+    connect(Player, &TPlayerWidget::FirstFrame, this, [this] {
+        ChannelPresenter->PlayStarted();
+        LastChannelPresenter->PlayStarted();
+    });
     connect(Player, &TPlayerWidget::NextChannelRequested, this, [this] { ChannelStepPresenter->PlayNext(); });
     connect(Player, &TPlayerWidget::PreviousChannelRequested, this,
             [this] { ChannelStepPresenter->PlayPrevious(); });
@@ -556,7 +559,9 @@ void TMainForm::Delete1Click() {
 }
 
 void TMainForm::edtMediaSourcePropertiesButtonClick() {
-    ChannelPresenter->PlayLink(GetMediaSource());
+    const std::string typed = GetMediaSource();
+    LastChannelPresenter->LinkTyped(typed);
+    ChannelPresenter->PlayLink(typed);
 }
 
 void TMainForm::ChannelLinkClick(TChannel* selected) {
@@ -565,7 +570,7 @@ void TMainForm::ChannelLinkClick(TChannel* selected) {
     SetPlayerBoxCaption();
     Guide->ChannelSelected(selected);
     ChannelPresenter->ChannelSelected(*selected);
-    LastChannelPresenter->ChannelPlayed(std::string(selected->Name()), std::string(selected->Link()));
+    LastChannelPresenter->ChannelChosen(std::string(selected->Name()), std::string(selected->Link()));
 }
 
 void TMainForm::PlayerMediaError(const QString& reason) {

@@ -95,6 +95,9 @@ TEST_F(RememberedStateTest, ARestartKeepsTheWindowTheSoundAndTheLastChannel) {
     const TChannel& channel = ClickEntry(position, 1);
     const std::string name(channel.Name());
     const std::string link(channel.Link());
+    emit Player().FirstFrame();
+    // A channel chosen after it that never starts is not the one played at the next start.
+    ClickEntry(position, 0);
     ChooseFromViewMenu(Window().actPlayLastChannelAtStart);
     EXPECT_TRUE(Window().actPlayLastChannelAtStart->isChecked());
 

@@ -91,12 +91,48 @@ protected:
     TFakeLastChannelView view_;
 };
 
-TEST_F(LastChannelPresenterTest, RemembersTheChannelPlayedLast) {
-    TLastChannelPresenter presenter(view_, settings_);
-    presenter.ChannelPlayed("Arte", "http://arte/live");
-    presenter.ChannelPlayed("TF1 & Co", "http://tf1/live?a&b");
-    EXPECT_EQ(settings_.LastChannelName(), "TF1 & Co");
-    EXPECT_EQ(settings_.LastChannelLink(), "http://tf1/live?a&b");
+// Steps a user takes: "A" and "B" choose a channel, "typed" and "blanks" give the player a typed
+// link, "start" is the player starting what it was given last.
+TEST_F(LastChannelPresenterTest, RemembersTheLastChannelThatStarted) {
+    struct Case {
+        const char* label;
+        std::vector<std::string> steps;
+        std::string remembered; // the channel's name, or "" for the one remembered before
+    };
+    const Case cases[] = {
+        {"chosen and started", {"A", "start"}, "Arte"},
+        {"the later of two", {"A", "start", "B", "start"}, "TF1 & Co"},
+        {"chosen, never started", {"A", "start", "B"}, "Arte"},
+        {"chosen, then another before it started", {"A", "B", "start"}, "TF1 & Co"},
+        {"a typed link started instead", {"A", "start", "B", "typed", "start"}, "Arte"},
+        {"blanks typed play nothing", {"B", "blanks", "start"}, "TF1 & Co"},
+        {"started twice", {"A", "start", "start"}, "Arte"},
+        {"nothing chosen", {"start", "typed", "start"}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        settings_.SetLastChannelName("Before");
+        settings_.SetLastChannelLink("http://before/live");
+        TLastChannelPresenter presenter(view_, settings_);
+        for (const std::string& step : c.steps) {
+            if (step == "A") {
+                presenter.ChannelChosen("Arte", "http://arte/live");
+            } else if (step == "B") {
+                presenter.ChannelChosen("TF1 & Co", "http://tf1/live?a&b");
+            } else if (step == "typed") {
+                presenter.LinkTyped(" http://typed/live ");
+            } else if (step == "blanks") {
+                presenter.LinkTyped(" \t ");
+            } else {
+                presenter.PlayStarted();
+            }
+        }
+        const std::string expected = c.remembered.empty() ? "Before" : c.remembered;
+        EXPECT_EQ(settings_.LastChannelName(), expected);
+        EXPECT_EQ(settings_.LastChannelLink(), expected == "Arte"       ? "http://arte/live"
+                                               : expected == "TF1 & Co" ? "http://tf1/live?a&b"
+                                                                        : "http://before/live");
+    }
     EXPECT_TRUE(view_.played.empty()) << "remembering plays nothing";
 }
 
