@@ -13,6 +13,7 @@
 #include "ui/ChannelBar.h"
 #include "ui/ChannelBarModel.h"
 #include "ui/MainForm.h"
+#include "ui/FontPreparation.h"
 #include "ui/MpvLibrary.h"
 #include "ui/MpvPlayerFactory.h"
 
@@ -219,9 +220,10 @@ private:
 } // namespace
 
 int main(int argc, char** argv) {
-    // As the program does, first thing.
-    vistrel::MpvLoader().Start();
+    // As the program does.
     QApplication application(argc, argv);
+    vistrel::MpvLoader().Start();
+    vistrel::PrepareFonts();
     // The update check that starts with the window goes to a closed port here, not to the maker.
     vistrel::TUpdateServiceOptions updates = vistrel::TUpdateServiceOptions::ForThisProgram();
     updates.ManifestUrl = "http://127.0.0.1:1/update.xml";
