@@ -28,6 +28,15 @@ std::string BaseAddressOf(const std::string& source) {
     return startsWithNoCase("http://") || startsWithNoCase("https://") ? source : std::string();
 }
 
+std::string BaseAddressOf(const TStoredPlaylist& stored) {
+    // Only a playlist from an address was downloaded; the index may have been edited by hand.
+    if (BaseAddressOf(stored.source).empty()) {
+        return {};
+    }
+    std::string fetchedFrom = BaseAddressOf(stored.fetchedFrom);
+    return fetchedFrom.empty() ? stored.source : fetchedFrom;
+}
+
 TPlaylistLibrary::TPlaylistLibrary(TPlaylistStore& store) : store_(store) {}
 
 TPlaylistLibrary::~TPlaylistLibrary() = default;
@@ -40,7 +49,7 @@ void TPlaylistLibrary::LoadStored() {
         }
         try {
             std::string bytes = store_.ReadCopy(stored);
-            std::unique_ptr<TPlaylist> playlist = ReadM3u(bytes, stored.name, BaseAddressOf(stored.source));
+            std::unique_ptr<TPlaylist> playlist = ReadM3u(bytes, stored.name, BaseAddressOf(stored));
             items_.push_back(TItem{std::move(stored), std::move(playlist)});
             read = true;
         } catch (const EPlaylistFormat&) {
@@ -73,16 +82,16 @@ int TPlaylistLibrary::IndexOfSource(const std::string& source) const {
 }
 
 TPlaylist& TPlaylistLibrary::Add(std::unique_ptr<TPlaylist> playlist, const std::string& source,
-                                 std::string_view bytes, std::int64_t fetchedAt) {
+                                 std::string_view bytes, std::int64_t fetchedAt, const std::string& fetchedFrom) {
     if (!playlist) {
         throw std::invalid_argument("no playlist to add");
     }
     int open = IndexOfSource(source);
     if (open >= 0) {
-        Replace(open, std::move(playlist), bytes, fetchedAt);
+        Replace(open, std::move(playlist), bytes, fetchedAt, fetchedFrom);
         return Items(open);
     }
-    TStoredPlaylist stored = store_.Add(playlist->Name(), source, bytes, fetchedAt);
+    TStoredPlaylist stored = store_.Add(playlist->Name(), source, bytes, fetchedAt, fetchedFrom);
     items_.push_back(TItem{std::move(stored), std::move(playlist)});
     TPlaylist& added = *items_.back().playlist;
     Changed();
@@ -90,13 +99,13 @@ TPlaylist& TPlaylistLibrary::Add(std::unique_ptr<TPlaylist> playlist, const std:
 }
 
 void TPlaylistLibrary::Replace(int index, std::unique_ptr<TPlaylist> playlist, std::string_view bytes,
-                               std::int64_t fetchedAt) {
+                               std::int64_t fetchedAt, const std::string& fetchedFrom) {
     CheckListIndex(index, items_.size(), "open playlists");
     if (!playlist) {
         throw std::invalid_argument("no playlist to put in place");
     }
     TItem& item = items_[static_cast<std::size_t>(index)];
-    item.stored = store_.Replace(item.stored.id, bytes, fetchedAt);
+    item.stored = store_.Replace(item.stored.id, bytes, fetchedAt, fetchedFrom);
     item.playlist = std::move(playlist);
     Changed();
 }

@@ -35,10 +35,12 @@ public:
     // Stores the bytes and adds the playlist. A source that is already open is replaced in place
     // instead, keeping its position and its stored id. When the store fails, it throws and
     // nothing changes.
+    // `fetchedFrom` is where a downloaded playlist's bytes came from when redirects led away from
+    // its source (see TStoredPlaylist).
     TPlaylist& Add(std::unique_ptr<TPlaylist> playlist, const std::string& source, std::string_view bytes,
-                   std::int64_t fetchedAt);
+                   std::int64_t fetchedAt, const std::string& fetchedFrom = {});
     void Replace(int index, std::unique_ptr<TPlaylist> playlist, std::string_view bytes,
-                 std::int64_t fetchedAt);
+                 std::int64_t fetchedAt, const std::string& fetchedFrom = {});
     void Remove(int index);
 
     // The extras of a channel of any open playlist; nullopt for other channels.
@@ -61,8 +63,9 @@ private:
     std::vector<TItem> items_;
 };
 
-// The address relative entries of a stored playlist resolve against: its source when that is an
-// http or https address, otherwise nothing.
+// The address relative entries of a playlist resolve against: its source (or where it was
+// downloaded from) when that is an http or https address, otherwise nothing.
 std::string BaseAddressOf(const std::string& source);
+std::string BaseAddressOf(const TStoredPlaylist& stored);
 
 } // namespace vistrel

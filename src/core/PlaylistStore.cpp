@@ -111,6 +111,9 @@ std::string FormatPlaylistIndex(const std::vector<TStoredPlaylist>& playlists) {
         AppendTextElement(out, "name", playlist.name);
         AppendTextElement(out, "source", playlist.source);
         AppendTextElement(out, "fetched", std::to_string(playlist.fetchedAt));
+        if (!playlist.fetchedFrom.empty()) {
+            AppendTextElement(out, "fetchedFrom", playlist.fetchedFrom);
+        }
         out += "</playlist>";
     }
     out += "</Playlists>\n";
@@ -145,6 +148,7 @@ std::vector<TStoredPlaylist> TPlaylistStore::ReadIndex(bool& unreadable) const {
         playlist.id = ElementText(FindChildNoCase(node, "id"));
         playlist.name = ElementText(FindChildNoCase(node, "name"));
         playlist.source = ElementText(FindChildNoCase(node, "source"));
+        playlist.fetchedFrom = ElementText(FindChildNoCase(node, "fetchedFrom"));
         if (!ParseSeconds(ElementText(FindChildNoCase(node, "fetched")), playlist.fetchedAt)) {
             playlist.fetchedAt = 0;
         }
@@ -180,10 +184,11 @@ std::string TPlaylistStore::ReadCopy(const TStoredPlaylist& playlist) const {
 }
 
 TStoredPlaylist TPlaylistStore::Add(const std::string& name, const std::string& source,
-                                    std::string_view bytes, std::int64_t fetchedAt) {
+                                    std::string_view bytes, std::int64_t fetchedAt,
+                                    const std::string& fetchedFrom) {
     bool unreadable = false;
     std::vector<TStoredPlaylist> playlists = ReadIndex(unreadable);
-    TStoredPlaylist added{NewCopyId(playlists), name, source, fetchedAt};
+    TStoredPlaylist added{NewCopyId(playlists), name, source, fetchedAt, fetchedFrom};
     MakeFolder(dataFolder_() + std::string(kCopyFolder));
     WriteOrThrow(CopyPath(added.id), bytes);
     playlists.push_back(added);
@@ -198,7 +203,7 @@ TStoredPlaylist TPlaylistStore::Add(const std::string& name, const std::string& 
 }
 
 TStoredPlaylist TPlaylistStore::Replace(const std::string& id, std::string_view bytes,
-                                        std::int64_t fetchedAt) {
+                                        std::int64_t fetchedAt, const std::string& fetchedFrom) {
     bool unreadable = false;
     std::vector<TStoredPlaylist> playlists = ReadIndex(unreadable);
     auto replaced = std::find_if(playlists.begin(), playlists.end(),
@@ -213,6 +218,7 @@ TStoredPlaylist TPlaylistStore::Replace(const std::string& id, std::string_view 
     WriteOrThrow(CopyPath(newId), bytes);
     replaced->id = newId;
     replaced->fetchedAt = fetchedAt;
+    replaced->fetchedFrom = fetchedFrom;
     try {
         WriteIndex(playlists, unreadable);
     } catch (...) {

@@ -16,6 +16,9 @@ struct TStoredPlaylist {
     std::string source;
     // Unix seconds of the last read or download.
     std::int64_t fetchedAt = 0;
+    // The address the copy was last downloaded from when redirects led away from the source, which
+    // its relative entries resolve against; empty otherwise.
+    std::string fetchedFrom;
 
     bool operator==(const TStoredPlaylist&) const = default;
 };
@@ -36,10 +39,11 @@ public:
     std::string ReadCopy(const TStoredPlaylist& playlist) const;
 
     TStoredPlaylist Add(const std::string& name, const std::string& source, std::string_view bytes,
-                        std::int64_t fetchedAt);
-    // Replaces the copy and its time; the copy gets a new id, which the result holds.
-    // std::out_of_range for an id that is not listed.
-    TStoredPlaylist Replace(const std::string& id, std::string_view bytes, std::int64_t fetchedAt);
+                        std::int64_t fetchedAt, const std::string& fetchedFrom = {});
+    // Replaces the copy, its time and where it came from; the copy gets a new id, which the result
+    // holds. std::out_of_range for an id that is not listed.
+    TStoredPlaylist Replace(const std::string& id, std::string_view bytes, std::int64_t fetchedAt,
+                            const std::string& fetchedFrom = {});
     // Drops the entry from the index, then its copy; an id that is not listed is no error.
     void Remove(const std::string& id);
 

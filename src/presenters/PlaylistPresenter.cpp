@@ -93,6 +93,8 @@ struct TPlaylistPresenter::TJob {
     std::string reason;
     std::int64_t maxBytes = 0;
     std::string bytes;
+    // Where the bytes came from when redirects led away from the source address.
+    std::string fetchedFrom;
     std::unique_ptr<TPlaylist> playlist;
 };
 
@@ -261,11 +263,16 @@ void TPlaylistPresenter::Work(TJob& job, IPlaylistFetcher& fetcher, const TFileR
     using TOutcome = TJob::TOutcome;
     try {
         if (IsPlaylistAddress(job.source)) {
-            job.bytes = fetcher.Fetch(job.source, job.cancelled, [&](std::int64_t received, std::int64_t total) {
-                if (total > 0) {
-                    onPercent(static_cast<int>(received * 100 / total));
-                }
-            });
+            TFetchedPlaylist fetched =
+                fetcher.Fetch(job.source, job.cancelled, [&](std::int64_t received, std::int64_t total) {
+                    if (total > 0) {
+                        onPercent(static_cast<int>(received * 100 / total));
+                    }
+                });
+            job.bytes = std::move(fetched.bytes);
+            if (fetched.address != job.source) {
+                job.fetchedFrom = std::move(fetched.address);
+            }
         } else {
             job.bytes = readFile(job.source);
         }
@@ -273,7 +280,9 @@ void TPlaylistPresenter::Work(TJob& job, IPlaylistFetcher& fetcher, const TFileR
             job.outcome = TOutcome::Cancelled;
             return;
         }
-        job.playlist = ReadM3u(job.bytes, PlaylistNameFor(job.source), BaseAddressOf(job.source));
+        // Relative entries are relative to where the bytes really came from.
+        job.playlist = ReadM3u(job.bytes, PlaylistNameFor(job.source),
+                               BaseAddressOf(job.fetchedFrom.empty() ? job.source : job.fetchedFrom));
         job.outcome = TOutcome::Read;
     } catch (const EHttpCancelled&) {
         job.outcome = TOutcome::Cancelled;
@@ -316,9 +325,9 @@ void TPlaylistPresenter::Finish(const std::shared_ptr<TJob>& job) {
                     // Removed while it was being fetched: nothing to refresh.
                     break;
                 }
-                library_.Replace(index, std::move(job->playlist), job->bytes, now_());
+                library_.Replace(index, std::move(job->playlist), job->bytes, now_(), job->fetchedFrom);
             } else {
-                library_.Add(std::move(job->playlist), source, job->bytes, now_());
+                library_.Add(std::move(job->playlist), source, job->bytes, now_(), job->fetchedFrom);
             }
         } catch (const std::exception& error) {
             // TRANSLATORS: the first %s is the playlist's file or address, the second the system's

@@ -68,8 +68,9 @@ struct TClientDeleter {
     void operator()(CURL* client) const { curl_easy_cleanup(client); }
 };
 
-void Perform(const std::string& url, std::ostream& destination, const THttpProgressEvent* onProgress,
-             std::chrono::seconds idleTimeout, const THttpLimits* limits = nullptr) {
+// Returns the address the body came from, after any redirects.
+std::string Perform(const std::string& url, std::ostream& destination, const THttpProgressEvent* onProgress,
+                    std::chrono::seconds idleTimeout, const THttpLimits* limits = nullptr) {
     InitializeCurl();
     std::unique_ptr<CURL, TClientDeleter> client(curl_easy_init());
     if (!client) {
@@ -129,6 +130,9 @@ void Perform(const std::string& url, std::ostream& destination, const THttpProgr
         }
         throw EHttpError(errorText[0] != '\0' ? errorText : curl_easy_strerror(result), status);
     }
+    const char* effective = nullptr;
+    curl_easy_getinfo(handle, CURLINFO_EFFECTIVE_URL, &effective);
+    return effective != nullptr ? std::string(effective) : url;
 }
 } // namespace
 
@@ -153,9 +157,9 @@ void THttpService::DownloadUntil(const std::string& url, std::ostream& destinati
     Perform(url, destination, &onProgress, idleTimeout_, &limits);
 }
 
-void THttpService::Download(const std::string& url, std::ostream& destination,
-                            const THttpProgressEvent& onProgress, const THttpLimits& limits) {
-    Perform(url, destination, &onProgress, idleTimeout_, &limits);
+std::string THttpService::Download(const std::string& url, std::ostream& destination,
+                                   const THttpProgressEvent& onProgress, const THttpLimits& limits) {
+    return Perform(url, destination, &onProgress, idleTimeout_, &limits);
 }
 
 } // namespace vistrel

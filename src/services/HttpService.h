@@ -30,8 +30,8 @@ public:
                   const THttpProgressEvent& onProgress) override;
     void DownloadUntil(const std::string& url, std::ostream& destination,
                        const THttpProgressEvent& onProgress, const std::atomic<bool>& cancel) override;
-    // Download within the limits.
-    void Download(const std::string& url, std::ostream& destination, const THttpProgressEvent& onProgress,
+    // Download within the limits. Returns the address the body came from, after any redirects.
+    std::string Download(const std::string& url, std::ostream& destination, const THttpProgressEvent& onProgress,
                   const THttpLimits& limits);
 
 private:

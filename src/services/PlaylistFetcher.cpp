@@ -7,8 +7,8 @@ namespace vistrel {
 TPlaylistFetcher::TPlaylistFetcher(std::chrono::seconds idleTimeout, std::int64_t maxBytes)
     : http_(idleTimeout), maxBytes_(maxBytes) {}
 
-std::string TPlaylistFetcher::Fetch(const std::string& url, const std::atomic<bool>& cancelled,
-                                    const TFetchProgress& onProgress) {
+TFetchedPlaylist TPlaylistFetcher::Fetch(const std::string& url, const std::atomic<bool>& cancelled,
+                                         const TFetchProgress& onProgress) {
     std::ostringstream body;
     THttpLimits limits;
     limits.MaxBytes = maxBytes_;
@@ -17,8 +17,10 @@ std::string TPlaylistFetcher::Fetch(const std::string& url, const std::atomic<bo
     if (onProgress) {
         progress = [&onProgress](std::int64_t received, std::int64_t total) { onProgress(received, total); };
     }
-    http_.Download(url, body, progress, limits);
-    return std::move(body).str();
+    TFetchedPlaylist fetched;
+    fetched.address = http_.Download(url, body, progress, limits);
+    fetched.bytes = std::move(body).str();
+    return fetched;
 }
 
 } // namespace vistrel

@@ -13,14 +13,21 @@ namespace vistrel {
 // Called on the fetching thread as the body arrives: bytes so far, and the total (0 when unknown).
 using TFetchProgress = std::function<void(std::int64_t received, std::int64_t total)>;
 
+// A playlist's bytes and the address they came from, after any redirects: the address that its
+// relative entries resolve against.
+struct TFetchedPlaylist {
+    std::string bytes;
+    std::string address;
+};
+
 // Fetches a playlist from an address.
 class IPlaylistFetcher {
 public:
     virtual ~IPlaylistFetcher() = default;
 
-    // The body at the address. Raises EHttpError with the reason (EHttpCancelled once cancelled
+    // The body at the address and where it came from. Raises EHttpError with the reason (EHttpCancelled once cancelled
     // is set, EHttpTooLarge beyond the size limit).
-    virtual std::string Fetch(const std::string& url, const std::atomic<bool>& cancelled,
+    virtual TFetchedPlaylist Fetch(const std::string& url, const std::atomic<bool>& cancelled,
                               const TFetchProgress& onProgress) = 0;
 };
 
@@ -33,8 +40,8 @@ public:
     explicit TPlaylistFetcher(std::chrono::seconds idleTimeout = std::chrono::seconds(30),
                               std::int64_t maxBytes = DefaultMaxBytes);
 
-    std::string Fetch(const std::string& url, const std::atomic<bool>& cancelled,
-                      const TFetchProgress& onProgress) override;
+    TFetchedPlaylist Fetch(const std::string& url, const std::atomic<bool>& cancelled,
+                           const TFetchProgress& onProgress) override;
 
 private:
     THttpService http_;

@@ -70,8 +70,8 @@ TEST_F(PlaylistStoreTest, OpenedPlaylistsComeBackAfterARestart) {
     library.LoadStored();
     EXPECT_EQ(changes, 1);
     ASSERT_EQ(library.Count(), 2);
-    EXPECT_EQ(library.StoredOf(0), (TStoredPlaylist{"1", "sample", "/home/me/sample.m3u8", 1765000000}));
-    EXPECT_EQ(library.StoredOf(1), (TStoredPlaylist{"2", "127.0.0.1", address, 1765000100}));
+    EXPECT_EQ(library.StoredOf(0), (TStoredPlaylist{"1", "sample", "/home/me/sample.m3u8", 1765000000, ""}));
+    EXPECT_EQ(library.StoredOf(1), (TStoredPlaylist{"2", "127.0.0.1", address, 1765000100, ""}));
     EXPECT_EQ(Describe(library.Items(0)), sampleText);
     // Relative addresses are resolved against the address the copy came from, as when opened.
     EXPECT_EQ(Describe(library.Items(1)), relativeText);
@@ -95,6 +95,44 @@ TEST_F(PlaylistStoreTest, IndexKeepsAnyTextExactly) {
         EXPECT_EQ(listed[i].source, "/tmp/" + texts[i]);
         EXPECT_EQ(listed[i].fetchedAt, -5);
     }
+}
+
+// Where a downloaded copy really came from is kept beside its source, and only an address's
+// download resolves its relative entries there, however the index was edited.
+TEST(PlaylistBaseAddress, IsWhereTheCopyCameFromForAnAddressOnly) {
+    struct Case {
+        const char* source;
+        const char* fetchedFrom;
+        const char* base;
+    };
+    const Case cases[] = {
+        {"http://short.example/tv", "", "http://short.example/tv"},
+        {"http://short.example/tv", "https://cdn.example/de/tv.m3u", "https://cdn.example/de/tv.m3u"},
+        {"HTTPS://short.example/tv", "http://cdn.example/tv.m3u", "http://cdn.example/tv.m3u"},
+        {"http://short.example/tv", "file:///etc/passwd", "http://short.example/tv"},
+        {"/home/me/tv.m3u", "http://cdn.example/tv.m3u", ""},
+        {"/home/me/tv.m3u", "", ""},
+    };
+    for (const Case& item : cases) {
+        SCOPED_TRACE(std::string(item.source) + " from " + item.fetchedFrom);
+        EXPECT_EQ(BaseAddressOf(TStoredPlaylist{"1", "tv", item.source, 0, item.fetchedFrom}), item.base);
+    }
+}
+
+TEST_F(PlaylistStoreTest, WhereACopyCameFromIsKeptUntilAReplaceSaysOtherwise) {
+    TPlaylistStore store(DataFolder());
+    TStoredPlaylist added = store.Add("tv", "http://short.example/tv", "http://a/1\n", 1, "http://cdn.example/a&b");
+    EXPECT_NE(ReadFileBytes(folders_.DataFile("playlists.xml")).find("<fetchedFrom>http://cdn.example/a&amp;b</fetchedFrom>"),
+              std::string::npos);
+    ASSERT_EQ(store.List().size(), 1u);
+    EXPECT_EQ(store.List()[0], added);
+    EXPECT_EQ(added.fetchedFrom, "http://cdn.example/a&b");
+
+    TStoredPlaylist replaced = store.Replace(added.id, "http://a/2\n", 2);
+    EXPECT_EQ(replaced.fetchedFrom, "");
+    ASSERT_EQ(store.List().size(), 1u);
+    EXPECT_EQ(store.List()[0], replaced);
+    EXPECT_EQ(ReadFileBytes(folders_.DataFile("playlists.xml")).find("fetchedFrom"), std::string::npos);
 }
 
 TEST_F(PlaylistStoreTest, ReplaceAndRemoveKeepTheFolderTidy) {
@@ -196,8 +234,8 @@ TEST_F(PlaylistStoreTest, IdsFromTheIndexNeverLeaveTheFolder) {
         "<fetched>1</fetched></playlist><playlist><id>7</id><name>ok</name><source>/a/ok.m3u</source>"
         "<fetched>2</fetched></playlist></Playlists>");
     TPlaylistStore store(DataFolder());
-    EXPECT_EQ(store.List(), (std::vector<TStoredPlaylist>{{"7", "ok", "/a/ok.m3u", 2}}));
-    EXPECT_THROW(store.ReadCopy(TStoredPlaylist{"../secret", "x", "/a/x.m3u", 1}), std::system_error);
+    EXPECT_EQ(store.List(), (std::vector<TStoredPlaylist>{{"7", "ok", "/a/ok.m3u", 2, ""}}));
+    EXPECT_THROW(store.ReadCopy(TStoredPlaylist{"../secret", "x", "/a/x.m3u", 1, ""}), std::system_error);
 }
 
 TEST_F(PlaylistStoreTest, OpeningASourceAgainReplacesItInPlace) {

@@ -75,9 +75,11 @@ public:
     struct TAnswer {
         TKind kind = TKind::Body;
         std::string body;
+        // Where redirects led; the address asked for when empty.
+        std::string from;
     };
 
-    std::string Fetch(const std::string& url, const std::atomic<bool>& cancelled,
+    TFetchedPlaylist Fetch(const std::string& url, const std::atomic<bool>& cancelled,
                       const TFetchProgress& onProgress) override {
         TAnswer answer;
         {
@@ -90,7 +92,7 @@ public:
                 onProgress(static_cast<std::int64_t>(answer.body.size() / 2), static_cast<std::int64_t>(answer.body.size()));
                 onProgress(static_cast<std::int64_t>(answer.body.size()), static_cast<std::int64_t>(answer.body.size()));
             }
-            return answer.body;
+            return {answer.body, answer.from.empty() ? url : answer.from};
         case TKind::NotFound:
             throw EHttpError("The requested URL returned error: 404", 404);
         case TKind::TooLarge:
@@ -103,9 +105,9 @@ public:
         return {};
     }
 
-    void Answer(const std::string& url, TKind kind, std::string body = {}) {
+    void Answer(const std::string& url, TKind kind, std::string body = {}, std::string from = {}) {
         std::lock_guard lock(mutex);
-        answers[url] = {kind, std::move(body)};
+        answers[url] = {kind, std::move(body), std::move(from)};
     }
 
     std::mutex mutex;
@@ -439,6 +441,40 @@ TEST_F(PlaylistPresenterTest, RefreshReplacesOnlyWithAPlaylistAndFailuresKeepThe
     const std::string local = WriteFile("local.m3u", kNews);
     OpenAndWait(local);
     EXPECT_FALSE(presenter_->IsFromAddress(local));
+}
+
+// A list address that redirects to where the list really lies: its relative entries are relative to
+// that place, when opened, refreshed and read again at the next start.
+TEST_F(PlaylistPresenterTest, RelativeEntriesResolveAgainstTheAddressRedirectsLedTo) {
+    const std::string address = "http://short.example/tv";
+    const std::string relative = "#EXTINF:-1,One\nlive/one.m3u8\n#EXTINF:-1,Two\n../two.m3u8\n";
+    fetcher_.Answer(address, TFakeFetcher::TKind::Body, relative, "http://cdn.example/lists/de/tv.m3u");
+    OpenAndWait(address);
+    ASSERT_EQ(library_->Count(), 1);
+    auto links = [this] {
+        std::vector<std::string> found;
+        TChannelList& group = library_->Items(0).Groups(0);
+        for (int i = 0; i < group.Count(); ++i) {
+            found.emplace_back(group.Items(i).Link());
+        }
+        return found;
+    };
+    const std::vector<std::string> expected = {"http://cdn.example/lists/de/live/one.m3u8",
+                                               "http://cdn.example/lists/two.m3u8"};
+    EXPECT_EQ(links(), expected);
+    EXPECT_EQ(library_->StoredOf(0).source, address);
+    EXPECT_EQ(library_->StoredOf(0).fetchedFrom, "http://cdn.example/lists/de/tv.m3u");
+
+    MakeLibrary();
+    ASSERT_EQ(library_->Count(), 1);
+    EXPECT_EQ(links(), expected);
+
+    // The list moved back to its own address: nothing of the earlier place is kept.
+    fetcher_.Answer(address, TFakeFetcher::TKind::Body, relative);
+    presenter_->Refresh(address);
+    ASSERT_TRUE(RunUntil([&] { return !presenter_->Busy(); }));
+    EXPECT_EQ(links(), (std::vector<std::string>{"http://short.example/live/one.m3u8", "http://short.example/two.m3u8"}));
+    EXPECT_EQ(library_->StoredOf(0).fetchedFrom, "");
 }
 
 TEST_F(PlaylistPresenterTest, CancelEndsADownloadWithoutAMessageAndTheWindowGoesOn) {

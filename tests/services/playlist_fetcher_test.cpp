@@ -59,23 +59,27 @@ TEST(PlaylistFetcher, FetchesThroughRedirectsAndReportsFailures) {
         bool Succeeds;
         long Status;
         bool TooLarge;
+        // Where the playlist came from, after the redirects.
+        const char* From;
     };
     const Case cases[] = {
-        {"/list.m3u", true, 0, false},
-        {"/moved.m3u", true, 0, false},
+        {"/list.m3u", true, 0, false, "/list.m3u"},
+        {"/moved.m3u", true, 0, false, "/list.m3u"},
         // 15 redirects are followed, the 16th is not.
-        {"/fifteen", true, 0, false},
-        {"/loop0", false, 0, false},
-        {"/missing.m3u", false, 404, false},
-        {"/large.m3u", false, 0, true},
-        {"/large-unsized.m3u", false, 0, true},
+        {"/fifteen", true, 0, false, "/list.m3u"},
+        {"/loop0", false, 0, false, ""},
+        {"/missing.m3u", false, 404, false, ""},
+        {"/large.m3u", false, 0, true, ""},
+        {"/large-unsized.m3u", false, 0, true, ""},
     };
     TPlaylistFetcher fetcher(5s, 1000);
     for (const Case& item : cases) {
         SCOPED_TRACE(item.Target);
         std::atomic<bool> cancelled{false};
         if (item.Succeeds) {
-            EXPECT_EQ(fetcher.Fetch(server.Url(item.Target), cancelled, {}), kPlaylist);
+            const TFetchedPlaylist fetched = fetcher.Fetch(server.Url(item.Target), cancelled, {});
+            EXPECT_EQ(fetched.bytes, kPlaylist);
+            EXPECT_EQ(fetched.address, server.Url(item.From));
             continue;
         }
         try {
@@ -104,7 +108,7 @@ TEST(PlaylistFetcher, ReportsProgressAsTheBodyArrives) {
     const std::string body = fetcher.Fetch(server.Url("/slow.m3u"), cancelled,
                                            [&](std::int64_t received, std::int64_t total) {
                                                steps.emplace_back(received, total);
-                                           });
+                                           }).bytes;
     EXPECT_EQ(body.size(), 64u * 1024);
     ASSERT_GE(steps.size(), 2u);
     EXPECT_EQ(steps.back(), std::make_pair(std::int64_t(64 * 1024), std::int64_t(64 * 1024)));
