@@ -7,10 +7,12 @@
 #include "core/XmlWriter.h"
 #include "platform/AtomicFile.h"
 #include "platform/FileCopy.h"
+#include "platform/MappedFile.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <new>
 
 namespace vistrel {
@@ -156,6 +158,26 @@ bool ReadFile(const std::string& path, Result& result, Scan scan, Walk walk) {
     return true;
 }
 
+// ReadFile for the large directory files: the quick scan reads the file where it lies, without a
+// copy. Anything else, a file cut short while it was read among it, goes the way of ReadFile.
+template <typename Item, typename Scan, typename Walk>
+bool ReadMappedFile(const std::string& path, std::vector<std::unique_ptr<Item>>& result, Scan scan, Walk walk) {
+    platform::TMappedFile file;
+    if (file.Map(path)) {
+        std::vector<std::unique_ptr<Item>> scanned;
+        if (scan(file.Bytes(), scanned) == ScanResult::Done && !file.CutShort()) {
+            if (result.empty()) {
+                result = std::move(scanned);
+            } else {
+                std::move(scanned.begin(), scanned.end(), std::back_inserter(result));
+            }
+            return true;
+        }
+        file.Unmap();
+    }
+    return ReadFile(path, result, scan, walk);
+}
+
 template <typename Result, typename Walk> bool ParseBytes(std::string_view bytes, Result& result, Walk walk) {
     // The parser works in a buffer from malloc that it takes over; one byte more so that an empty
     // file still has a buffer.
@@ -176,11 +198,11 @@ template <typename Result, typename Walk> bool ParseBytes(std::string_view bytes
 } // namespace
 
 bool ReadCountriesFile(const std::string& path, std::vector<std::unique_ptr<TCountry>>& countries) {
-    return ReadFile(path, countries, ScanCountriesFile, WalkCountries);
+    return ReadMappedFile(path, countries, ScanCountriesFile, WalkCountries);
 }
 
 bool ReadCategoriesFile(const std::string& path, std::vector<std::unique_ptr<TCategory>>& categories) {
-    return ReadFile(path, categories, ScanCategoriesFile, WalkCategories);
+    return ReadMappedFile(path, categories, ScanCategoriesFile, WalkCategories);
 }
 
 bool ReadChannelsFile(const std::string& path, TChannelList& channels) {
