@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Measures the program's start-up, from process start to the painted window, on a generated
-# directory of N channels (default 10000), beside two references run in the same rounds: an empty
-# Qt window and a minimal tree view of the same channels. Each round runs the three in turn; the
-# medians and the ratios (program / empty window, program / tree view) are printed at the end.
+# directory of N channels (default 10000), beside three references run in the same rounds: an empty
+# Qt window, a minimal tree view of the same channels, and the program's own floor (the empty window
+# after the player test that the program must pass before any window). Each round runs the four in
+# turn; the medians and the ratios (program / empty window, program / tree view, floor / empty
+# window) are printed at the end.
 # Optionally the program has a stored playlist of P entries (about 150 bytes a line) as opened
 # earlier. Run from the build folder's parent:
 #   bash bench/startup/run.sh build [channels] [runs] [playlist entries]
@@ -15,6 +17,7 @@ folder=$(mktemp -d)
 trap 'rm -rf "$folder"' EXIT
 "$build/bin/make_directory" "$folder" --channels "$channels" > /dev/null
 cp "$build/bin/startup_probe" "$build/bin/empty_window_reference" "$build/bin/tree_view_reference" \
+  "$build/bin/player_floor_reference" \
   "$build"/bin/vistrel*.mo "$folder"/
 export XDG_DATA_HOME="$folder/data"
 if [ "$playlist_entries" -gt 0 ]; then
@@ -44,7 +47,7 @@ run() {
   fi
 }
 
-programs="startup_probe empty_window_reference tree_view_reference"
+programs="startup_probe empty_window_reference tree_view_reference player_floor_reference"
 for round in $(seq "$runs"); do
   for program in $programs; do
     echo "== $program, round $round"
@@ -69,6 +72,8 @@ for program in $programs; do
   eval "ms_$program=$ms mib_$program=$mib"
 done
 awk -v program="$ms_startup_probe" -v empty="$ms_empty_window_reference" -v tree="$ms_tree_view_reference" \
+    -v floor="$ms_player_floor_reference" \
     -v programMemory="$mib_startup_probe" -v treeMemory="$mib_tree_view_reference" 'BEGIN {
   printf "time: program / empty window %.2fx, program / tree view %.2fx\n", program / empty, program / tree
+  printf "player floor: floor / empty window %.2fx, program - floor %.0f ms\n", floor / empty, program - floor
   printf "peak memory: program / tree view %.2fx\n", programMemory / treeMemory }'
