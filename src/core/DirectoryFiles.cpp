@@ -165,7 +165,14 @@ bool ReadMappedFile(const std::string& path, std::vector<std::unique_ptr<Item>>&
     platform::TMappedFile file;
     if (file.Map(path)) {
         std::vector<std::unique_ptr<Item>> scanned;
-        if (scan(file.Bytes(), scanned) == ScanResult::Done && !file.CutShort()) {
+        // What the reading has passed leaves the memory; a little behind it, for its look backs.
+        constexpr size_t kKeptBehind = size_t{1} << 20;
+        const TBytesRead release = [&file](size_t passed) {
+            if (passed > kKeptBehind) {
+                file.Release(passed - kKeptBehind);
+            }
+        };
+        if (scan(file.Bytes(), scanned, release) == ScanResult::Done && !file.CutShort()) {
             if (result.empty()) {
                 result = std::move(scanned);
             } else {
@@ -175,7 +182,10 @@ bool ReadMappedFile(const std::string& path, std::vector<std::unique_ptr<Item>>&
         }
         file.Unmap();
     }
-    return ReadFile(path, result, scan, walk);
+    const auto scanWhole = [&scan](std::string_view bytes, std::vector<std::unique_ptr<Item>>& items) {
+        return scan(bytes, items, TBytesRead{});
+    };
+    return ReadFile(path, result, scanWhole, walk);
 }
 
 template <typename Result, typename Walk> bool ParseBytes(std::string_view bytes, Result& result, Walk walk) {
@@ -198,11 +208,11 @@ template <typename Result, typename Walk> bool ParseBytes(std::string_view bytes
 } // namespace
 
 bool ReadCountriesFile(const std::string& path, std::vector<std::unique_ptr<TCountry>>& countries) {
-    return ReadMappedFile(path, countries, ScanCountriesFile, WalkCountries);
+    return ReadMappedFile(path, countries, &ScanCountriesFile, WalkCountries);
 }
 
 bool ReadCategoriesFile(const std::string& path, std::vector<std::unique_ptr<TCategory>>& categories) {
-    return ReadMappedFile(path, categories, ScanCategoriesFile, WalkCategories);
+    return ReadMappedFile(path, categories, &ScanCategoriesFile, WalkCategories);
 }
 
 bool ReadChannelsFile(const std::string& path, TChannelList& channels) {

@@ -243,7 +243,8 @@ bool DecodeReference(const char*& at, const char* end, std::string& out) {
 
 class TScanner {
 public:
-    explicit TScanner(FileKind kind) : kind_(kind), staging_("") {}
+    explicit TScanner(FileKind kind, const TBytesRead& onRead = {})
+        : kind_(kind), onRead_(onRead), staging_("") {}
 
     bool Run(std::string_view bytes);
 
@@ -281,7 +282,13 @@ private:
         }
     }
 
+    // How often the reading tells how far it has come.
+    static constexpr std::ptrdiff_t kReportStep = 1 << 20;
+
     FileKind kind_;
+    const TBytesRead& onRead_;
+    const char* begin_ = nullptr;
+    const char* reported_ = nullptr;
     const char* p_ = nullptr;
     const char* end_ = nullptr;
     std::array<TOpen, kDeepest> stack_{};
@@ -307,6 +314,8 @@ bool TScanner::Run(std::string_view bytes) {
     }
     p_ = bytes.data();
     end_ = p_ + bytes.size();
+    begin_ = p_;
+    reported_ = p_;
     if (StartsWith(p_, end_, "\xEF\xBB\xBF")) {
         p_ += 3;
     }
@@ -388,6 +397,10 @@ bool TScanner::Element() {
             // channel's own child among them) the channel is part read already.
             if (depth_ > depthBefore && stack_[depth_ - 1].role == Role::Channel) {
                 QuickChannel();
+                if (p_ - reported_ >= kReportStep && onRead_) {
+                    reported_ = p_;
+                    onRead_(static_cast<size_t>(p_ - begin_));
+                }
             }
         }
     }
@@ -758,8 +771,9 @@ void TScanner::Closed(const TOpen& element) {
 
 } // namespace
 
-ScanResult ScanCountriesFile(std::string_view bytes, std::vector<std::unique_ptr<TCountry>>& countries) {
-    TScanner scanner(FileKind::Countries);
+ScanResult ScanCountriesFile(std::string_view bytes, std::vector<std::unique_ptr<TCountry>>& countries,
+                             const TBytesRead& onRead) {
+    TScanner scanner(FileKind::Countries, onRead);
     if (!scanner.Run(bytes)) {
         return ScanResult::NotSure;
     }
@@ -770,8 +784,9 @@ ScanResult ScanCountriesFile(std::string_view bytes, std::vector<std::unique_ptr
     return ScanResult::Done;
 }
 
-ScanResult ScanCategoriesFile(std::string_view bytes, std::vector<std::unique_ptr<TCategory>>& categories) {
-    TScanner scanner(FileKind::Categories);
+ScanResult ScanCategoriesFile(std::string_view bytes, std::vector<std::unique_ptr<TCategory>>& categories,
+                              const TBytesRead& onRead) {
+    TScanner scanner(FileKind::Categories, onRead);
     if (!scanner.Run(bytes)) {
         return ScanResult::NotSure;
     }

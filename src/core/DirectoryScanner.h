@@ -4,6 +4,8 @@
 #include "core/ChannelList.h"
 #include "core/Country.h"
 
+#include <cstddef>
+#include <functional>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -17,11 +19,17 @@ namespace vistrel {
 // full parser's reading (DirectoryFiles.h) gives for those bytes.
 enum class ScanResult { Done, NotSure };
 
+// Told now and then, while a large file is read, how many of its bytes from the start the reading
+// has passed; it may still look back at a few of them.
+using TBytesRead = std::function<void(size_t passed)>;
+
 // countries.xml: the countries in file order, unsorted.
-ScanResult ScanCountriesFile(std::string_view bytes, std::vector<std::unique_ptr<TCountry>>& countries);
+ScanResult ScanCountriesFile(std::string_view bytes, std::vector<std::unique_ptr<TCountry>>& countries,
+                             const TBytesRead& onRead = {});
 
 // categories.xml.
-ScanResult ScanCategoriesFile(std::string_view bytes, std::vector<std::unique_ptr<TCategory>>& categories);
+ScanResult ScanCategoriesFile(std::string_view bytes, std::vector<std::unique_ptr<TCategory>>& categories,
+                              const TBytesRead& onRead = {});
 
 // custom.xml and favorites.xml: the channels are appended to the list.
 ScanResult ScanChannelsFile(std::string_view bytes, TChannelList& channels);

@@ -1,5 +1,6 @@
 #include "platform/MappedFile.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
@@ -146,6 +147,15 @@ void TMappedFile::Unmap() {
     start_ = nullptr;
     size_ = 0;
     slot_ = -1;
+}
+
+void TMappedFile::Release(std::size_t offset) {
+    const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    const std::size_t length = std::min(offset, size_) / page * page;
+    if (length > 0) {
+        // For a read-only mapping of a file this drops only the mapping of its pages.
+        madvise(start_, length, MADV_DONTNEED);
+    }
 }
 
 bool TMappedFile::CutShort() const {

@@ -25,6 +25,9 @@ public:
     std::string_view Bytes() const { return {static_cast<const char*>(start_), size_}; }
     // A byte past the file's end was read since it was mapped.
     bool CutShort() const;
+    // The bytes before `offset` leave the process's memory; they stay readable, from the system's
+    // cache of the file. Keeps a long reading from holding the whole file in memory at its end.
+    void Release(std::size_t offset);
 
 private:
     void* start_ = nullptr;

@@ -412,6 +412,55 @@ TEST(ScanOfProgramFiles, FileReadersGiveTheTreeReadingEitherWay) {
     EXPECT_TRUE(none.empty());
 }
 
+// A large file tells its reader now and then how far the scan has come, which lets the reader
+// release what lies behind; the mapped file readers do, and still give the tree reading's result.
+TEST(ScanOfProgramFiles, ALargeFileReportsItsProgressAndReadsTheSameWithItsPassedBytesReleased) {
+    test::TempDir folder;
+    tools::DirectoryShape shape;
+    shape.channels = 40000;
+    shape.countries = 30;
+    shape.categories = 12;
+    tools::WriteSyntheticDirectory(folder.Path().string() + "/", shape);
+    for (FileKind kind : {FileKind::Countries, FileKind::Categories}) {
+        SCOPED_TRACE(KindName(kind));
+        const std::string path = (folder / (KindName(kind) + ".xml"s)).string();
+        const std::string bytes = ReadFileBytes(path);
+        ASSERT_GT(bytes.size(), 3u << 20);
+
+        std::vector<size_t> reports;
+        const TBytesRead record = [&reports](size_t passed) { reports.push_back(passed); };
+        std::vector<ListContent> reported;
+        std::vector<ListContent> plain;
+        std::vector<ListContent> mapped;
+        std::vector<ListContent> tree;
+        if (kind == FileKind::Countries) {
+            std::vector<std::unique_ptr<TCountry>> lists[4];
+            ASSERT_EQ(ScanCountriesFile(bytes, lists[0], record), ScanResult::Done);
+            ASSERT_EQ(ScanCountriesFile(bytes, lists[1]), ScanResult::Done);
+            ASSERT_TRUE(ReadCountriesFile(path, lists[2]));
+            ASSERT_TRUE(ParseCountriesFile(bytes, lists[3]));
+            reported = ContentsOf(lists[0]), plain = ContentsOf(lists[1]);
+            mapped = ContentsOf(lists[2]), tree = ContentsOf(lists[3]);
+        } else {
+            std::vector<std::unique_ptr<TCategory>> lists[4];
+            ASSERT_EQ(ScanCategoriesFile(bytes, lists[0], record), ScanResult::Done);
+            ASSERT_EQ(ScanCategoriesFile(bytes, lists[1]), ScanResult::Done);
+            ASSERT_TRUE(ReadCategoriesFile(path, lists[2]));
+            ASSERT_TRUE(ParseCategoriesFile(bytes, lists[3]));
+            reported = ContentsOf(lists[0]), plain = ContentsOf(lists[1]);
+            mapped = ContentsOf(lists[2]), tree = ContentsOf(lists[3]);
+        }
+        EXPECT_EQ(reported, tree);
+        EXPECT_EQ(plain, tree);
+        EXPECT_EQ(mapped, tree);
+        ASSERT_GE(reports.size(), 2u);
+        for (size_t i = 0; i < reports.size(); ++i) {
+            EXPECT_LT(reports[i], bytes.size());
+            EXPECT_GE(reports[i] - (i == 0 ? 0 : reports[i - 1]), size_t{1} << 20);
+        }
+    }
+}
+
 // A document that holds every construct the scan reads.
 const std::string kEveryConstruct =
     kStart +

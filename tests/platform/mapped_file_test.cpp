@@ -45,6 +45,9 @@ TEST(MappedFileTest, MapsARegularFileAndRefusesWhatCannotBeMapped) {
     ASSERT_TRUE(file.Map((folder / "countries.xml").string()));
     EXPECT_EQ(file.Bytes(), text);
     EXPECT_FALSE(file.CutShort());
+    // Released bytes are read again from the file.
+    file.Release(text.size());
+    EXPECT_EQ(file.Bytes(), text);
     file.Unmap();
     EXPECT_TRUE(file.Bytes().empty());
 
