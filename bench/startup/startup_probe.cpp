@@ -9,6 +9,8 @@
 // all of them.
 #include "StartupClock.h"
 #include "app/Modules.h"
+#include "core/DirectoryReadAhead.h"
+#include "platform/Folders.h"
 #include "services/UpdateService.h"
 #include "ui/ChannelBar.h"
 #include "ui/ChannelBarModel.h"
@@ -228,6 +230,7 @@ int main(int argc, char** argv) {
     vistrel::TUpdateServiceOptions updates = vistrel::TUpdateServiceOptions::ForThisProgram();
     updates.ManifestUrl = "http://127.0.0.1:1/update.xml";
     vistrel::UseUpdateServiceOptions(std::move(updates));
+    vistrel::StartReadingDirectoryAhead(vistrel::platform::ProgramFolder());
     vistrel::TMpvPlayerFactory playerFactory;
     vistrel::TModules modules;
     modules.StartUp();

@@ -4,8 +4,10 @@
 #include "app/Modules.h"
 #include "app/SessionEnd.h"
 #include "app/SingleInstance.h"
+#include "core/DirectoryReadAhead.h"
 #include "languages/Gettext.h"
 #include "languages/TextDirection.h"
+#include "platform/Folders.h"
 #include "ui/LayoutDirection.h"
 #include "ui/MainForm.h"
 #include "ui/PlayerFactory.h"
@@ -71,6 +73,9 @@ int RunProgram(IPlayerFactory& playerFactory, const std::vector<std::string>& pl
     case TSingleInstance::TClaim::Unanswered:
         return 1;
     }
+    // The directory's own files are read while the player test waits for the player library. If
+    // the test fails, they are dropped unused; the user's files are touched only after it passed.
+    StartReadingDirectoryAhead(platform::ProgramFolder());
     TSessionEnd sessionEnd;
 
     TModules modules;

@@ -3,6 +3,7 @@
 
 #include "core/CaseFolding.h"
 #include "core/DirectoryFiles.h"
+#include "core/DirectoryReadAhead.h"
 #include "core/FileAccessLog.h"
 #include "core/ListIndex.h"
 #include "core/Settings.h"
@@ -17,8 +18,6 @@
 namespace vistrel {
 
 namespace {
-constexpr const char* kCountriesFile = "countries.xml";
-constexpr const char* kCategoriesFile = "categories.xml";
 constexpr const char* kCustomChannelsFile = "custom.xml";
 constexpr const char* kFavoritesFile = "favorites.xml";
 
@@ -50,13 +49,21 @@ std::unique_ptr<TChannelManager>& Instance() {
 }
 } // namespace
 
-TChannelManager::TChannelManager(std::string programFolder, DataFolderSource dataFolder)
+TChannelManager::TChannelManager(std::string programFolder, DataFolderSource dataFolder,
+                                 std::unique_ptr<TDirectoryReadAhead> readAhead)
     : programFolder_(std::move(programFolder)), dataFolder_(std::move(dataFolder)),
       customChannels_("custom channels"), favorites_("favorites") {
-    std::string countriesPath = programFolder_ + kCountriesFile;
-    ReportFileAccess(FileAccess::Read, countriesPath);
-    ReadCountriesFile(countriesPath, countries_);
-    SortCountries(countries_);
+    if (readAhead && readAhead->ProgramFolder() != programFolder_) {
+        readAhead.reset();
+    }
+    if (readAhead) {
+        countries_ = readAhead->TakeCountries();
+    } else {
+        std::string countriesPath = programFolder_ + kCountriesFileName;
+        ReportFileAccess(FileAccess::Read, countriesPath);
+        ReadCountriesFile(countriesPath, countries_);
+        SortCountries(countries_);
+    }
 
     std::string customPath = CustomChannelsPath();
     // What a write killed half-way left behind; a whole file is always in place of the old one.
@@ -75,9 +82,13 @@ TChannelManager::TChannelManager(std::string programFolder, DataFolderSource dat
         foldedFavoriteLinks_.push_back(FoldCase(favorites_.Items(i).Link()));
     }
 
-    std::string categoriesPath = programFolder_ + kCategoriesFile;
-    ReportFileAccess(FileAccess::Read, categoriesPath);
-    ReadCategoriesFile(categoriesPath, categories_);
+    if (readAhead) {
+        categories_ = readAhead->TakeCategories();
+    } else {
+        std::string categoriesPath = programFolder_ + kCategoriesFileName;
+        ReportFileAccess(FileAccess::Read, categoriesPath);
+        ReadCategoriesFile(categoriesPath, categories_);
+    }
 }
 
 TCountry& TChannelManager::Countries(int index) const {
@@ -178,14 +189,15 @@ void TChannelManager::Save(const std::string& path, const TChannelList& channels
 TChannelManager& GetChannelManager() {
     std::unique_ptr<TChannelManager>& instance = Instance();
     if (!instance) {
-        instance = std::make_unique<TChannelManager>(platform::ProgramFolder(),
-                                                     [] { return GetSettings().DataFolder(); });
+        instance = std::make_unique<TChannelManager>(
+            platform::ProgramFolder(), [] { return GetSettings().DataFolder(); }, TakeDirectoryReadAhead());
     }
     return *instance;
 }
 
 void DestroyChannelManager() {
     Instance().reset();
+    TakeDirectoryReadAhead().reset();
 }
 
 bool ChannelManagerExists() {

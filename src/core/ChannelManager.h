@@ -4,6 +4,7 @@
 #include "core/Channel.h"
 #include "core/ChannelList.h"
 #include "core/Country.h"
+#include "core/DirectoryReadAhead.h"
 
 #include <functional>
 #include <memory>
@@ -22,8 +23,10 @@ public:
 
     // Loads countries.xml, custom.xml, favorites.xml and categories.xml, in that order. The program
     // folder and the data folder end with '/'; the data folder is asked for anew at every read
-    // and write of the user's files.
-    TChannelManager(std::string programFolder, DataFolderSource dataFolder);
+    // and write of the user's files. The two files of the program folder are taken from a
+    // read-ahead of that folder when one is given, and read here otherwise.
+    TChannelManager(std::string programFolder, DataFolderSource dataFolder,
+                    std::unique_ptr<TDirectoryReadAhead> readAhead = nullptr);
     TChannelManager(const TChannelManager&) = delete;
     TChannelManager& operator=(const TChannelManager&) = delete;
 
@@ -77,9 +80,10 @@ private:
 };
 
 // The program's directory, created and loaded on the first call from the program folder and the
-// settings' data folder.
+// settings' data folder, taking the started read-ahead of the program folder if there is one.
 TChannelManager& GetChannelManager();
-// Destroys the directory at program exit; writes nothing. Safe when it was never created.
+// Destroys the directory at program exit, and a read-ahead it never took; writes nothing. Safe when
+// it was never created.
 void DestroyChannelManager();
 bool ChannelManagerExists();
 

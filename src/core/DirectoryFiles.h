@@ -11,6 +11,10 @@
 
 namespace vistrel {
 
+// The directory's two read-only files, beside the program.
+inline constexpr const char* kCountriesFileName = "countries.xml";
+inline constexpr const char* kCategoriesFileName = "categories.xml";
+
 // Readers and writer of the directory's four XML files. A reader appends what the file describes;
 // a file that cannot be opened or is not well-formed XML adds nothing and gives false.
 

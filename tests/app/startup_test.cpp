@@ -67,9 +67,10 @@ const TPlayerMissingCase kPlayerMissingCases[] = {
      "Vistrel wird jetzt beendet."},
 };
 
-TEST_F(StartupTest, MissingPlayerShowsOnlyTheFailureBoxTouchesNoFileAndFails) {
+TEST_F(StartupTest, MissingPlayerShowsOnlyTheFailureBoxTouchesNoFileOfTheUsersAndFails) {
     for (const TPlayerMissingCase& expected : kPlayerMissingCases) {
         SCOPED_TRACE(expected.lang);
+        accesses_.clear();
         test::ScopedEnv lang("LANG", expected.lang);
         // The translation layer takes its start language from LANG when it is made; the
         // program's catalogues lie beside the test.
@@ -109,7 +110,10 @@ TEST_F(StartupTest, MissingPlayerShowsOnlyTheFailureBoxTouchesNoFileAndFails) {
         EXPECT_EQ(seen.icon, QMessageBox::Critical);
         EXPECT_FALSE(seen.owned);
         EXPECT_FALSE(seen.mainWindowSeen);
-        EXPECT_TRUE(accesses_.empty());
+        // Only the directory's own files beside the program were read, while the test waited.
+        const std::vector<TAccess> readAhead = {{FileAccess::Read, "countries.xml"},
+                                                {FileAccess::Read, "categories.xml"}};
+        EXPECT_EQ(accesses_, readAhead);
         EXPECT_FALSE(std::filesystem::exists(home_ / "Vistrel"));
     }
     ReleaseTranslator();
@@ -132,10 +136,11 @@ TEST_F(StartupTest, ReadsTheDirectoryAndSettingsOnceInOrderAndWritesTheSettingsL
     EXPECT_EQ(RunProgram(player), 0);
     EXPECT_TRUE(closed);
 
+    // The directory's own files are read ahead, while the player test waits for its library.
     const std::vector<TAccess> expected = {
-        {FileAccess::Read, "countries.xml"},  {FileAccess::Read, "TSettings.xml"},
-        {FileAccess::Read, "custom.xml"},     {FileAccess::Read, "favorites.xml"},
-        {FileAccess::Read, "categories.xml"}, {FileAccess::Read, "marks.xml"},
+        {FileAccess::Read, "countries.xml"}, {FileAccess::Read, "categories.xml"},
+        {FileAccess::Read, "TSettings.xml"}, {FileAccess::Read, "custom.xml"},
+        {FileAccess::Read, "favorites.xml"}, {FileAccess::Read, "marks.xml"},
         {FileAccess::Write, "TSettings.xml"},
     };
     EXPECT_EQ(accesses_, expected);
