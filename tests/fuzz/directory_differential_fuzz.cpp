@@ -24,7 +24,13 @@ template <typename List> std::vector<std::unique_ptr<List>> AlreadyThere() {
 template <typename List, typename Scan, typename Parse>
 void CheckLists(std::string_view bytes, Scan scan, Parse parse) {
     auto scanned = AlreadyThere<List>();
-    const bool sure = scan(bytes, scanned) == ScanResult::Done;
+    // The progress a large file reports only grows, and never past the end.
+    size_t lastPassed = 0;
+    const auto onRead = [&lastPassed, &bytes](size_t passed) {
+        FUZZ_CHECK(passed >= lastPassed && passed <= bytes.size());
+        lastPassed = passed;
+    };
+    const bool sure = scan(bytes, scanned, onRead) == ScanResult::Done;
     if (!sure) {
         FUZZ_CHECK(fuzz::ContentsOf(scanned) == fuzz::ContentsOf(AlreadyThere<List>()));
         return;
