@@ -16,7 +16,6 @@
 #include "ui/ChannelBarModel.h"
 #include "ui/MainForm.h"
 #include "ui/FontPreparation.h"
-#include "ui/MpvLibrary.h"
 #include "ui/MpvPlayerFactory.h"
 
 #include "ui/SearchBox.h"
@@ -224,14 +223,14 @@ private:
 int main(int argc, char** argv) {
     // As the program does.
     QApplication application(argc, argv);
-    vistrel::MpvLoader().Start();
-    vistrel::PrepareFonts();
     // The update check that starts with the window goes to a closed port here, not to the maker.
     vistrel::TUpdateServiceOptions updates = vistrel::TUpdateServiceOptions::ForThisProgram();
     updates.ManifestUrl = "http://127.0.0.1:1/update.xml";
     vistrel::UseUpdateServiceOptions(std::move(updates));
     vistrel::StartReadingDirectoryAhead(vistrel::platform::ProgramFolder());
     vistrel::TMpvPlayerFactory playerFactory;
+    playerFactory.StartOpening();
+    vistrel::PrepareFonts();
     vistrel::TModules modules;
     modules.StartUp();
     playerFactory.TestPlayer();

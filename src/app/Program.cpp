@@ -8,6 +8,7 @@
 #include "languages/Gettext.h"
 #include "languages/TextDirection.h"
 #include "platform/Folders.h"
+#include "ui/FontPreparation.h"
 #include "ui/LayoutDirection.h"
 #include "ui/MainForm.h"
 #include "ui/PlayerFactory.h"
@@ -76,6 +77,12 @@ int RunProgram(IPlayerFactory& playerFactory, const std::vector<std::string>& pl
     // The directory's own files are read while the player test waits for the player library. If
     // the test fails, they are dropped unused; the user's files are touched only after it passed.
     StartReadingDirectoryAhead(platform::ProgramFolder());
+    // The player library and its dependencies take long to open: that runs beside the start-up
+    // until the player test needs it. It starts after the application object, which opens the
+    // window system's plugins, and after the threads above: while a library opens, the making of
+    // a thread (and the opening of any other library) waits for it to end.
+    playerFactory.StartOpening();
+    PrepareFonts();
     TSessionEnd sessionEnd;
 
     TModules modules;

@@ -1,8 +1,6 @@
 #include "app/CommandLine.h"
 #include "app/Program.h"
 #include "services/UpdateService.h"
-#include "ui/FontPreparation.h"
-#include "ui/MpvLibrary.h"
 #include "ui/MpvPlayerFactory.h"
 
 #include <QApplication>
@@ -37,11 +35,6 @@ int main(int argc, char** argv) {
     }
 
     QApplication application(argc, argv);
-    // The player library and its dependencies take long to open: that runs beside the start-up
-    // until the player test needs it. It starts after the application object, which opens the
-    // window system's plugins and would only wait for the library's opening to let it open them.
-    vistrel::MpvLoader().Start();
-    vistrel::PrepareFonts();
     QApplication::setApplicationName("Vistrel");
     QApplication::setApplicationVersion(VISTREL_VERSION);
     // Tests that run the built program point its update check at a server of their own on this
