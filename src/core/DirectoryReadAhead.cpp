@@ -33,15 +33,6 @@ TDirectoryReadAhead::TDirectoryReadAhead(std::string programFolder) : programFol
     });
 }
 
-TDirectoryReadAhead::~TDirectoryReadAhead() {
-    if (countries_.valid()) {
-        countries_.wait();
-    }
-    if (categories_.valid()) {
-        categories_.wait();
-    }
-}
-
 TDirectoryReadAhead::CountryTable TDirectoryReadAhead::TakeCountries() {
     return countries_.get();
 }

@@ -19,9 +19,9 @@ public:
     using CategoryTable = std::vector<std::unique_ptr<TCategory>>;
 
     // Reports both reads, in that order, and starts them. The folder ends with '/'.
+    // Going away waits for a reading still going on (the futures of std::async do) and drops what
+    // it read.
     explicit TDirectoryReadAhead(std::string programFolder);
-    // Waits for a reading still going on; what it read is dropped.
-    ~TDirectoryReadAhead();
     TDirectoryReadAhead(const TDirectoryReadAhead&) = delete;
     TDirectoryReadAhead& operator=(const TDirectoryReadAhead&) = delete;
 

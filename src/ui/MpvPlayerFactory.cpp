@@ -1,7 +1,6 @@
 #include "ui/MpvPlayerFactory.h"
 
 #include "ui/MpvLibrary.h"
-
 #include "ui/MpvPlayerWidget.h"
 #include "ui/MpvSession.h"
 
