@@ -112,6 +112,7 @@ void TChannelPresenter::FillPlaylistGroups() {
         for (int groupIndex = 0; groupIndex < playlist.GroupCount(); ++groupIndex) {
             TChannelList& list = playlist.Groups(groupIndex);
             TChannelGroup group = view_.AddPlaylistGroup(GroupCaption(DoubleAmpersands(list.Name()), list.Count()), source);
+            view_.ReserveChannelLinks(group, list.Count());
             for (int item = 0; item < list.Count(); ++item) {
                 TChannel& channel = list.Items(item);
                 view_.AddChannelLink(group, Caption(channel), channel);
@@ -146,6 +147,7 @@ void TChannelPresenter::FillByCountry() {
         // Flag bytes that make no icon leave the group without image.
         std::unique_ptr<TIconImage> icon = country.HasIcon() ? country.CreateIcon() : nullptr;
         TChannelGroup group = icon ? view_.AddIconGroup(caption, *icon, false) : view_.AddGroup(caption);
+        view_.ReserveChannelLinks(group, country.Count());
         for (int item = 0; item < country.Count(); ++item) {
             TChannel& channel = country.Items(item);
             view_.AddChannelLink(group, Caption(channel), channel);
@@ -174,6 +176,7 @@ void TChannelPresenter::FillByCategory() {
 void TChannelPresenter::FillCategoryGroup(TCategory& category) {
     TChannelGroup group =
         view_.AddCategoryGroup(GroupCaption(_(category.Name()), category.Count()), category);
+    view_.ReserveChannelLinks(group, category.Count());
     for (int item = 0; item < category.Count(); ++item) {
         TChannel& channel = category.Items(item);
         view_.AddCategoryChannelLink(group, Caption(channel), channel);

@@ -44,6 +44,9 @@ public:
     // Appends a collapsed group without image.
     virtual TChannelGroup AddGroup(const std::string& caption) = 0;
     virtual void AddChannelLink(TChannelGroup group, const std::string& caption, TChannel& channel) = 0;
+    // Says how many links a group just added is about to get, so that a view can make room for
+    // them at once; a view may ignore it.
+    virtual void ReserveChannelLinks(TChannelGroup /*group*/, int /*count*/) {}
     virtual void AddCustomChannelLink(const std::string& caption, TChannel& channel) = 0;
     virtual void Play(const std::string& link) = 0;
     // Plays a stream that must be asked for with these headers; the next Play goes without them.

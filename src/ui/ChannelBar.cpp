@@ -193,6 +193,10 @@ bool TChannelBar::AddEntry(TChannelBarGroup group, std::string_view caption, int
     return model_->AddEntry(group, caption, image, channel);
 }
 
+void TChannelBar::ReserveEntries(TChannelBarGroup group, int count) {
+    model_->ReserveEntries(group, count);
+}
+
 TChannelBarGroup TChannelBar::AddListGroup(const QString& caption, int image, bool expanded,
                                            TChannelBarList channels, int entryImage,
                                            TChannelBarCaption captionOf) {

@@ -71,6 +71,8 @@ public:
     // Entries. The caption is UTF-8; the channel is the caller's and is handed back on a click.
     // False for a stale group handle.
     bool AddEntry(TChannelBarGroup group, std::string_view caption, int image, TChannel* channel);
+    // Makes room for this many more entries of the group at once.
+    void ReserveEntries(TChannelBarGroup group, int count);
     // A group whose entries are the listed channels, all with the entry image, each captioned by
     // captionOf only when drawn; the list is kept, not copied. Entries cannot be added to it.
     TChannelBarGroup AddListGroup(const QString& caption, int image, bool expanded, TChannelBarList channels,

@@ -107,6 +107,14 @@ bool TChannelBarModel::AddEntry(TChannelBarGroup handle, std::string_view captio
     return true;
 }
 
+void TChannelBarModel::ReserveEntries(TChannelBarGroup handle, int count) {
+    TGroup* group = Find(handle);
+    if (group == nullptr || group->list || count <= 0) {
+        return;
+    }
+    group->entries.reserve(group->entries.size() + static_cast<size_t>(count));
+}
+
 void TChannelBarModel::RemoveGroupsFrom(int position) {
     const int first = std::max(position, 0);
     if (first >= GroupCount()) {

@@ -45,6 +45,9 @@ public:
     TChannelBarGroup AddGroup(const QString& caption, int image, bool expanded);
     // Appends an entry with a UTF-8 caption; false for a stale group handle.
     bool AddEntry(TChannelBarGroup group, std::string_view caption, int image, TChannel* channel);
+    // Makes room for this many more entries of a group of entries; nothing for a list group or a
+    // stale handle.
+    void ReserveEntries(TChannelBarGroup group, int count);
     // Appends a group whose entries are the listed channels, in order, all with the entry image
     // and each captioned by captionOf when shown. The list is kept, not copied; no entry can be
     // added to the group, but entries can be removed.

@@ -73,6 +73,7 @@ public:
     TChannelGroup AddIconGroup(const std::string& caption, const TIconImage& icon, bool expanded) override;
     TChannelGroup AddGroup(const std::string& caption) override;
     void AddChannelLink(TChannelGroup group, const std::string& caption, TChannel& channel) override;
+    void ReserveChannelLinks(TChannelGroup group, int count) override;
     void AddCustomChannelLink(const std::string& caption, TChannel& channel) override;
     void Play(const std::string& link) override;
     void PlayWithHeaders(const std::string& link, const TStreamHeaders& headers) override;

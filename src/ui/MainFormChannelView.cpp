@@ -52,6 +52,10 @@ void TMainForm::AddChannelLink(TChannelGroup group, const std::string& caption, 
     AddEntry(filledGroups_.at(group.Number()), caption, channel);
 }
 
+void TMainForm::ReserveChannelLinks(TChannelGroup group, int count) {
+    ChannelsBar->ReserveEntries(filledGroups_.at(group.Number()), count);
+}
+
 void TMainForm::AddCustomChannelLink(const std::string& caption, TChannel& channel) {
     AddEntry(groupMyChannels, caption, channel);
 }

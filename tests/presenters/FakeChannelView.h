@@ -6,6 +6,7 @@
 #include "core/Playlist.h"
 #include "presenters/ChannelView.h"
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,9 @@ public:
     }
     void AddChannelLink(TChannelGroup group, const std::string& caption, TChannel& channel) override {
         AddEntry(groups.at(group.Number()), caption, channel);
+    }
+    void ReserveChannelLinks(TChannelGroup group, int count) override {
+        reservedLinks[groups.at(group.Number())] += count;
     }
     void AddCustomChannelLink(const std::string& caption, TChannel& channel) override {
         AddEntry("My Channels", caption, channel);
@@ -111,6 +115,8 @@ public:
     std::vector<std::string> calls;
     std::vector<TEntry> entries;
     std::vector<TCategory*> categories;
+    // The links each group was said to get, by the group's caption.
+    std::map<std::string, int> reservedLinks;
     std::string mediaSource;
     // The results handed over last.
     TSearchResults shownResults;

@@ -8,6 +8,7 @@
 #include "support/TempDir.h"
 
 #include <filesystem>
+#include <map>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -88,6 +89,19 @@ TEST_F(ChannelPresenterTest, CaptionsDoubleAmpersandsOnlyForCountries) {
                 ElementsAre("SetGroupByCaption(false)", "ClearChannelGroups",
                             "AddCategoryGroup(Tom & Jerry (3))", "Entry(Tom & Jerry (3): A)",
                             "Entry(Tom & Jerry (3): B)", "Entry(Tom & Jerry (3): C)"));
+}
+
+TEST_F(ChannelPresenterTest, EachGroupIsToldHowManyLinksFollowInEitherGrouping) {
+    Load(CountryXml("Spain", {"A|a", "B|b"}) + CountryXml("Italy", {}),
+         CategoryXml("Others", {"B|b"}) + CategoryXml("News", {"A|a", "C|c", "D|d"}));
+    using Reserved = std::map<std::string, int>;
+
+    view_.reservedLinks.clear();
+    presenter_->ClearSearch();
+    EXPECT_EQ(view_.reservedLinks, (Reserved{{"Italy (0)", 0}, {"Spain (2)", 2}}));
+    view_.reservedLinks.clear();
+    presenter_->ToggleGrouping();
+    EXPECT_EQ(view_.reservedLinks, (Reserved{{"News (3)", 3}, {"Others (1)", 1}}));
 }
 
 TEST_F(ChannelPresenterTest, FlagBytesThatAreNoIconGiveAGroupWithoutImage) {

@@ -196,9 +196,12 @@ protected:
 
 TEST_F(PlaylistPresenterTest, AnOpenedFileShowsItsGroupsAfterTheDirectorysInBothGroupings) {
     const std::string file = WriteFile("My List.m3u", kNews);
+    view_.reservedLinks.clear();
     OpenAndWait(file);
 
     ASSERT_EQ(library_->Count(), 1);
+    EXPECT_EQ(view_.reservedLinks,
+              (std::map<std::string, int>{{"Germany (2)", 2}, {"News (2)", 2}, {"Music (1)", 1}, {"My List (1)", 1}}));
     const std::string& id = file;
     EXPECT_THAT(GroupCalls(), ElementsAre("AddGroup(Germany (2))", "AddPlaylistGroup(News (2), " + id + ")",
                                           "AddPlaylistGroup(Music (1), " + id + ")",
