@@ -6,7 +6,8 @@
 # turn; the medians and the ratios (program / empty window, program / tree view, floor / empty
 # window) are printed at the end.
 # Optionally the program has a stored playlist of P entries (about 150 bytes a line) as opened
-# earlier. Run from the build folder's parent:
+# earlier; the tree view then shows the playlist's channels too, and a fifth run of it without them
+# gives the ratios against the directory alone. Run from the build folder's parent:
 #   bash bench/startup/run.sh build [channels] [runs] [playlist entries]
 set -euo pipefail
 build=${1:-build}
@@ -38,16 +39,20 @@ with open(folder + "/playlists.xml", "w") as index:
 EOF_PY
 fi
 
-# Every program runs in the directory's folder, where the references find the files too.
+# Every program runs in the directory's folder, where the references find the files too. The
+# directory-only tree is the tree view without the stored playlist, for comparison.
 run() {
+  local command=("./$1")
+  [ "$1" = directory_tree_reference ] && command=(./tree_view_reference --directory-only)
   if [ -n "${DISPLAY:-}" ]; then
-    (cd "$folder" && "./$1")
+    (cd "$folder" && "${command[@]}")
   else
-    (cd "$folder" && xvfb-run -a -s "-screen 0 1280x1024x24" "./$1")
+    (cd "$folder" && xvfb-run -a -s "-screen 0 1280x1024x24" "${command[@]}")
   fi
 }
 
 programs="startup_probe empty_window_reference tree_view_reference player_floor_reference"
+[ "$playlist_entries" -gt 0 ] && programs="$programs directory_tree_reference"
 for round in $(seq "$runs"); do
   for program in $programs; do
     echo "== $program, round $round"
@@ -77,3 +82,8 @@ awk -v program="$ms_startup_probe" -v empty="$ms_empty_window_reference" -v tree
   printf "time: program / empty window %.2fx, program / tree view %.2fx\n", program / empty, program / tree
   printf "player floor: floor / empty window %.2fx, program - floor %.0f ms\n", floor / empty, program - floor
   printf "peak memory: program / tree view %.2fx\n", programMemory / treeMemory }'
+if [ "$playlist_entries" -gt 0 ]; then
+  awk -v program="$ms_startup_probe" -v tree="$ms_directory_tree_reference" \
+      -v programMemory="$mib_startup_probe" -v treeMemory="$mib_directory_tree_reference" 'BEGIN {
+    printf "against the tree of the directory alone: time %.2fx, peak memory %.2fx\n", program / tree, programMemory / treeMemory }'
+fi
