@@ -2,6 +2,7 @@
 
 #include "core/ListIndex.h"
 #include "core/M3uReader.h"
+#include "platform/MappedFile.h"
 
 #include <stdexcept>
 #include <system_error>
@@ -37,6 +38,30 @@ std::string BaseAddressOf(const TStoredPlaylist& stored) {
     return fetchedFrom.empty() ? stored.source : fetchedFrom;
 }
 
+namespace {
+
+// The copy is read where it lies, from a map of the file, which takes no copy of its bytes and far
+// fewer fresh pages of memory; a copy cut short while it was read is read again the usual way.
+std::unique_ptr<TPlaylist> ReadStoredCopy(const TPlaylistStore& store, const TStoredPlaylist& stored) {
+    platform::TMappedFile mapped;
+    if (store.MapCopy(stored, mapped)) {
+        std::unique_ptr<TPlaylist> playlist;
+        try {
+            playlist = ReadM3u(mapped.Bytes(), stored.name, BaseAddressOf(stored));
+        } catch (const EPlaylistFormat&) {
+            if (!mapped.CutShort()) {
+                throw;
+            }
+        }
+        if (!mapped.CutShort()) {
+            return playlist;
+        }
+    }
+    return ReadM3u(store.ReadCopy(stored), stored.name, BaseAddressOf(stored));
+}
+
+} // namespace
+
 TPlaylistLibrary::TPlaylistLibrary(TPlaylistStore& store) : store_(store) {}
 
 TPlaylistLibrary::~TPlaylistLibrary() = default;
@@ -48,8 +73,7 @@ void TPlaylistLibrary::LoadStored() {
             continue;
         }
         try {
-            std::string bytes = store_.ReadCopy(stored);
-            std::unique_ptr<TPlaylist> playlist = ReadM3u(bytes, stored.name, BaseAddressOf(stored));
+            std::unique_ptr<TPlaylist> playlist = ReadStoredCopy(store_, stored);
             items_.push_back(TItem{std::move(stored), std::move(playlist)});
             read = true;
         } catch (const EPlaylistFormat&) {

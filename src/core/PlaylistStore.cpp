@@ -6,6 +6,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/FileOps.h"
 #include "platform/LocalTime.h"
+#include "platform/MappedFile.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -181,6 +182,10 @@ std::string TPlaylistStore::ReadCopy(const TStoredPlaylist& playlist) const {
         ThrowSystemError(ENOENT, "no stored copy for \"" + playlist.id + "\"");
     }
     return ReadWholeFileOrThrow(CopyPath(playlist.id));
+}
+
+bool TPlaylistStore::MapCopy(const TStoredPlaylist& playlist, platform::TMappedFile& file) const {
+    return IsSafeId(playlist.id) && file.Map(CopyPath(playlist.id));
 }
 
 TStoredPlaylist TPlaylistStore::Add(const std::string& name, const std::string& source,

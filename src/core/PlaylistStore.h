@@ -23,6 +23,10 @@ struct TStoredPlaylist {
     bool operator==(const TStoredPlaylist&) const = default;
 };
 
+namespace platform {
+class TMappedFile;
+}
+
 // The copies of the opened playlists and their index playlists.xml in the data folder. Every file
 // is replaced atomically, the copy before the index, so that the index never names a copy that is
 // not there whole. A failed write throws std::system_error with the system's reason and leaves
@@ -37,6 +41,9 @@ public:
     std::vector<TStoredPlaylist> List() const;
     // The copy's bytes as they were stored; throws std::system_error when it cannot be read.
     std::string ReadCopy(const TStoredPlaylist& playlist) const;
+    // Maps the copy's bytes where they lie, without reading them into memory of the process; false,
+    // with nothing mapped, when the copy cannot be mapped (ReadCopy then tells why).
+    bool MapCopy(const TStoredPlaylist& playlist, platform::TMappedFile& file) const;
 
     TStoredPlaylist Add(const std::string& name, const std::string& source, std::string_view bytes,
                         std::int64_t fetchedAt, const std::string& fetchedFrom = {});

@@ -1,6 +1,7 @@
 #include "core/M3uReader.h"
 #include "core/PlaylistLibrary.h"
 #include "core/PlaylistStore.h"
+#include "platform/MappedFile.h"
 
 #include "CoreTestSupport.h"
 #include "PlaylistText.h"
@@ -236,6 +237,9 @@ TEST_F(PlaylistStoreTest, IdsFromTheIndexNeverLeaveTheFolder) {
     TPlaylistStore store(DataFolder());
     EXPECT_EQ(store.List(), (std::vector<TStoredPlaylist>{{"7", "ok", "/a/ok.m3u", 2, ""}}));
     EXPECT_THROW(store.ReadCopy(TStoredPlaylist{"../secret", "x", "/a/x.m3u", 1, ""}), std::system_error);
+    platform::TMappedFile mapped;
+    EXPECT_FALSE(store.MapCopy(TStoredPlaylist{"../secret", "x", "/a/x.m3u", 1, ""}, mapped));
+    EXPECT_TRUE(mapped.Bytes().empty());
 }
 
 TEST_F(PlaylistStoreTest, OpeningASourceAgainReplacesItInPlace) {
@@ -263,22 +267,29 @@ TEST_F(PlaylistStoreTest, OpeningASourceAgainReplacesItInPlace) {
     EXPECT_EQ(FolderEntries(folders_.DataFile("playlists").string() + "/").size(), 2u);
 }
 
-// A copy that no longer reads as a playlist, or is gone, is skipped at start and left where it is.
+// A copy that no longer reads as a playlist, is empty, is a folder or is gone, is skipped at start
+// and left where it is.
 TEST_F(PlaylistStoreTest, CopiesThatNoLongerReadAreSkippedNotDeleted) {
     {
         TPlaylistStore store(DataFolder());
         store.Add("broken", "/a/broken.m3u", "http://a/1\n", 1);
         store.Add("gone", "/a/gone.m3u", "http://a/2\n", 1);
         store.Add("good", "/a/good.m3u", "#EXTINF:-1,Good\nhttp://a/3\n", 1);
+        store.Add("empty", "/a/empty.m3u", "http://a/4\n", 1);
+        store.Add("folder", "/a/folder.m3u", "http://a/5\n", 1);
     }
     WriteFileBytes(CopyFile("1"), "<html>error page</html>");
     std::filesystem::remove(CopyFile("2"));
+    WriteFileBytes(CopyFile("4"), "");
+    std::filesystem::remove(CopyFile("5"));
+    std::filesystem::create_directory(CopyFile("5"));
     TPlaylistStore store(DataFolder());
     TPlaylistLibrary library(store);
     library.LoadStored();
     ASSERT_EQ(library.Count(), 1);
     EXPECT_EQ(library.StoredOf(0).name, "good");
-    EXPECT_EQ(store.List().size(), 3u);
+    EXPECT_EQ(Describe(library.Items(0)), Describe(*ReadM3u("#EXTINF:-1,Good\nhttp://a/3\n", "good", "")));
+    EXPECT_EQ(store.List().size(), 5u);
     EXPECT_EQ(ReadFileBytes(CopyFile("1")), "<html>error page</html>");
 }
 
