@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdio>
 #include <exception>
+#include <filesystem>
 #include <system_error>
 
 namespace vistrel {
@@ -31,6 +32,13 @@ std::string ReadWholeFile(const std::string& path) {
         throw std::system_error(errno, std::generic_category(), path);
     }
     std::string bytes;
+    // Room for a regular file's bytes at once: growing step by step would copy them again and
+    // again, each time into fresh memory.
+    std::error_code noSize;
+    const std::uintmax_t size = std::filesystem::file_size(path, noSize);
+    if (!noSize) {
+        bytes.reserve(static_cast<size_t>(size));
+    }
     char block[65536];
     size_t read;
     while ((read = std::fread(block, 1, sizeof block, file)) > 0) {
