@@ -1,6 +1,7 @@
 #include "core/PlaylistStore.h"
 
 #include "core/DirectoryFiles.h"
+#include "core/WholeFile.h"
 #include "core/XmlReader.h"
 #include "core/XmlWriter.h"
 #include "platform/AtomicFile.h"
@@ -11,11 +12,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
-#include <fcntl.h>
 #include <stdexcept>
 #include <sys/stat.h>
 #include <system_error>
-#include <unistd.h>
 
 namespace vistrel {
 
@@ -39,36 +38,6 @@ void MakeFolder(const std::string& path) {
     if (::mkdir(path.c_str(), 0777) != 0 && errno != EEXIST) {
         ThrowSystemError(errno, "cannot create " + path);
     }
-}
-
-std::string ReadWholeFileOrThrow(const std::string& path) {
-    int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (descriptor < 0) {
-        ThrowSystemError(errno, "cannot read " + path);
-    }
-    std::string bytes;
-    struct stat status {};
-    if (::fstat(descriptor, &status) == 0 && status.st_size > 0) {
-        bytes.reserve(static_cast<std::size_t>(status.st_size));
-    }
-    char buffer[64 * 1024];
-    for (;;) {
-        ssize_t count = ::read(descriptor, buffer, sizeof buffer);
-        if (count < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            int error = errno;
-            ::close(descriptor);
-            ThrowSystemError(error, "cannot read " + path);
-        }
-        if (count == 0) {
-            break;
-        }
-        bytes.append(buffer, static_cast<std::size_t>(count));
-    }
-    ::close(descriptor);
-    return bytes;
 }
 
 bool ParseSeconds(std::string_view text, std::int64_t& value) {

@@ -3,17 +3,15 @@
 #include "core/M3uReader.h"
 #include "core/Placeholders.h"
 #include "core/PlaylistLibrary.h"
+#include "core/WholeFile.h"
 #include "languages/Gettext.h"
 #include "services/HttpError.h"
 #include "services/PlaylistFetcher.h"
 #include "threads/PCThreadedAction.h"
 #include "threads/Synchronizer.h"
 
-#include <cerrno>
 #include <chrono>
-#include <cstdio>
 #include <exception>
-#include <filesystem>
 #include <system_error>
 
 namespace vistrel {
@@ -24,33 +22,6 @@ std::int64_t UnixSecondsNow() {
     return std::chrono::duration_cast<std::chrono::seconds>(
                std::chrono::system_clock::now().time_since_epoch())
         .count();
-}
-
-std::string ReadWholeFile(const std::string& path) {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) {
-        throw std::system_error(errno, std::generic_category(), path);
-    }
-    std::string bytes;
-    // Room for a regular file's bytes at once: growing step by step would copy them again and
-    // again, each time into fresh memory.
-    std::error_code noSize;
-    const std::uintmax_t size = std::filesystem::file_size(path, noSize);
-    if (!noSize) {
-        bytes.reserve(static_cast<size_t>(size));
-    }
-    char block[65536];
-    size_t read;
-    while ((read = std::fread(block, 1, sizeof block, file)) > 0) {
-        bytes.append(block, read);
-    }
-    const bool failed = std::ferror(file) != 0;
-    const int error = errno;
-    std::fclose(file);
-    if (failed) {
-        throw std::system_error(error, std::generic_category(), path);
-    }
-    return bytes;
 }
 
 // The system's reason alone, without the path std::system_error puts before it.
@@ -109,7 +80,7 @@ struct TPlaylistPresenter::TJob {
 TPlaylistPresenter::TPlaylistPresenter(IPlaylistView& view, TPlaylistLibrary& library,
                                        IPlaylistFetcher& fetcher, TClock now, TFileReader readFile)
     : view_(view), library_(library), fetcher_(fetcher), now_(now ? std::move(now) : TClock(UnixSecondsNow)),
-      readFile_(readFile ? std::move(readFile) : TFileReader(ReadWholeFile)),
+      readFile_(readFile ? std::move(readFile) : TFileReader(ReadWholeFileOrThrow)),
       action_(std::make_unique<TPCThreadedAction>()), alive_(std::make_shared<TPlaylistPresenter*>(this)),
       self_(alive_) {
     // A new run may start while the thread of the one before is still on its way back to the
