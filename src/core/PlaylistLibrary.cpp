@@ -45,16 +45,15 @@ namespace {
 std::unique_ptr<TPlaylist> ReadStoredCopy(const TPlaylistStore& store, const TStoredPlaylist& stored) {
     platform::TMappedFile mapped;
     if (store.MapCopy(stored, mapped)) {
-        std::unique_ptr<TPlaylist> playlist;
         try {
-            playlist = ReadM3u(mapped.Bytes(), stored.name, BaseAddressOf(stored));
+            std::unique_ptr<TPlaylist> playlist = ReadM3u(mapped.Bytes(), stored.name, BaseAddressOf(stored));
+            if (!mapped.CutShort()) {
+                return playlist;
+            }
         } catch (const EPlaylistFormat&) {
             if (!mapped.CutShort()) {
                 throw;
             }
-        }
-        if (!mapped.CutShort()) {
-            return playlist;
         }
     }
     return ReadM3u(store.ReadCopy(stored), stored.name, BaseAddressOf(stored));
