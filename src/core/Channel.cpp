@@ -1,34 +1,67 @@
 #include "core/Channel.h"
 
 #include <cstring>
+#include <limits>
+#include <stdexcept>
 #include <utility>
 
 namespace vistrel {
 
-TChannel::TChannel(std::string_view name, std::string_view link)
-    : ownedText_(std::make_unique_for_overwrite<char[]>(name.size() + link.size())) {
-    char* text = ownedText_.get();
+namespace {
+constexpr std::size_t kLongestName = std::numeric_limits<std::uint32_t>::max();
+constexpr std::size_t kLongestLink = std::numeric_limits<std::uint32_t>::max() >> 1;
+} // namespace
+
+void TChannel::SetSizes(std::string_view name, std::string_view link) {
+    if (name.size() > kLongestName || link.size() > kLongestLink) {
+        throw std::length_error("A channel's name or link is too long.");
+    }
+    nameSize_ = static_cast<std::uint32_t>(name.size());
+    linkSize_ = static_cast<std::uint32_t>(link.size());
+}
+
+TChannel::TChannel(TBorrowedText, std::string_view name, std::string_view link)
+    : name_(name.data()), link_(link.data()) {
+    SetSizes(name, link);
+}
+
+TChannel::TChannel(std::string_view name, std::string_view link) {
+    SetSizes(name, link);
+    char* text = new char[name.size() + link.size()];
     if (!name.empty()) {
         std::memcpy(text, name.data(), name.size());
     }
     if (!link.empty()) {
         std::memcpy(text + name.size(), link.data(), link.size());
     }
-    name_ = std::string_view(text, name.size());
-    link_ = std::string_view(text + name.size(), link.size());
+    name_ = text;
+    link_ = text + name.size();
+    ownsText_ = 1;
 }
 
-TChannel::TChannel(const TChannel& other) : TChannel(other.name_, other.link_) {}
+TChannel::TChannel(const TChannel& other) : TChannel(other.Name(), other.Link()) {}
 
 TChannel& TChannel::operator=(const TChannel& other) {
     if (this != &other) {
-        // The copy's block moves over whole, so the views into it stay valid.
+        // The copy's block moves over whole, so the pointers into it stay valid.
         TChannel copy(other);
-        ownedText_ = std::move(copy.ownedText_);
-        name_ = copy.name_;
-        link_ = copy.link_;
+        std::swap(name_, copy.name_);
+        std::swap(link_, copy.link_);
+        std::swap(nameSize_, copy.nameSize_);
+        const std::uint32_t linkSize = linkSize_;
+        const std::uint32_t ownsText = ownsText_;
+        linkSize_ = copy.linkSize_;
+        ownsText_ = copy.ownsText_;
+        copy.linkSize_ = linkSize;
+        copy.ownsText_ = ownsText;
     }
     return *this;
+}
+
+TChannel::~TChannel() {
+    if (ownsText_ != 0) {
+        delete[] name_;
+    }
 }
 
 } // namespace vistrel

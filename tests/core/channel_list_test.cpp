@@ -155,5 +155,27 @@ TEST(ChannelList, RemovesOnlyTheVeryObjectAndOnlyOnce) {
     EXPECT_THROW(list.Items(-1), std::out_of_range);
 }
 
+// A channel keeps its texts' sizes in 32 bits (31 for the link): longer texts are refused before the
+// list takes anything, and the list stays as it was. The views are never read, only measured.
+TEST(ChannelList, TextsTooLongToKeepAreRefusedAndTheListStaysAsItWas) {
+    const char text[] = "x";
+    const std::string_view longName(text, std::size_t{1} << 32);
+    const std::string_view longLink(text, std::size_t{1} << 31);
+    const std::string_view longestLink(text, (std::size_t{1} << 31) - 1);
+    EXPECT_THROW(TChannel(longName, "http://example.invalid/"), std::length_error);
+    EXPECT_THROW(TChannel("Name", longLink), std::length_error);
+
+    TChannelList list("test list");
+    TChannel& kept = list.AddBorrowed("Kept", "http://example.invalid/kept");
+    EXPECT_THROW(list.AddBorrowed("Name", longLink), std::length_error);
+    EXPECT_THROW(list.AddBorrowed(longName, "http://example.invalid/"), std::length_error);
+    TChannel& longest = list.AddBorrowed("Longest", longestLink);
+    ASSERT_EQ(list.Count(), 2);
+    EXPECT_EQ(&list.Items(0), &kept);
+    EXPECT_EQ(kept.Link(), "http://example.invalid/kept");
+    EXPECT_EQ(longest.Link().size(), longestLink.size());
+    EXPECT_EQ(longest.Link().data(), text);
+}
+
 } // namespace
 } // namespace vistrel
