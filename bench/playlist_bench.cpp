@@ -3,6 +3,7 @@
 // size of its file, which should stay under 80 bytes per entry.
 
 #include "core/M3uReader.h"
+#include "platform/BulkMemory.h"
 
 #include <benchmark/benchmark.h>
 
@@ -170,9 +171,10 @@ void BM_SplitAndCopyToSplitRatio(benchmark::State& state) {
 }
 
 #ifdef __GLIBC__
+// The allocator's figures, and large blocks that the playlist takes straight from the system.
 std::size_t HeapInUse() {
     struct mallinfo2 info = mallinfo2();
-    return info.uordblks + info.hblkhd;
+    return info.uordblks + info.hblkhd + vistrel::platform::BulkBytesFromSystem();
 }
 
 // What a read playlist keeps on the heap, allocator overhead included, beyond its file's size.

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace vistrel {
 
@@ -13,6 +14,8 @@ enum Field { TvgId, TvgName, Logo, UserAgent, Referrer, Origin, FieldCount };
 
 constexpr std::size_t kSmallestTextBlock = 4 * 1024;
 constexpr std::size_t kLargestTextBlock = 1024 * 1024;
+// From this size of file on, its texts go into one block that can take huge pages.
+constexpr std::size_t kOneTextBlockFrom = 2 * platform::TBulkBlock::kHugePage;
 
 std::size_t LengthSize(std::size_t length) {
     std::size_t size = 1;
@@ -106,6 +109,10 @@ TChannelList& TPlaylist::Groups(int index) const {
 void TPlaylist::ExpectTextSize(std::size_t bytes) {
     // At most a sixteenth of the texts is left unused in the last block.
     textBlockSize_ = std::clamp(bytes / 16, kSmallestTextBlock, kLargestTextBlock);
+    // The texts are shorter than their lines, save for a few relative addresses made whole or
+    // invalid bytes replaced, which the usual blocks then take. What the texts leave unused is
+    // given back when the reading ends.
+    firstTextBlockSize_ = bytes >= kOneTextBlockFrom ? bytes : 0;
 }
 
 std::size_t TPlaylist::GroupNamed(std::string_view name) {
@@ -115,7 +122,8 @@ std::size_t TPlaylist::GroupNamed(std::string_view name) {
     }
     const std::uint64_t hash = HashOf(name);
     const std::size_t mask = groupSlots_.size() - 1;
-    for (std::size_t slot = groupSlots_.empty() ? 0 : hash & mask; !groupSlots_.empty(); slot = (slot + 1) & mask) {
+    for (std::size_t slot = groupSlots_.empty() ? 0 : hash & mask; !groupSlots_.empty();
+         slot = (slot + 1) & mask) {
         std::uint32_t held = groupSlots_[slot];
         if (held == 0) {
             break;
@@ -148,10 +156,11 @@ std::size_t TPlaylist::AddGroup(std::string_view name, std::uint64_t hash) {
 
 char* TPlaylist::TextRoom(std::size_t size) {
     if (size > textRoom_) {
-        std::size_t blockSize = std::max(textBlockSize_, size);
-        textBlocks_.push_back(std::make_unique_for_overwrite<char[]>(blockSize));
-        textCursor_ = textBlocks_.back().get();
-        textRoom_ = blockSize;
+        std::size_t blockSize =
+            std::max(std::exchange(firstTextBlockSize_, 0), std::max(textBlockSize_, size));
+        textBlocks_.emplace_back(blockSize);
+        textCursor_ = textBlocks_.back().Data();
+        textRoom_ = textBlocks_.back().Size();
     }
     char* room = textCursor_;
     textCursor_ += size;
@@ -168,7 +177,7 @@ void TPlaylist::PlaceChannel(std::size_t groupIndex, std::string_view name, std:
         ++runs_[state.run].count;
     } else {
         runs_.push_back(TRun{address, 1, static_cast<std::uint32_t>(groupIndex),
-                            static_cast<std::uint32_t>(group.Count() - 1)});
+                             static_cast<std::uint32_t>(group.Count() - 1)});
         state.run = runs_.size() - 1;
     }
     state.last = address;
@@ -242,6 +251,10 @@ void TPlaylist::Finish() {
     std::sort(runs_.begin(), runs_.end(),
               [](const TRun& left, const TRun& right) { return left.start < right.start; });
     runs_.shrink_to_fit();
+    if (!textBlocks_.empty()) {
+        textBlocks_.back().ShrinkTo(textBlocks_.back().Size() - textRoom_);
+        textRoom_ = 0;
+    }
     groupSlots_ = {};
     groupHashes_ = {};
     groupStates_ = {};

@@ -2,6 +2,7 @@
 
 #include "core/Channel.h"
 #include "core/ChannelList.h"
+#include "platform/BulkMemory.h"
 
 #include <cstdint>
 #include <memory>
@@ -109,10 +110,13 @@ private:
     // The texts of every entry, back to back in blocks that never move: its name, its link, then
     // its extras (a byte saying which are present, then each with its length before it). The
     // groups' channels view them; a channel in two groups views the same texts.
-    std::vector<std::unique_ptr<char[]>> textBlocks_;
+    std::vector<platform::TBulkBlock> textBlocks_;
     char* textCursor_ = nullptr;
     std::size_t textRoom_ = 0;
     std::size_t textBlockSize_ = 64 * 1024;
+    // A large file's texts go into one block of about the file's size, which the texts rarely
+    // outgrow; 0 once taken or when the file is small.
+    std::size_t firstTextBlockSize_ = 0;
     // Sorted by start once built: finds a channel's group and position from its address.
     std::vector<TRun> runs_;
     // For the building only.

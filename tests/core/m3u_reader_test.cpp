@@ -210,7 +210,8 @@ TEST(M3uReader, FindsAttributesAndHeadersAtAnyPositionInALine) {
             {"#EXTINF:-1 tvg-id=\"" + text + ",N\nhttp://a/1\n", "[list]\nN = http://a/1" + id + "\n"},
             {"#EXTINF:-1 " + text + "group-title=G,N\nhttp://a/1\n",
              text.empty() ? "[G]\nN = http://a/1\n" : "[list]\nN = http://a/1\n"},
-            {"http://a/" + text + "|User-Agent=U\n", "[list]\nhttp://a/" + text + " = http://a/" + text + " agent=U\n"},
+            {"http://a/" + text + "|User-Agent=U\n",
+             "[list]\nhttp://a/" + text + " = http://a/" + text + " agent=U\n"},
             {"http://a/1|Referer=" + text + "x&User-Agent=U" + text,
              "[list]\nhttp://a/1 = http://a/1 agent=U" + text + " referrer=" + text + "x\n"},
         };
@@ -228,7 +229,8 @@ TEST(M3uReader, FindsAttributesAndHeadersAtAnyPositionInALine) {
 TEST(M3uReader, ReadsAlikeWhicheverWayALineIsScanned) {
     // '@' stands for the stretched text.
     const std::string infos[] = {
-        "#EXTINF:-1 tvg-id=\"@.tv\" tvg-name=\"Name\" tvg-logo=\"http://l/@.png\" group-title=\"News;Sport\",Shown, @",
+        "#EXTINF:-1 tvg-id=\"@.tv\" tvg-name=\"Name\" tvg-logo=\"http://l/@.png\" "
+        "group-title=\"News;Sport\",Shown, @",
         "#EXTINF:-1 tvg-name=\"Only @ name\"",
         "#EXTINF:-1 group-title=\"G@\"  ,  Spaced @  ",
         "#EXTINF:-1 user-agent=\"UA @\" referrer=\"http://r/@\" http-user-agent=\"H\" group-title=\"G\",N",
@@ -269,7 +271,8 @@ TEST(M3uReader, ReadsAlikeWhicheverWayALineIsScanned) {
             for (const char* lineEnd : {"\n", "\r\n", "\r"}) {
                 const std::string bytes = info + lineEnd + "http://s/" + text + "|User-Agent=U" + lineEnd;
                 SCOPED_TRACE(bytes);
-                const std::string expected = Describe(*ReadM3u(" " + bytes, "list", "", TVectorLevel::Baseline));
+                const std::string expected =
+                    Describe(*ReadM3u(" " + bytes, "list", "", TVectorLevel::Baseline));
                 for (TVectorLevel level : levels) {
                     EXPECT_EQ(Describe(*ReadM3u(bytes, "list", "", level)), expected);
                     EXPECT_EQ(Describe(*ReadM3u(" " + bytes, "list", "", level)), expected);
@@ -324,41 +327,63 @@ TEST(M3uReader, CountsEntriesOnceWhateverTheirGroups) {
 }
 
 // Channels of interleaved groups fill many storage blocks; each must still find its own entry's
-// extras, and no other channel may pass for one of the playlist's.
+// extras, and no other channel may pass for one of the playlist's. A large file keeps its texts in
+// one block of about its size, which relative addresses made whole outgrow.
 TEST(M3uReader, EveryChannelFindsItsOwnExtras) {
-    std::string bytes = "#EXTM3U\n";
-    const int entries = 20000;
-    for (int i = 0; i < entries; ++i) {
-        std::string number = std::to_string(i);
-        std::string groups = i % 7 == 0 ? "G" + std::to_string(i % 5) + ";All" : "G" + std::to_string(i % 5);
-        bytes +=
-            "#EXTINF:-1 tvg-id=\"id" + number + "\" group-title=\"" + groups + "\",Channel " + number + "\n";
-        if (i % 11 == 0) {
-            bytes += "#EXTVLCOPT:http-user-agent=Agent" + number + "\n";
+    struct SizeCase {
+        const char* label;
+        int entries;
+        std::string linePrefix;
+        std::string base;
+        std::string linkPrefix;
+    };
+    const std::string folder = "http://streams.example.org/" + std::string(150, 'p') + "/";
+    const SizeCase cases[] = {
+        {"small file", 20000, "http://a/", "", "http://a/"},
+        {"large file", 70000, "http://a/", "", "http://a/"},
+        {"large file, texts longer than it", 70000, "", folder + "list.m3u", folder},
+    };
+    for (const SizeCase& size : cases) {
+        SCOPED_TRACE(size.label);
+        std::string bytes = "#EXTM3U\n";
+        for (int i = 0; i < size.entries; ++i) {
+            std::string number = std::to_string(i);
+            std::string groups =
+                i % 7 == 0 ? "G" + std::to_string(i % 5) + ";All" : "G" + std::to_string(i % 5);
+            bytes += "#EXTINF:-1 tvg-id=\"id" + number + "\" group-title=\"" + groups + "\",Channel " +
+                     number + "\n";
+            if (i % 11 == 0) {
+                bytes += "#EXTVLCOPT:http-user-agent=Agent" + number + "\n";
+            }
+            bytes += size.linePrefix + number + "\n";
         }
-        bytes += "http://a/" + number + "\n";
-    }
-    std::unique_ptr<TPlaylist> playlist = ReadM3u(bytes, "list", "");
-    ASSERT_EQ(playlist->EntryCount(), entries);
-    int channels = 0;
-    for (int group = 0; group < playlist->GroupCount(); ++group) {
-        const TChannelList& list = playlist->Groups(group);
-        for (int i = 0; i < list.Count(); ++i, ++channels) {
-            const TChannel& channel = list.Items(i);
-            std::string number(channel.Link().substr(std::string_view("http://a/").size()));
-            std::optional<TPlaylistEntryInfo> info = playlist->InfoOf(channel);
-            ASSERT_TRUE(info.has_value()) << channel.Link();
-            ASSERT_EQ(info->tvgId, "id" + number);
-            ASSERT_EQ(info->headers.userAgent, std::stoi(number) % 11 == 0 ? "Agent" + number : "");
+        if (size.entries > 20000) {
+            ASSERT_GT(bytes.size(), std::size_t{4} << 20);
         }
-    }
-    EXPECT_EQ(channels, entries + (entries + 6) / 7);
+        std::unique_ptr<TPlaylist> playlist = ReadM3u(bytes, "list", size.base);
+        ASSERT_EQ(playlist->EntryCount(), size.entries);
+        int channels = 0;
+        for (int group = 0; group < playlist->GroupCount(); ++group) {
+            const TChannelList& list = playlist->Groups(group);
+            for (int i = 0; i < list.Count(); ++i, ++channels) {
+                const TChannel& channel = list.Items(i);
+                ASSERT_TRUE(channel.Link().starts_with(size.linkPrefix)) << channel.Link();
+                std::string number(channel.Link().substr(size.linkPrefix.size()));
+                ASSERT_EQ(channel.Name(), "Channel " + number);
+                std::optional<TPlaylistEntryInfo> info = playlist->InfoOf(channel);
+                ASSERT_TRUE(info.has_value()) << channel.Link();
+                ASSERT_EQ(info->tvgId, "id" + number);
+                ASSERT_EQ(info->headers.userAgent, std::stoi(number) % 11 == 0 ? "Agent" + number : "");
+            }
+        }
+        EXPECT_EQ(channels, size.entries + (size.entries + 6) / 7);
 
-    TChannel copy = playlist->Groups(0).Items(0);
-    EXPECT_FALSE(playlist->InfoOf(copy).has_value());
-    std::unique_ptr<TPlaylist> other = ReadM3u(bytes, "list", "");
-    EXPECT_FALSE(playlist->InfoOf(other->Groups(0).Items(5)).has_value());
-    EXPECT_FALSE(other->InfoOf(playlist->Groups(1).Items(5)).has_value());
+        TChannel copy = playlist->Groups(0).Items(0);
+        EXPECT_FALSE(playlist->InfoOf(copy).has_value());
+        std::unique_ptr<TPlaylist> other = ReadM3u(bytes, "list", size.base);
+        EXPECT_FALSE(playlist->InfoOf(other->Groups(0).Items(5)).has_value());
+        EXPECT_FALSE(other->InfoOf(playlist->Groups(1).Items(5)).has_value());
+    }
 }
 
 struct AddressCase {
