@@ -1,5 +1,6 @@
 #include "core/ChannelList.h"
 
+#include "core/BulkStore.h"
 #include "core/ListIndex.h"
 
 #include <algorithm>
@@ -33,6 +34,9 @@ TChannelList::Slot* TChannelList::FreeSlot() {
         Slot* slot = freeSlots_.back();
         freeSlots_.pop_back();
         return slot;
+    }
+    if (store_) {
+        return reinterpret_cast<Slot*>(store_->Take(sizeof(Slot), alignof(Slot)));
     }
     if (usedInLastBlock_ == lastBlockSize_) {
         blocks_.push_back(std::make_unique<Slot[]>(nextBlockSize_));
@@ -77,6 +81,11 @@ TChannel& TChannelList::Add(std::string_view name, std::string_view link) {
 std::string_view TChannelList::KeepText(std::string_view text) {
     if (text.empty()) {
         return {};
+    }
+    if (store_) {
+        char* kept = store_->Take(text.size());
+        std::memcpy(kept, text.data(), text.size());
+        return {kept, text.size()};
     }
     if (text.size() > textRoom_) {
         std::size_t size = std::max(nextTextBlockSize_, text.size());

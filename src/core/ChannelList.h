@@ -6,12 +6,15 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace vistrel {
 
 // A named, ordered list that owns its channels: removing a channel or destroying the list destroys
 // the channels. Callers borrow the channels; a channel keeps its address until it is removed.
+class TBulkStore;
+
 class TChannelList {
 public:
     explicit TChannelList(std::string name);
@@ -44,6 +47,10 @@ public:
     // Makes room for `count` channels in all, so that loading a large group allocates once.
     void Reserve(std::size_t count);
 
+    // From here on the list's channels and the loaded channels' texts come from `store`, which the
+    // lists read from one file share, instead of blocks of the list's own.
+    void ShareStore(std::shared_ptr<TBulkStore> store) { store_ = std::move(store); }
+
 private:
     // Storage for one channel, constructed and destroyed by the list itself.
     union Slot {
@@ -70,6 +77,8 @@ private:
     char* textCursor_ = nullptr;
     std::size_t textRoom_ = 0;
     std::size_t nextTextBlockSize_ = 2048;
+    // The destructor has destroyed the channels in it before it is let go.
+    std::shared_ptr<TBulkStore> store_;
 };
 
 } // namespace vistrel

@@ -2,6 +2,7 @@
 #include "core/TextCompare.h"
 
 #include "core/Base64.h"
+#include "core/BulkStore.h"
 #include "core/XmlReader.h"
 #include "platform/Utf8.h"
 
@@ -9,6 +10,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -247,6 +249,12 @@ public:
         : kind_(kind), onRead_(onRead), staging_("") {}
 
     bool Run(std::string_view bytes);
+    // Gives back what the groups' shared storage left unused, once the reading has succeeded.
+    void FinishStore() {
+        if (store_) {
+            store_->Finish();
+        }
+    }
 
     std::vector<std::unique_ptr<TCountry>> countries;
     std::vector<std::unique_ptr<TCategory>> categories;
@@ -295,6 +303,8 @@ private:
     size_t depth_ = 0;
 
     TChannelList staging_;
+    // The groups' channels and texts, in storage that the groups of the file share.
+    std::shared_ptr<TBulkStore> store_;
     TChannelList* list_ = nullptr;
     TCountry* country_ = nullptr;
     bool iconSeen_ = false;
@@ -315,6 +325,10 @@ bool TScanner::Run(std::string_view bytes) {
     p_ = bytes.data();
     end_ = p_ + bytes.size();
     begin_ = p_;
+    if (kind_ != FileKind::Channels) {
+        // The channels and their texts take less room than their elements in the file.
+        store_ = std::make_shared<TBulkStore>(bytes.size());
+    }
     reported_ = p_;
     if (StartsWith(p_, end_, "\xEF\xBB\xBF")) {
         p_ += 3;
@@ -581,7 +595,7 @@ bool TScanner::QuickChannel() {
 
 template <size_t OpenSize, size_t CloseSize>
 bool TScanner::QuickField(const char*& at, const char (&open)[OpenSize], const char (&close)[CloseSize],
-                         std::string_view& text) {
+                          std::string_view& text) {
     // Sizes known here let the compiler compare the tags with a load or two each.
     constexpr size_t kOpen = OpenSize - 1;
     constexpr size_t kClose = CloseSize - 1;
@@ -737,6 +751,7 @@ void TScanner::Opened(Role role, std::string_view nameAttribute) {
     case Role::Group:
         if (kind_ == FileKind::Countries) {
             countries.push_back(std::make_unique<TCountry>(std::string(nameAttribute)));
+            countries.back()->ShareStore(store_);
             country_ = countries.back().get();
             list_ = country_;
             iconSeen_ = false;
@@ -745,6 +760,7 @@ void TScanner::Opened(Role role, std::string_view nameAttribute) {
             data_.Reset();
         } else {
             categories.push_back(std::make_unique<TCategory>(std::string(nameAttribute)));
+            categories.back()->ShareStore(store_);
             list_ = categories.back().get();
         }
         break;
@@ -777,6 +793,7 @@ ScanResult ScanCountriesFile(std::string_view bytes, std::vector<std::unique_ptr
     if (!scanner.Run(bytes)) {
         return ScanResult::NotSure;
     }
+    scanner.FinishStore();
     countries.reserve(countries.size() + scanner.countries.size());
     for (auto& country : scanner.countries) {
         countries.push_back(std::move(country));
@@ -790,6 +807,7 @@ ScanResult ScanCategoriesFile(std::string_view bytes, std::vector<std::unique_pt
     if (!scanner.Run(bytes)) {
         return ScanResult::NotSure;
     }
+    scanner.FinishStore();
     categories.reserve(categories.size() + scanner.categories.size());
     for (auto& category : scanner.categories) {
         categories.push_back(std::move(category));

@@ -1,7 +1,10 @@
 #include "core/ChannelList.h"
 
+#include "core/BulkStore.h"
+
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -175,6 +178,33 @@ TEST(ChannelList, TextsTooLongToKeepAreRefusedAndTheListStaysAsItWas) {
     EXPECT_EQ(kept.Link(), "http://example.invalid/kept");
     EXPECT_EQ(longest.Link().size(), longestLink.size());
     EXPECT_EQ(longest.Link().data(), text);
+}
+
+// Lists read from one file share their storage: each keeps its channels, removed slots are used
+// again, and a list that goes leaves the others' channels whole.
+TEST(ChannelList, ListsSharingAStoreKeepTheirChannelsWhicheverGoesFirst) {
+    auto store = std::make_shared<TBulkStore>(4096);
+    auto first = std::make_unique<TChannelList>("first");
+    TChannelList second("second");
+    first->ShareStore(store);
+    second.ShareStore(store);
+    for (int i = 0; i < 2000; ++i) {
+        first->AddLoaded(NameOf(i), "http://first.invalid/" + std::to_string(i));
+        second.AddLoaded(NameOf(i), "http://second.invalid/" + std::to_string(i));
+    }
+    TChannel& own = second.Add("Own", "http://own.invalid/");
+    ASSERT_TRUE(second.Remove(second.Items(5)));
+    TChannel& again = second.AddLoaded("Again", "http://again.invalid/");
+    store.reset();
+    first.reset();
+
+    ASSERT_EQ(second.Count(), 2001);
+    EXPECT_EQ(second.Items(0).Link(), "http://second.invalid/0");
+    EXPECT_EQ(second.Items(5).Name(), NameOf(6));
+    EXPECT_EQ(second.Items(1998).Link(), "http://second.invalid/1999");
+    EXPECT_EQ(own.Name(), "Own");
+    EXPECT_EQ(&second.Items(2000), &again);
+    EXPECT_EQ(again.Link(), "http://again.invalid/");
 }
 
 } // namespace
