@@ -193,6 +193,10 @@ bool TChannelBar::AddEntry(TChannelBarGroup group, std::string_view caption, int
     return model_->AddEntry(group, caption, image, channel);
 }
 
+bool TChannelBar::AddNamedEntry(TChannelBarGroup group, int image, TChannel& channel) {
+    return model_->AddNamedEntry(group, image, channel);
+}
+
 void TChannelBar::ReserveEntries(TChannelBarGroup group, int count) {
     model_->ReserveEntries(group, count);
 }
@@ -364,7 +368,7 @@ QModelIndex TChannelBar::indexAt(const QPoint& point) const {
 void TChannelBar::selectAll() {}
 
 void TChannelBar::drawRow(QPainter* painter, const QStyleOptionViewItem& option,
-                         const QModelIndex& index) const {
+                          const QModelIndex& index) const {
     QStyleOptionViewItem row = option;
     row.rect = QRect(0, option.rect.top(), viewport()->width(), option.rect.height());
     row.state &= ~(QStyle::State_Selected | QStyle::State_HasFocus | QStyle::State_MouseOver |
@@ -667,10 +671,10 @@ void TChannelBar::StartEntryDrag(const QModelIndex& index) {
 }
 
 #define VISTREL_CHANNEL_BAR_COLOR(getter, setter, member)                                                    \
-    QColor TChannelBar::getter() const {                                                                      \
+    QColor TChannelBar::getter() const {                                                                     \
         return delegate_->Colors().member;                                                                   \
     }                                                                                                        \
-    void TChannelBar::setter(const QColor& color) {                                                           \
+    void TChannelBar::setter(const QColor& color) {                                                          \
         delegate_->Colors().member = color;                                                                  \
         viewport()->update();                                                                                \
     }

@@ -71,6 +71,9 @@ public:
     // Entries. The caption is UTF-8; the channel is the caller's and is handed back on a click.
     // False for a stale group handle.
     bool AddEntry(TChannelBarGroup group, std::string_view caption, int image, TChannel* channel);
+    // An entry captioned by the channel's name, read from the channel whenever it is shown: for a
+    // channel that outlives its entry. False for a stale group handle.
+    bool AddNamedEntry(TChannelBarGroup group, int image, TChannel& channel);
     // Makes room for this many more entries of the group at once.
     void ReserveEntries(TChannelBarGroup group, int count);
     // A group whose entries are the listed channels, all with the entry image, each captioned by

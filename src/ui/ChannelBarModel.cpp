@@ -88,21 +88,37 @@ TChannelBarGroup TChannelBarModel::ReplaceList(TChannelBarGroup handle, TChannel
     return replaced;
 }
 
-bool TChannelBarModel::AddEntry(TChannelBarGroup handle, std::string_view caption, int image,
-                               TChannel* channel) {
+TChannelBarModel::TGroup* TChannelBarModel::EntriesGroup(TChannelBarGroup handle) const {
     TGroup* group = Find(handle);
-    if (group == nullptr || group->list) {
-        return false;
-    }
-    constexpr size_t kLimit = std::numeric_limits<std::uint32_t>::max();
-    if (group->captionText.size() + caption.size() > kLimit ||
+    if (group == nullptr || group->list ||
         group->entries.size() >= static_cast<size_t>(std::numeric_limits<int>::max())) {
+        return nullptr;
+    }
+    return group;
+}
+
+bool TChannelBarModel::AddEntry(TChannelBarGroup handle, std::string_view caption, int image,
+                                TChannel* channel) {
+    TGroup* group = EntriesGroup(handle);
+    // A caption whose end an offset cannot reach, or as long as the mark of a channel's name.
+    constexpr size_t kLimit = kChannelName - 1;
+    if (group == nullptr || group->captionText.size() + caption.size() > kLimit) {
         return false;
     }
     const auto offset = static_cast<std::uint32_t>(group->captionText.size());
     group->captionText.append(caption);
-    group->entries.push_back(
-        TEntry{channel, offset, static_cast<std::uint32_t>(caption.size()), static_cast<std::int32_t>(image)});
+    group->entries.push_back(TEntry{channel, offset, static_cast<std::uint32_t>(caption.size()),
+                                    static_cast<std::int32_t>(image)});
+    SchedulePublish();
+    return true;
+}
+
+bool TChannelBarModel::AddNamedEntry(TChannelBarGroup handle, int image, TChannel& channel) {
+    TGroup* group = EntriesGroup(handle);
+    if (group == nullptr) {
+        return false;
+    }
+    group->entries.push_back(TEntry{&channel, 0, kChannelName, static_cast<std::int32_t>(image)});
     SchedulePublish();
     return true;
 }
@@ -542,6 +558,10 @@ QString TChannelBarModel::TextOf(const TGroup& group, int entry) {
         return QString::fromUtf8(caption.data(), static_cast<qsizetype>(caption.size()));
     }
     const TEntry& item = group.entries[static_cast<size_t>(entry)];
+    if (item.captionLength == kChannelName) {
+        const std::string_view name = item.channel->Name();
+        return QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
+    }
     return QString::fromUtf8(group.captionText.data() + item.captionOffset,
                              static_cast<qsizetype>(item.captionLength));
 }

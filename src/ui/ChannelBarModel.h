@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -45,6 +46,11 @@ public:
     TChannelBarGroup AddGroup(const QString& caption, int image, bool expanded);
     // Appends an entry with a UTF-8 caption; false for a stale group handle.
     bool AddEntry(TChannelBarGroup group, std::string_view caption, int image, TChannel* channel);
+    // Appends an entry captioned by its channel's name, which the model reads from the channel when
+    // it is shown instead of keeping a copy: for a channel that outlives its entry, as the
+    // directory's and the playlists' channels outlive the fill that shows them. False for a stale
+    // group handle.
+    bool AddNamedEntry(TChannelBarGroup group, int image, TChannel& channel);
     // Makes room for this many more entries of a group of entries; nothing for a list group or a
     // stale handle.
     void ReserveEntries(TChannelBarGroup group, int count);
@@ -129,9 +135,11 @@ private:
     struct TEntry {
         TChannel* channel;
         std::uint32_t captionOffset;
+        // kChannelName: the caption is the channel's name.
         std::uint32_t captionLength;
         std::int32_t image;
     };
+    static constexpr std::uint32_t kChannelName = std::numeric_limits<std::uint32_t>::max();
     struct TGroup {
         int position = 0;
         quint64 serial = 0;
@@ -149,6 +157,8 @@ private:
     };
 
     TGroup* Find(TChannelBarGroup handle) const;
+    // The group of entries that can take one more entry; null for a list group or a stale handle.
+    TGroup* EntriesGroup(TChannelBarGroup handle) const;
     const TGroup* GroupAtRow(const QModelIndex& index) const;
     // The group of a published entry's index; null for any other index.
     const TGroup* EntryGroup(const QModelIndex& index) const;

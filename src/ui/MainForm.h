@@ -219,6 +219,8 @@ private:
     void PlacePanes(bool rightToLeft);
     TChannelGroup KeepGroup(TChannelBarGroup group);
     void AddEntry(TChannelBarGroup group, const std::string& caption, TChannel& channel);
+    // For the channels of a fill, which outlive their entries.
+    void AddListedEntry(TChannelBarGroup group, const std::string& caption, TChannel& channel);
 
     // Handlers, named after their control and event.
     void FormShow();

@@ -3,8 +3,8 @@
 #include "core/IconImage.h"
 #include "languages/Gettext.h"
 #include "ui/ChannelBar.h"
-#include "ui/GuideWindowPart.h"
 #include "ui/ContentSize.h"
+#include "ui/GuideWindowPart.h"
 #include "ui/ImageLists.h"
 #include "ui/LayoutDirection.h"
 #include "ui/LogoWindowPart.h"
@@ -38,6 +38,16 @@ void TMainForm::AddEntry(TChannelBarGroup group, const std::string& caption, TCh
     ChannelsBar->AddEntry(group, caption, ChannelBarImage::Monitor, &channel);
 }
 
+void TMainForm::AddListedEntry(TChannelBarGroup group, const std::string& caption, TChannel& channel) {
+    // The directory's and the playlists' channels stay until the next fill: an entry captioned by
+    // the name reads it from the channel instead of keeping a copy of each.
+    if (caption == channel.Name()) {
+        ChannelsBar->AddNamedEntry(group, ChannelBarImage::Monitor, channel);
+    } else {
+        AddEntry(group, caption, channel);
+    }
+}
+
 TChannelGroup TMainForm::AddIconGroup(const std::string& caption, const TIconImage& icon, bool expanded) {
     QIcon picture = IconFromImageBytes(icon.Bytes());
     int image = picture.isNull() ? TChannelBar::kNoImage : ChannelsBar->AddImage(picture);
@@ -49,7 +59,7 @@ TChannelGroup TMainForm::AddGroup(const std::string& caption) {
 }
 
 void TMainForm::AddChannelLink(TChannelGroup group, const std::string& caption, TChannel& channel) {
-    AddEntry(filledGroups_.at(group.Number()), caption, channel);
+    AddListedEntry(filledGroups_.at(group.Number()), caption, channel);
 }
 
 void TMainForm::ReserveChannelLinks(TChannelGroup group, int count) {
@@ -101,7 +111,7 @@ TChannelGroup TMainForm::AddCategoryGroup(const std::string& caption, TCategory&
 }
 
 void TMainForm::AddCategoryChannelLink(TChannelGroup group, const std::string& caption, TChannel& channel) {
-    AddEntry(filledGroups_.at(group.Number()), caption, channel);
+    AddListedEntry(filledGroups_.at(group.Number()), caption, channel);
 }
 
 TChannelGroup TMainForm::AddSearchGroup(const std::string& caption) {

@@ -50,7 +50,7 @@ protected:
     // The two fixed groups and one group per caption, each with count entries.
     std::vector<TChannelBarGroup> Fill(const std::vector<QString>& captions, int count) {
         std::vector<TChannelBarGroup> groups{model_.AddGroup("My Channels", 2, false),
-                                            model_.AddGroup("My Favorites", 3, false)};
+                                             model_.AddGroup("My Favorites", 3, false)};
         for (const QString& caption : captions) {
             groups.push_back(model_.AddGroup(caption, TChannelBarModel::kNoImage, false));
             for (int i = 0; i < count; ++i) {
@@ -171,11 +171,12 @@ TEST_F(ChannelBarModelTest, StaleGroupHandlesAreRefused) {
     ASSERT_EQ(fresh.position, groups[2].position) << "the new group takes the old one's place";
 
     const TChannelBarGroup stale[] = {groups[2], TChannelBarGroup{}, TChannelBarGroup{-1, 1},
-                                     TChannelBarGroup{1000, groups[2].serial}};
+                                      TChannelBarGroup{1000, groups[2].serial}};
     for (const TChannelBarGroup& group : stale) {
         SCOPED_TRACE(testing::Message() << "position " << group.position << " serial " << group.serial);
         EXPECT_EQ(model_.GroupPosition(group), -1);
         EXPECT_FALSE(model_.AddEntry(group, "x", 0, nullptr));
+        EXPECT_FALSE(model_.AddNamedEntry(group, 0, *Channel(0, 0)));
         EXPECT_FALSE(model_.RemoveEntry(group, 0));
         EXPECT_EQ(model_.EntryCount(group), -1);
         EXPECT_EQ(model_.EntryChannel(group, 0), nullptr);
@@ -213,27 +214,32 @@ TEST_F(ChannelBarModelTest, GroupCaptionsShowDoubledAmpersandsOnceAndEntriesAsGi
         TChannel* channel = Channel(added.size(), 0);
         model_.AddEntry(group, c.given, 0, channel);
         added.push_back({group, &c, channel});
+        // The same caption again, as the name of the entry's channel.
+        channels_.push_back(std::make_unique<TChannel>(c.given, "http://stream.example/"));
+        EXPECT_TRUE(model_.AddNamedEntry(group, 0, *channels_.back()));
+        added.push_back({group, &c, channels_.back().get()});
     }
     model_.Publish();
-    for (const auto& [group, c, channel] : added) {
-        SCOPED_TRACE(c->given);
+    for (std::size_t index = 0; index < added.size(); ++index) {
+        const auto& [group, c, channel] = added[index];
+        const int row = static_cast<int>(index % 2);
+        SCOPED_TRACE(std::string(c->given) + (row == 0 ? ", caption given" : ", channel's name"));
         const QString shown = QString::fromUtf8(c->shown);
         const QModelIndex header = model_.GroupIndex(group);
-        const QModelIndex entry = model_.EntryIndex(group, 0);
+        const QModelIndex entry = model_.EntryIndex(group, row);
         EXPECT_EQ(header.data(Qt::DisplayRole).toString(), shown);
         EXPECT_EQ(header.data(Qt::AccessibleTextRole).toString(), shown);
         const QString given = QString::fromUtf8(c->given);
         EXPECT_EQ(entry.data(Qt::DisplayRole).toString(), given);
         EXPECT_EQ(entry.data(Qt::AccessibleTextRole).toString(), given);
         EXPECT_EQ(entry.data(Qt::ToolTipRole).toString(), given + "\n" + shown);
-        EXPECT_EQ(model_.EntryCaption(group, 0), given);
-        EXPECT_EQ(model_.EntryChannel(group, 0), channel);
+        EXPECT_EQ(model_.EntryCaption(group, row), given);
+        EXPECT_EQ(model_.EntryChannel(group, row), channel);
     }
 }
 
 TEST_F(ChannelBarModelTest, HintsNameTheEntryAndItsGroup) {
-    const TChannelBarGroup group =
-        model_.AddGroup("Rock && Roll (2)", TChannelBarModel::kNoImage, false);
+    const TChannelBarGroup group = model_.AddGroup("Rock && Roll (2)", TChannelBarModel::kNoImage, false);
     model_.AddEntry(group, "Radio Rock && Roll", 0, nullptr);
     model_.Publish();
     EXPECT_EQ(model_.GroupIndex(group).data(Qt::ToolTipRole).toString(), "Rock & Roll (2)");
@@ -268,7 +274,12 @@ TEST_F(ChannelBarModelTest, RemovingAnEntryKeepsTheOthersAndTheirChannels) {
         for (int i = 0; i < 5; ++i) {
             expected.push_back(Channel(0, i));
             captions.push_back(QString::fromStdString(Name(0, i)));
-            model_.AddEntry(group, Name(0, i), 0, expected.back());
+            // Captions given and captions read from the channel's name, side by side.
+            if (i % 2 == 0) {
+                model_.AddEntry(group, Name(0, i), 0, expected.back());
+            } else {
+                model_.AddNamedEntry(group, 0, *expected.back());
+            }
         }
         if (c.publishFirst) {
             model_.Publish();
@@ -317,8 +328,7 @@ TEST_F(ChannelBarModelTest, EntriesCanBeDraggedButNothingIsDropped) {
 }
 
 TEST_F(ChannelBarModelTest, ImagesOutsideTheListAreNotDrawnAndMalformedTextIsShownSafely) {
-    const TChannelBarGroup withFlag =
-        model_.AddGroup("Flag", ChannelBarImage::FirstCountryFlag, false);
+    const TChannelBarGroup withFlag = model_.AddGroup("Flag", ChannelBarImage::FirstCountryFlag, false);
     const TChannelBarGroup person = model_.AddGroup("Mine", ChannelBarImage::Person, false);
     model_.AddEntry(person, "Bad \xff\xfe UTF-8", 99, nullptr);
     model_.AddEntry(person, std::string("Zero\0byte", 9), -7, nullptr);
