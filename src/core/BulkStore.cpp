@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <utility>
 
 namespace vistrel {
 
@@ -11,6 +12,23 @@ constexpr std::size_t kLargestGrowth = 2 * platform::TBulkBlock::kHugePage;
 } // namespace
 
 TBulkStore::TBulkStore(std::size_t expected) : nextBlockSize_(std::max(expected, kSmallBlock)) {}
+
+TBulkStore::TBulkStore(TBulkStore&& other) noexcept
+    : blocks_(std::move(other.blocks_)), cursor_(std::exchange(other.cursor_, nullptr)),
+      room_(std::exchange(other.room_, 0)), nextBlockSize_(other.nextBlockSize_) {
+    other.blocks_.clear();
+}
+
+TBulkStore& TBulkStore::operator=(TBulkStore&& other) noexcept {
+    if (this != &other) {
+        blocks_ = std::move(other.blocks_);
+        other.blocks_.clear();
+        cursor_ = std::exchange(other.cursor_, nullptr);
+        room_ = std::exchange(other.room_, 0);
+        nextBlockSize_ = other.nextBlockSize_;
+    }
+    return *this;
+}
 
 char* TBulkStore::Take(std::size_t size, std::size_t align) {
     std::size_t padding = (align - (reinterpret_cast<std::uintptr_t>(cursor_) & (align - 1))) & (align - 1);

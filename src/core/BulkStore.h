@@ -17,6 +17,9 @@ public:
     explicit TBulkStore(std::size_t expected);
     TBulkStore(const TBulkStore&) = delete;
     TBulkStore& operator=(const TBulkStore&) = delete;
+    // What was taken keeps its place; the store moved from is left empty.
+    TBulkStore(TBulkStore&& other) noexcept;
+    TBulkStore& operator=(TBulkStore&& other) noexcept;
 
     // `size` bytes, not zeroed, aligned to `align` (a power of two up to 16). Throws std::bad_alloc
     // when there is no memory for them.

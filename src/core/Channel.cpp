@@ -3,7 +3,6 @@
 #include <cstring>
 #include <limits>
 #include <stdexcept>
-#include <utility>
 
 namespace vistrel {
 
@@ -43,17 +42,18 @@ TChannel::TChannel(const TChannel& other) : TChannel(other.Name(), other.Link())
 
 TChannel& TChannel::operator=(const TChannel& other) {
     if (this != &other) {
-        // The copy's block moves over whole, so the pointers into it stay valid.
+        // The copy, which owns its block, is made first: if that fails, nothing has changed. Its
+        // block then passes over whole, so the pointers into it stay valid.
         TChannel copy(other);
-        std::swap(name_, copy.name_);
-        std::swap(link_, copy.link_);
-        std::swap(nameSize_, copy.nameSize_);
-        const std::uint32_t linkSize = linkSize_;
-        const std::uint32_t ownsText = ownsText_;
+        if (ownsText_ != 0) {
+            delete[] name_;
+        }
+        name_ = copy.name_;
+        link_ = copy.link_;
+        nameSize_ = copy.nameSize_;
         linkSize_ = copy.linkSize_;
-        ownsText_ = copy.ownsText_;
-        copy.linkSize_ = linkSize;
-        copy.ownsText_ = ownsText;
+        ownsText_ = 1;
+        copy.ownsText_ = 0;
     }
     return *this;
 }

@@ -11,10 +11,10 @@
 
 namespace vistrel {
 
-// A named, ordered list that owns its channels: removing a channel or destroying the list destroys
-// the channels. Callers borrow the channels; a channel keeps its address until it is removed.
 class TBulkStore;
 
+// A named, ordered list that owns its channels: removing a channel or destroying the list destroys
+// the channels. Callers borrow the channels; a channel keeps its address until it is removed.
 class TChannelList {
 public:
     explicit TChannelList(std::string name);

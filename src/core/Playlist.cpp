@@ -4,18 +4,12 @@
 
 #include <algorithm>
 #include <cstring>
-#include <utility>
 
 namespace vistrel {
 
 namespace {
 // The order of the extras in a record and the bit that says each is present.
 enum Field { TvgId, TvgName, Logo, UserAgent, Referrer, Origin, FieldCount };
-
-constexpr std::size_t kSmallestTextBlock = 4 * 1024;
-constexpr std::size_t kLargestTextBlock = 1024 * 1024;
-// From this size of file on, its texts go into one block that can take huge pages.
-constexpr std::size_t kOneTextBlockFrom = 2 * platform::TBulkBlock::kHugePage;
 
 std::size_t LengthSize(std::size_t length) {
     std::size_t size = 1;
@@ -107,12 +101,11 @@ TChannelList& TPlaylist::Groups(int index) const {
 }
 
 void TPlaylist::ExpectTextSize(std::size_t bytes) {
-    // At most a sixteenth of the texts is left unused in the last block.
-    textBlockSize_ = std::clamp(bytes / 16, kSmallestTextBlock, kLargestTextBlock);
     // The texts are shorter than their lines, save for a few relative addresses made whole or
-    // invalid bytes replaced, which the usual blocks then take. What the texts leave unused is
-    // given back when the reading ends.
-    firstTextBlockSize_ = bytes >= kOneTextBlockFrom ? bytes : 0;
+    // invalid bytes replaced, which further blocks then take. Texts already kept stay where they are.
+    if (entryCount_ == 0) {
+        texts_ = TBulkStore(bytes);
+    }
 }
 
 std::size_t TPlaylist::GroupNamed(std::string_view name) {
@@ -154,20 +147,6 @@ std::size_t TPlaylist::AddGroup(std::string_view name, std::uint64_t hash) {
     return count - 1;
 }
 
-char* TPlaylist::TextRoom(std::size_t size) {
-    if (size > textRoom_) {
-        std::size_t blockSize =
-            std::max(std::exchange(firstTextBlockSize_, 0), std::max(textBlockSize_, size));
-        textBlocks_.emplace_back(blockSize);
-        textCursor_ = textBlocks_.back().Data();
-        textRoom_ = textBlocks_.back().Size();
-    }
-    char* room = textCursor_;
-    textCursor_ += size;
-    textRoom_ -= size;
-    return room;
-}
-
 void TPlaylist::PlaceChannel(std::size_t groupIndex, std::string_view name, std::string_view link) {
     TChannelList& group = *groups_[groupIndex];
     TChannel& channel = group.AddBorrowed(name, link);
@@ -197,7 +176,7 @@ void TPlaylist::AddEntry(const TPlaylistEntry& entry) {
             size += LengthSize(fields[field].size()) + fields[field].size();
         }
     }
-    char* out = TextRoom(size);
+    char* out = texts_.Take(size);
     std::string_view name;
     if (!nameIsLink) {
         name = std::string_view(out, entry.name.size());
@@ -251,10 +230,7 @@ void TPlaylist::Finish() {
     std::sort(runs_.begin(), runs_.end(),
               [](const TRun& left, const TRun& right) { return left.start < right.start; });
     runs_.shrink_to_fit();
-    if (!textBlocks_.empty()) {
-        textBlocks_.back().ShrinkTo(textBlocks_.back().Size() - textRoom_);
-        textRoom_ = 0;
-    }
+    texts_.Finish();
     groupSlots_ = {};
     groupHashes_ = {};
     groupStates_ = {};

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "core/BulkStore.h"
 #include "core/Channel.h"
 #include "core/ChannelList.h"
-#include "platform/BulkMemory.h"
 
 #include <cstdint>
 #include <memory>
@@ -74,7 +74,7 @@ public:
     std::optional<TPlaylistEntryInfo> InfoOf(const TChannel& channel) const;
 
     // Building, for the reader. The expected size (the file's) sets how much text storage is
-    // taken at a time.
+    // taken first; it counts only before the first entry.
     void ExpectTextSize(std::size_t bytes);
     void SetGuideAddress(std::string address) { guideAddress_ = std::move(address); }
     void AddEntry(const TPlaylistEntry& entry);
@@ -100,7 +100,6 @@ private:
     std::size_t GroupNamed(std::string_view name);
     std::size_t AddGroup(std::string_view name, std::uint64_t hash);
     void PlaceChannel(std::size_t groupIndex, std::string_view name, std::string_view link);
-    char* TextRoom(std::size_t size);
 
     std::string name_;
     std::string guideAddress_;
@@ -110,13 +109,7 @@ private:
     // The texts of every entry, back to back in blocks that never move: its name, its link, then
     // its extras (a byte saying which are present, then each with its length before it). The
     // groups' channels view them; a channel in two groups views the same texts.
-    std::vector<platform::TBulkBlock> textBlocks_;
-    char* textCursor_ = nullptr;
-    std::size_t textRoom_ = 0;
-    std::size_t textBlockSize_ = 64 * 1024;
-    // A large file's texts go into one block of about the file's size, which the texts rarely
-    // outgrow; 0 once taken or when the file is small.
-    std::size_t firstTextBlockSize_ = 0;
+    TBulkStore texts_{0};
     // Sorted by start once built: finds a channel's group and position from its address.
     std::vector<TRun> runs_;
     // For the building only.

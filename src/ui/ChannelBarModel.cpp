@@ -124,8 +124,8 @@ bool TChannelBarModel::AddNamedEntry(TChannelBarGroup handle, int image, TChanne
 }
 
 void TChannelBarModel::ReserveEntries(TChannelBarGroup handle, int count) {
-    TGroup* group = Find(handle);
-    if (group == nullptr || group->list || count <= 0) {
+    TGroup* group = EntriesGroup(handle);
+    if (group == nullptr || count <= 0) {
         return;
     }
     group->entries.reserve(group->entries.size() + static_cast<size_t>(count));

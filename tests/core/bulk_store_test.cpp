@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vistrel {
@@ -36,6 +37,9 @@ TEST(BulkStore, TakesAlignedRoomThatNeverMovesAcrossBlocks) {
         }
     }
     store.Finish();
+    // A store moved to a new owner keeps what it gave out and goes on giving.
+    TBulkStore moved(std::move(store));
+    store = std::move(moved);
     for (int i = 0; i < 100; ++i) {
         take(24, 8);
     }
