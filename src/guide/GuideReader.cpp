@@ -24,8 +24,10 @@ TGuideReader::TGuideReader(const std::string& path)
            "ORDER BY start DESC LIMIT 1"),
       next_(database_.Handle(), "SELECT start, stop, title, sub_title, description FROM programmes "
                                 "WHERE channel_id = ?1 AND start > ?2 ORDER BY start LIMIT 1"),
-      span_(database_.Handle(), "SELECT start, stop, title, sub_title, description FROM programmes "
-                                "WHERE channel_id = ?1 AND start >= ?2 AND start < ?3 ORDER BY start"),
+      span_(database_.Handle(),
+            "SELECT start, stop, title, sub_title, description FROM programmes "
+            "WHERE channel_id = ?1 AND start < ?3 AND start > ?4 AND (start >= ?2 OR stop > ?2 OR stop = 0) "
+            "ORDER BY start"),
       icons_(database_.Handle(), "SELECT src FROM channel_icons WHERE channel_id = ?1 ORDER BY rowid"),
       logo_(database_.Handle(), "SELECT icon FROM channels WHERE id = ?1") {}
 
@@ -77,7 +79,7 @@ TGuideNowNext TGuideReader::NowNext(TGuideChannelId channel, std::int64_t time) 
 std::vector<TGuideProgramme> TGuideReader::Programmes(TGuideChannelId channel, std::int64_t from,
                                                       std::int64_t to) {
     std::vector<TGuideProgramme> programmes;
-    span_.Bind(1, channel).Bind(2, from).Bind(3, to);
+    span_.Bind(1, channel).Bind(2, from).Bind(3, to).Bind(4, from - kLongestProgramme);
     while (span_.Step()) {
         programmes.push_back(ReadProgramme(span_));
     }

@@ -25,7 +25,8 @@ public:
 
     // The programme on at the time and the one after it.
     TGuideNowNext NowNext(TGuideChannelId channel, std::int64_t time);
-    // Programmes that start in [from, to), in time order.
+    // Programmes on air in [from, to), in time order: the one still running at `from` comes
+    // first, so that a day's list starts with what is on just after midnight.
     std::vector<TGuideProgramme> Programmes(TGuideChannelId channel, std::int64_t from, std::int64_t to);
     std::vector<std::string> Icons(TGuideChannelId channel);
     // The channel's logo address: its first http(s) icon; empty for none.

@@ -126,6 +126,37 @@ TEST_F(GuideStoreTest, ImportedGuideAnswersNowAndNext) {
     EXPECT_FALSE(guides[0].Incomplete);
 }
 
+TEST_F(GuideStoreTest, ASpanListsEveryProgrammeOnAirInItIncludingTheOneRunningAtItsStart) {
+    ASSERT_EQ(Import("g", kTwoChannels).Status, TGuideImportStatus::Complete);
+    TGuideReader reader(DatabasePath());
+    auto titles = [&reader](const std::string& channelId, std::int64_t from, std::int64_t to) {
+        std::string joined;
+        for (const TGuideProgramme& programme :
+             reader.Programmes(*reader.FindChannel(channelId, ""), from, to)) {
+            joined += (joined.empty() ? "" : ",") + programme.Title;
+        }
+        return joined;
+    };
+    struct Case {
+        const char* ChannelId;
+        std::int64_t From;
+        std::int64_t To;
+        const char* Titles;
+    };
+    const Case cases[] = {
+        {"one.uk", kNow - 3600, kNow + 3600, "Before,Now on,Next up"},
+        {"one.uk", kNow - 1, kNow + 1, "Before,Now on"}, // running at the start, starting before the end
+        {"one.uk", kNow, kNow + 1800, "Now on"},         // ended exactly at the start, started at the end
+        {"one.uk", kNow + 900, kNow + 7200, "Now on,Next up"},
+        {"one.uk", kNow + 3600, kNow + 7200, ""},
+        {"two.fr", kNow + 1200, kNow + 1300, "Last"}, // an open end still runs
+        {"two.fr", kNow + 300, kNow + 1300, "Open end,Last"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(titles(c.ChannelId, c.From, c.To), c.Titles) << c.ChannelId << " " << c.From - kNow;
+    }
+}
+
 TEST_F(GuideStoreTest, OverlappingProgrammesShowTheLatestStartedOneThatStillRuns) {
     ASSERT_EQ(Import("g", Guide(Programme("c", kNow - 3600, kNow + 7200, "Long block") +
                                 Programme("c", kNow - 600, kNow + 600, "Inside") +
