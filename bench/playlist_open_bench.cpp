@@ -102,7 +102,8 @@ public:
         StartThreadsModule(loop_);
         StartSynchronizer(loop_);
         settings_ = std::make_unique<TSettings>();
-        manager_ = std::make_unique<TChannelManager>(root_.string() + "/", [this] { return settings_->DataFolder(); });
+        manager_ = std::make_unique<TChannelManager>(root_.string() + "/",
+                                                     [this] { return settings_->DataFolder(); });
         store_ = std::make_unique<TPlaylistStore>([this] { return settings_->DataFolder(); });
         library_ = std::make_unique<TPlaylistLibrary>(*store_);
         channels = std::make_unique<TChannelPresenter>(view, *manager_, *settings_, nullptr);
@@ -176,28 +177,47 @@ void BM_TypedSearch(benchmark::State& state) {
     }
 }
 
-// The parts of an open, to see where its time goes: the parse on the pool thread, and the copy
-// and index written on the main thread.
+// The parts of an open, to see where its time goes: the parse and the staged copy on the pool
+// thread, and what the main thread does to store it: rename the staged copy and write the index,
+// or, when staging failed, write the copy itself.
 void BM_OpenParts(benchmark::State& state) {
     bench::TBenchFolder folder;
     const std::string bytes = MakePlaylist(static_cast<int>(state.range(0)));
     TPlaylistStore store([&folder] { return folder.Path().string() + "/"; });
-    const bool parse = state.range(1) == 0;
+    static const char* const kParts[] = {"parse", "store bytes", "stage copy", "store staged"};
+    const auto part = state.range(1);
     for (auto _ : state) {
-        if (parse) {
+        switch (part) {
+        case 0:
             benchmark::DoNotOptimize(ReadM3u(bytes, "big", ""));
-        } else {
-            TStoredPlaylist stored = store.Add("big", "/tmp/big.m3u8", bytes, 0);
+            break;
+        case 2: {
+            TStagedPlaylistCopy staged = TStagedPlaylistCopy::Write(store.CopyFolder(), bytes);
+            state.PauseTiming();
+            staged = {};
+            state.ResumeTiming();
+            break;
+        }
+        default: {
+            TPlaylistCopy copy(bytes);
+            if (part == 3) {
+                state.PauseTiming();
+                copy = TPlaylistCopy(TStagedPlaylistCopy::Write(store.CopyFolder(), bytes));
+                state.ResumeTiming();
+            }
+            TStoredPlaylist stored = store.Add("big", "/tmp/big.m3u8", std::move(copy), 0);
             state.PauseTiming();
             store.Remove(stored.id);
             state.ResumeTiming();
+            break;
+        }
         }
     }
-    state.SetLabel(parse ? "parse" : "store");
+    state.SetLabel(kParts[part]);
 }
 
 } // namespace
 
-BENCHMARK(BM_OpenParts)->Args({200000, 0})->Args({200000, 1})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_OpenParts)->ArgsProduct({{200000}, {0, 1, 2, 3}})->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_OpenPlaylist)->Arg(10000)->Arg(200000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_TypedSearch)->Arg(10000)->Arg(200000)->Unit(benchmark::kMillisecond);

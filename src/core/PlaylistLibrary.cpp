@@ -66,6 +66,7 @@ TPlaylistLibrary::TPlaylistLibrary(TPlaylistStore& store) : store_(store) {}
 TPlaylistLibrary::~TPlaylistLibrary() = default;
 
 void TPlaylistLibrary::LoadStored() {
+    store_.RemoveLeftoverStagedCopies();
     bool read = false;
     for (TStoredPlaylist& stored : store_.List()) {
         if (IndexOfSource(stored.source) >= 0) {
@@ -105,30 +106,30 @@ int TPlaylistLibrary::IndexOfSource(const std::string& source) const {
 }
 
 TPlaylist& TPlaylistLibrary::Add(std::unique_ptr<TPlaylist> playlist, const std::string& source,
-                                 std::string_view bytes, std::int64_t fetchedAt, const std::string& fetchedFrom) {
+                                 TPlaylistCopy copy, std::int64_t fetchedAt, const std::string& fetchedFrom) {
     if (!playlist) {
         throw std::invalid_argument("no playlist to add");
     }
     int open = IndexOfSource(source);
     if (open >= 0) {
-        Replace(open, std::move(playlist), bytes, fetchedAt, fetchedFrom);
+        Replace(open, std::move(playlist), std::move(copy), fetchedAt, fetchedFrom);
         return Items(open);
     }
-    TStoredPlaylist stored = store_.Add(playlist->Name(), source, bytes, fetchedAt, fetchedFrom);
+    TStoredPlaylist stored = store_.Add(playlist->Name(), source, std::move(copy), fetchedAt, fetchedFrom);
     items_.push_back(TItem{std::move(stored), std::move(playlist)});
     TPlaylist& added = *items_.back().playlist;
     Changed();
     return added;
 }
 
-void TPlaylistLibrary::Replace(int index, std::unique_ptr<TPlaylist> playlist, std::string_view bytes,
+void TPlaylistLibrary::Replace(int index, std::unique_ptr<TPlaylist> playlist, TPlaylistCopy copy,
                                std::int64_t fetchedAt, const std::string& fetchedFrom) {
     CheckListIndex(index, items_.size(), "open playlists");
     if (!playlist) {
         throw std::invalid_argument("no playlist to put in place");
     }
     TItem& item = items_[static_cast<std::size_t>(index)];
-    item.stored = store_.Replace(item.stored.id, bytes, fetchedAt, fetchedFrom);
+    item.stored = store_.Replace(item.stored.id, std::move(copy), fetchedAt, fetchedFrom);
     item.playlist = std::move(playlist);
     Changed();
 }

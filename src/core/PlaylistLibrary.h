@@ -37,11 +37,14 @@ public:
     // nothing changes.
     // `fetchedFrom` is where a downloaded playlist's bytes came from when redirects led away from
     // its source (see TStoredPlaylist).
-    TPlaylist& Add(std::unique_ptr<TPlaylist> playlist, const std::string& source, std::string_view bytes,
+    // The copy is the playlist's bytes, or those bytes staged ahead in CopyFolder().
+    TPlaylist& Add(std::unique_ptr<TPlaylist> playlist, const std::string& source, TPlaylistCopy copy,
                    std::int64_t fetchedAt, const std::string& fetchedFrom = {});
-    void Replace(int index, std::unique_ptr<TPlaylist> playlist, std::string_view bytes,
-                 std::int64_t fetchedAt, const std::string& fetchedFrom = {});
+    void Replace(int index, std::unique_ptr<TPlaylist> playlist, TPlaylistCopy copy, std::int64_t fetchedAt,
+                 const std::string& fetchedFrom = {});
     void Remove(int index);
+    // Where copies are staged for Add and Replace.
+    std::string CopyFolder() const { return store_.CopyFolder(); }
 
     // The extras of a channel of any open playlist; nullopt for other channels.
     std::optional<TPlaylistEntryInfo> InfoOf(const TChannel& channel) const;

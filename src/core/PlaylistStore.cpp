@@ -40,6 +40,13 @@ void MakeFolder(const std::string& path) {
     }
 }
 
+// Staged copies are temporary files made beside this name, never the name itself.
+constexpr std::string_view kStagedName = "staged";
+
+std::string StagedNameIn(const std::string& copyFolder) {
+    return copyFolder + "/" + std::string(kStagedName) + std::string(kCopyExtension);
+}
+
 bool ParseSeconds(std::string_view text, std::int64_t& value) {
     const char* end = text.data() + text.size();
     auto [stop, error] = std::from_chars(text.data(), end, value);
@@ -90,6 +97,42 @@ std::string FormatPlaylistIndex(const std::vector<TStoredPlaylist>& playlists) {
     return out;
 }
 
+TStagedPlaylistCopy::~TStagedPlaylistCopy() {
+    Discard();
+}
+
+TStagedPlaylistCopy::TStagedPlaylistCopy(TStagedPlaylistCopy&& other) noexcept
+    : path_(std::move(other.path_)) {
+    other.path_.clear();
+}
+
+TStagedPlaylistCopy& TStagedPlaylistCopy::operator=(TStagedPlaylistCopy&& other) noexcept {
+    if (this != &other) {
+        Discard();
+        path_ = std::move(other.path_);
+        other.path_.clear();
+    }
+    return *this;
+}
+
+void TStagedPlaylistCopy::Discard() {
+    if (!path_.empty()) {
+        platform::RemoveFile(path_);
+        path_.clear();
+    }
+}
+
+TStagedPlaylistCopy TStagedPlaylistCopy::Write(const std::string& copyFolder, std::string_view bytes) {
+    MakeFolder(copyFolder);
+    errno = 0;
+    TStagedPlaylistCopy staged;
+    staged.path_ = platform::WriteTemporaryFileBeside(StagedNameIn(copyFolder), bytes);
+    if (staged.path_.empty()) {
+        ThrowSystemError(errno != 0 ? errno : EIO, "cannot write in " + copyFolder);
+    }
+    return staged;
+}
+
 TPlaylistStore::TPlaylistStore(std::function<std::string()> dataFolder)
     : dataFolder_(std::move(dataFolder)) {}
 
@@ -97,8 +140,34 @@ std::string TPlaylistStore::IndexPath() const {
     return dataFolder_() + std::string(kIndexFile);
 }
 
+std::string TPlaylistStore::CopyFolder() const {
+    return dataFolder_() + std::string(kCopyFolder);
+}
+
 std::string TPlaylistStore::CopyPath(const std::string& id) const {
-    return dataFolder_() + std::string(kCopyFolder) + "/" + id + std::string(kCopyExtension);
+    return CopyFolder() + "/" + id + std::string(kCopyExtension);
+}
+
+void TPlaylistStore::RemoveLeftoverStagedCopies() const {
+    platform::RemoveLeftoverTemporaryFiles(StagedNameIn(CopyFolder()));
+}
+
+void TPlaylistStore::PlaceCopy(const std::string& id, TPlaylistCopy& copy) const {
+    const std::string path = CopyPath(id);
+    if (copy.staged_.Empty()) {
+        MakeFolder(CopyFolder());
+        WriteOrThrow(path, copy.bytes_);
+        return;
+    }
+    // The id is new, so that nothing is replaced; a data folder that moved meanwhile to another
+    // disk is an error like any other.
+    if (std::error_code error = platform::RenameNoReplace(copy.staged_.path_, path)) {
+        const std::string what = "cannot move " + copy.staged_.path_ + " to " + path;
+        copy.staged_.Discard();
+        ThrowSystemError(error.value(), what);
+    }
+    copy.staged_.path_.clear();
+    platform::SyncFolder(CopyFolder());
 }
 
 std::vector<TStoredPlaylist> TPlaylistStore::ReadIndex(bool& unreadable) const {
@@ -157,14 +226,12 @@ bool TPlaylistStore::MapCopy(const TStoredPlaylist& playlist, platform::TMappedF
     return IsSafeId(playlist.id) && file.Map(CopyPath(playlist.id));
 }
 
-TStoredPlaylist TPlaylistStore::Add(const std::string& name, const std::string& source,
-                                    std::string_view bytes, std::int64_t fetchedAt,
-                                    const std::string& fetchedFrom) {
+TStoredPlaylist TPlaylistStore::Add(const std::string& name, const std::string& source, TPlaylistCopy copy,
+                                    std::int64_t fetchedAt, const std::string& fetchedFrom) {
     bool unreadable = false;
     std::vector<TStoredPlaylist> playlists = ReadIndex(unreadable);
     TStoredPlaylist added{NewCopyId(playlists), name, source, fetchedAt, fetchedFrom};
-    MakeFolder(dataFolder_() + std::string(kCopyFolder));
-    WriteOrThrow(CopyPath(added.id), bytes);
+    PlaceCopy(added.id, copy);
     playlists.push_back(added);
     try {
         WriteIndex(playlists, unreadable);
@@ -176,8 +243,8 @@ TStoredPlaylist TPlaylistStore::Add(const std::string& name, const std::string& 
     return added;
 }
 
-TStoredPlaylist TPlaylistStore::Replace(const std::string& id, std::string_view bytes,
-                                        std::int64_t fetchedAt, const std::string& fetchedFrom) {
+TStoredPlaylist TPlaylistStore::Replace(const std::string& id, TPlaylistCopy copy, std::int64_t fetchedAt,
+                                        const std::string& fetchedFrom) {
     bool unreadable = false;
     std::vector<TStoredPlaylist> playlists = ReadIndex(unreadable);
     auto replaced = std::find_if(playlists.begin(), playlists.end(),
@@ -188,8 +255,7 @@ TStoredPlaylist TPlaylistStore::Replace(const std::string& id, std::string_view 
     // The new bytes go to a copy of their own, so that a failed index write leaves the old copy
     // and the old index as they were.
     std::string newId = NewCopyId(playlists);
-    MakeFolder(dataFolder_() + std::string(kCopyFolder));
-    WriteOrThrow(CopyPath(newId), bytes);
+    PlaceCopy(newId, copy);
     replaced->id = newId;
     replaced->fetchedAt = fetchedAt;
     replaced->fetchedFrom = fetchedFrom;

@@ -27,11 +27,49 @@ namespace platform {
 class TMappedFile;
 }
 
+// A copy of a playlist's bytes written ahead, off the main thread, beside the store's copies, so
+// that the store takes it in by a rename instead of writing a large file on the main thread. The
+// file goes with the object unless the store took it in. Any thread.
+class TStagedPlaylistCopy {
+public:
+    TStagedPlaylistCopy() = default;
+    ~TStagedPlaylistCopy();
+    TStagedPlaylistCopy(TStagedPlaylistCopy&& other) noexcept;
+    TStagedPlaylistCopy& operator=(TStagedPlaylistCopy&& other) noexcept;
+
+    // Writes the bytes, flushed to disk, into the folder (see TPlaylistStore::CopyFolder), which is
+    // made when missing. Throws std::system_error with the system's reason when that fails.
+    static TStagedPlaylistCopy Write(const std::string& copyFolder, std::string_view bytes);
+
+    bool Empty() const { return path_.empty(); }
+    const std::string& Path() const { return path_; }
+
+private:
+    friend class TPlaylistStore;
+    void Discard();
+
+    std::string path_;
+};
+
+// The bytes of a playlist's copy for the store: in memory, or staged ahead of time.
+class TPlaylistCopy {
+public:
+    TPlaylistCopy(std::string_view bytes) : bytes_(bytes) {}
+    TPlaylistCopy(const std::string& bytes) : bytes_(bytes) {}
+    TPlaylistCopy(const char* bytes) : bytes_(bytes) {}
+    TPlaylistCopy(TStagedPlaylistCopy&& staged) : staged_(std::move(staged)) {}
+
+private:
+    friend class TPlaylistStore;
+    std::string_view bytes_;
+    TStagedPlaylistCopy staged_;
+};
+
 // The copies of the opened playlists and their index playlists.xml in the data folder. Every file
 // is replaced atomically, the copy before the index, so that the index never names a copy that is
 // not there whole. A failed write throws std::system_error with the system's reason and leaves
 // the earlier files as they were. An index that cannot be read is copied aside before it is
-// written again. Main thread only.
+// written again. Main thread only; staged copies are written on any thread.
 class TPlaylistStore {
 public:
     // The data folder ends with '/' and is asked for anew at every read and write.
@@ -45,22 +83,30 @@ public:
     // with nothing mapped, when the copy cannot be mapped (ReadCopy then tells why).
     bool MapCopy(const TStoredPlaylist& playlist, platform::TMappedFile& file) const;
 
-    TStoredPlaylist Add(const std::string& name, const std::string& source, std::string_view bytes,
+    // A staged copy is renamed into place; when that or the index fails, its file goes too.
+    TStoredPlaylist Add(const std::string& name, const std::string& source, TPlaylistCopy copy,
                         std::int64_t fetchedAt, const std::string& fetchedFrom = {});
     // Replaces the copy, its time and where it came from; the copy gets a new id, which the result
     // holds. std::out_of_range for an id that is not listed.
-    TStoredPlaylist Replace(const std::string& id, std::string_view bytes, std::int64_t fetchedAt,
+    TStoredPlaylist Replace(const std::string& id, TPlaylistCopy copy, std::int64_t fetchedAt,
                             const std::string& fetchedFrom = {});
     // Drops the entry from the index, then its copy; an id that is not listed is no error.
     void Remove(const std::string& id);
 
+    // Removes staged copies that a run stopped before it took them in, once they are a minute old.
+    void RemoveLeftoverStagedCopies() const;
+
     std::string IndexPath() const;
+    // Where the copies are, without a '/' at the end.
+    std::string CopyFolder() const;
     std::string CopyPath(const std::string& id) const;
 
 private:
     std::vector<TStoredPlaylist> ReadIndex(bool& unreadable) const;
     void WriteIndex(const std::vector<TStoredPlaylist>& playlists, bool unreadable) const;
     std::string NewCopyId(const std::vector<TStoredPlaylist>& playlists) const;
+    // Writes or renames the copy to the id's place.
+    void PlaceCopy(const std::string& id, TPlaylistCopy& copy) const;
 
     std::function<std::string()> dataFolder_;
 };

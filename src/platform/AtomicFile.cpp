@@ -48,6 +48,8 @@ bool IsRandomPart(std::string_view text) {
     return true;
 }
 
+} // namespace
+
 void SyncFolder(const std::string& folder) {
     int descriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (descriptor >= 0) {
@@ -55,9 +57,8 @@ void SyncFolder(const std::string& folder) {
         ::close(descriptor);
     }
 }
-} // namespace
 
-bool WriteFileAtomically(const std::string& path, std::string_view bytes) {
+std::string WriteTemporaryFileBeside(const std::string& path, std::string_view bytes) {
     std::filesystem::path target(path);
     std::string folder = target.parent_path().empty() ? std::string(".") : target.parent_path().string();
     std::string pattern =
@@ -67,7 +68,7 @@ bool WriteFileAtomically(const std::string& path, std::string_view bytes) {
 
     int descriptor = ::mkstemp(temporary.data());
     if (descriptor < 0) {
-        return false;
+        return {};
     }
     // Keep the permissions an ordinary new file would get, not mkstemp's private 0600.
     mode_t mask = ::umask(0);
@@ -76,11 +77,28 @@ bool WriteFileAtomically(const std::string& path, std::string_view bytes) {
 
     bool written = WriteAll(descriptor, bytes) && ::fsync(descriptor) == 0;
     written = (::close(descriptor) == 0) && written;
-    if (!written || std::rename(temporary.data(), path.c_str()) != 0) {
+    if (!written) {
+        const int error = errno;
         ::unlink(temporary.data());
+        errno = error;
+        return {};
+    }
+    return std::string(temporary.data());
+}
+
+bool WriteFileAtomically(const std::string& path, std::string_view bytes) {
+    const std::string temporary = WriteTemporaryFileBeside(path, bytes);
+    if (temporary.empty()) {
         return false;
     }
-    SyncFolder(folder);
+    if (std::rename(temporary.c_str(), path.c_str()) != 0) {
+        const int error = errno;
+        ::unlink(temporary.c_str());
+        errno = error;
+        return false;
+    }
+    const std::string folder = std::filesystem::path(path).parent_path().string();
+    SyncFolder(folder.empty() ? std::string(".") : folder);
     return true;
 }
 

@@ -12,6 +12,16 @@ namespace vistrel::platform {
 // untouched, when any step fails.
 bool WriteFileAtomically(const std::string& path, std::string_view bytes);
 
+// The first half of WriteFileAtomically: writes the bytes to a new temporary file beside `path`,
+// named as WriteFileAtomically names its own, and flushes them to disk. Returns the temporary file's
+// path, or an empty text with errno set and nothing left behind when a step fails. Whoever renames
+// it to its place should then sync the folder.
+std::string WriteTemporaryFileBeside(const std::string& path, std::string_view bytes);
+
+// Flushes the folder's entries to disk, so that a rename into it lasts a power loss. Errors are
+// ignored.
+void SyncFolder(const std::string& folder);
+
 // Removes the temporary files that WriteFileAtomically left beside `path` when its process was
 // killed in the middle of a write: only regular files named after its own pattern for that path,
 // and only when last written longer ago than `minimumAge`, so that a write still under way in

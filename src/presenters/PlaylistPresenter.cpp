@@ -72,6 +72,11 @@ struct TPlaylistPresenter::TJob {
     std::string reason;
     std::int64_t maxBytes = 0;
     std::string bytes;
+    // Where the copy is staged, asked on the main thread; and the bytes staged there once they read
+    // as a playlist, so that the main thread only renames the file into the store. Empty when
+    // staging failed: the main thread then writes the bytes itself and reports any failure.
+    std::string copyFolder;
+    TStagedPlaylistCopy staged;
     // Where the bytes came from when redirects led away from the source address.
     std::string fetchedFrom;
     std::unique_ptr<TPlaylist> playlist;
@@ -166,6 +171,7 @@ bool TPlaylistPresenter::Busy() const {
 void TPlaylistPresenter::Enqueue(std::shared_ptr<TJob> job) {
     // TRANSLATORS: %s is the playlist's address or file.
     job->caption = Fill(IsPlaylistAddress(job->source) ? _("Downloading %s") : _("Opening %s"), job->source);
+    job->copyFolder = library_.CopyFolder();
     std::string caption;
     {
         std::lock_guard lock(mutex_);
@@ -263,6 +269,12 @@ void TPlaylistPresenter::Work(TJob& job, IPlaylistFetcher& fetcher, const TFileR
         job.playlist = ReadM3u(job.bytes, PlaylistNameFor(job.source),
                                BaseAddressOf(job.fetchedFrom.empty() ? job.source : job.fetchedFrom));
         job.outcome = TOutcome::Read;
+        try {
+            job.staged = TStagedPlaylistCopy::Write(job.copyFolder, job.bytes);
+            // The playlist keeps texts of its own.
+            std::string().swap(job.bytes);
+        } catch (const std::system_error&) {
+        }
     } catch (const EHttpCancelled&) {
         job.outcome = TOutcome::Cancelled;
     } catch (const EHttpTooLarge& error) {
@@ -281,6 +293,13 @@ void TPlaylistPresenter::Work(TJob& job, IPlaylistFetcher& fetcher, const TFileR
         job.outcome = TOutcome::Failed;
         job.reason = error.what();
     }
+}
+
+TPlaylistCopy TPlaylistPresenter::CopyOf(TJob& job) {
+    if (job.staged.Empty()) {
+        return TPlaylistCopy(std::string_view(job.bytes));
+    }
+    return TPlaylistCopy(std::move(job.staged));
 }
 
 void TPlaylistPresenter::Finish(const std::shared_ptr<TJob>& job) {
@@ -304,14 +323,15 @@ void TPlaylistPresenter::Finish(const std::shared_ptr<TJob>& job) {
                     // Removed while it was being fetched: nothing to refresh.
                     break;
                 }
-                library_.Replace(index, std::move(job->playlist), job->bytes, now_(), job->fetchedFrom);
+                library_.Replace(index, std::move(job->playlist), CopyOf(*job), now_(), job->fetchedFrom);
             } else {
-                library_.Add(std::move(job->playlist), source, job->bytes, now_(), job->fetchedFrom);
+                library_.Add(std::move(job->playlist), source, CopyOf(*job), now_(), job->fetchedFrom);
             }
         } catch (const std::exception& error) {
             // TRANSLATORS: the first %s is the playlist's file or address, the second the system's
             // reason.
-            view_.ShowPlaylistError(Fill(_("The playlist \"%s\" could not be saved: %s"), source, error.what()));
+            view_.ShowPlaylistError(
+                Fill(_("The playlist \"%s\" could not be saved: %s"), source, error.what()));
             break;
         }
         // TRANSLATORS: the first %s is the playlist's name, the second the number of channels.
@@ -320,21 +340,24 @@ void TPlaylistPresenter::Finish(const std::shared_ptr<TJob>& job) {
                                 name, std::to_string(entries));
         if (skipped > 0) {
             // TRANSLATORS: %s is the number of playlist entries left out.
-            note += " " + Fill(NGettext("%s entry was skipped: the player does not take its kind of address.",
-                                        "%s entries were skipped: the player does not take their kind of address.",
-                                        static_cast<unsigned long>(skipped)),
-                               std::to_string(skipped));
+            note += " " +
+                    Fill(NGettext("%s entry was skipped: the player does not take its kind of address.",
+                                  "%s entries were skipped: the player does not take their kind of address.",
+                                  static_cast<unsigned long>(skipped)),
+                         std::to_string(skipped));
         }
         view_.ShowPlaylistNote(note);
         break;
     }
     case TOutcome::NotPlaylist:
         // TRANSLATORS: %s is the file or address that was opened.
-        view_.ShowPlaylistError(Fill(_("\"%s\" is not a playlist that Vistrel can open (M3U or M3U8)."), source));
+        view_.ShowPlaylistError(
+            Fill(_("\"%s\" is not a playlist that Vistrel can open (M3U or M3U8)."), source));
         break;
     case TOutcome::ReadFailed:
         // TRANSLATORS: the first %s is the file, the second the system's reason.
-        view_.ShowPlaylistError(Fill(_("The playlist file \"%s\" could not be read: %s"), source, job->reason));
+        view_.ShowPlaylistError(
+            Fill(_("The playlist file \"%s\" could not be read: %s"), source, job->reason));
         break;
     case TOutcome::FetchFailed:
         if (job->maxBytes > 0) {
@@ -342,7 +365,8 @@ void TPlaylistPresenter::Finish(const std::shared_ptr<TJob>& job) {
         }
         // TRANSLATORS: the first %s is the address, the second the reason (for example "The
         // requested URL returned error: 404").
-        view_.ShowPlaylistError(Fill(_("The playlist \"%s\" could not be downloaded: %s"), source, job->reason));
+        view_.ShowPlaylistError(
+            Fill(_("The playlist \"%s\" could not be downloaded: %s"), source, job->reason));
         break;
     case TOutcome::Cancelled:
         break;

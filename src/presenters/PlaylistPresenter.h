@@ -15,6 +15,7 @@ namespace vistrel {
 class IPlaylistFetcher;
 class TPCThreadedAction;
 class TPlaylist;
+class TPlaylistCopy;
 class TPlaylistLibrary;
 
 // Opens playlists from files and addresses, one after the other: the bytes are read or fetched
@@ -63,6 +64,8 @@ private:
     // Runs on the main thread after the pool thread posted it.
     void ShowStarted(const std::shared_ptr<TJob>& job);
     void Finish(const std::shared_ptr<TJob>& job);
+    // The job's copy for the store: its staged file, or its bytes when staging failed.
+    static TPlaylistCopy CopyOf(TJob& job);
     // Posts the method to the main thread without waiting; dropped once the presenter is gone.
     void Post(void (TPlaylistPresenter::*method)(const std::shared_ptr<TJob>&), std::shared_ptr<TJob> job);
 

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <regex>
 #include <system_error>
@@ -122,8 +123,10 @@ TEST(PlaylistBaseAddress, IsWhereTheCopyCameFromForAnAddressOnly) {
 
 TEST_F(PlaylistStoreTest, WhereACopyCameFromIsKeptUntilAReplaceSaysOtherwise) {
     TPlaylistStore store(DataFolder());
-    TStoredPlaylist added = store.Add("tv", "http://short.example/tv", "http://a/1\n", 1, "http://cdn.example/a&b");
-    EXPECT_NE(ReadFileBytes(folders_.DataFile("playlists.xml")).find("<fetchedFrom>http://cdn.example/a&amp;b</fetchedFrom>"),
+    TStoredPlaylist added =
+        store.Add("tv", "http://short.example/tv", "http://a/1\n", 1, "http://cdn.example/a&b");
+    EXPECT_NE(ReadFileBytes(folders_.DataFile("playlists.xml"))
+                  .find("<fetchedFrom>http://cdn.example/a&amp;b</fetchedFrom>"),
               std::string::npos);
     ASSERT_EQ(store.List().size(), 1u);
     EXPECT_EQ(store.List()[0], added);
@@ -157,6 +160,55 @@ TEST_F(PlaylistStoreTest, ReplaceAndRemoveKeepTheFolderTidy) {
               (std::vector<std::string>{replaced.id + ".m3u8"}));
     EXPECT_THROW(store.Replace(second.id, "x", 1), std::out_of_range);
     EXPECT_THROW(store.ReadCopy(second), std::system_error);
+}
+
+// A copy written ahead on another thread is renamed into place; whatever happens to it, no staged
+// file stays behind.
+TEST_F(PlaylistStoreTest, StagedCopiesAreTakenInByARenameAndNeverLeftBehind) {
+    TPlaylistStore store(DataFolder());
+    const std::string folder = store.CopyFolder();
+    auto entries = [&folder] { return FolderEntries(folder); };
+
+    TStagedPlaylistCopy staged = TStagedPlaylistCopy::Write(folder, "http://a/1\n");
+    ASSERT_EQ(entries().size(), 1u);
+    EXPECT_TRUE(std::regex_match(entries()[0], std::regex(R"(\.staged\.m3u8\.[A-Za-z0-9]{6})")))
+        << entries()[0];
+    const TStoredPlaylist added = store.Add("one", "/a/one.m3u", std::move(staged), 10);
+    EXPECT_EQ(store.List(), (std::vector<TStoredPlaylist>{added}));
+    EXPECT_EQ(store.ReadCopy(added), "http://a/1\n");
+    EXPECT_EQ(entries(), (std::vector<std::string>{added.id + ".m3u8"}));
+
+    const TStoredPlaylist replaced =
+        store.Replace(added.id, TStagedPlaylistCopy::Write(folder, "http://a/2\n"), 20);
+    EXPECT_EQ(store.ReadCopy(replaced), "http://a/2\n");
+    EXPECT_EQ(entries(), (std::vector<std::string>{replaced.id + ".m3u8"}));
+
+    // Dropped unused, refused for an unknown id, and gone before the store took it in.
+    { TStagedPlaylistCopy unused = TStagedPlaylistCopy::Write(folder, "x"); }
+    EXPECT_THROW(store.Replace("404", TStagedPlaylistCopy::Write(folder, "x"), 1), std::out_of_range);
+    TStagedPlaylistCopy vanished = TStagedPlaylistCopy::Write(folder, "http://a/3\n");
+    std::filesystem::remove(vanished.Path());
+    EXPECT_THROW(store.Add("three", "/a/three.m3u", std::move(vanished), 30), std::system_error);
+    EXPECT_EQ(store.List(), (std::vector<TStoredPlaylist>{replaced}));
+    EXPECT_EQ(entries(), (std::vector<std::string>{replaced.id + ".m3u8"}));
+
+    // A full disk leaves nothing.
+    {
+        FileSizeLimit limit(1000);
+        EXPECT_THROW(TStagedPlaylistCopy::Write(folder, std::string(5000, 'x')), std::system_error);
+    }
+    EXPECT_EQ(entries(), (std::vector<std::string>{replaced.id + ".m3u8"}));
+
+    // What a run that stopped left behind goes at the next start once it is a minute old; a copy
+    // still being staged stays.
+    TStagedPlaylistCopy fresh = TStagedPlaylistCopy::Write(folder, "fresh");
+    const std::string left = folder + "/.staged.m3u8.Ab12Cd";
+    WriteFileBytes(left, "left");
+    std::filesystem::last_write_time(left,
+                                     std::filesystem::file_time_type::clock::now() - std::chrono::minutes(5));
+    TPlaylistLibrary(store).LoadStored();
+    EXPECT_FALSE(std::filesystem::exists(left));
+    EXPECT_TRUE(std::filesystem::exists(fresh.Path()));
 }
 
 // A copy left behind by a run that stopped between the copy and the index is not taken over.

@@ -18,19 +18,21 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace vistrel {
 namespace {
 
 namespace fs = std::filesystem;
-using test::CountryXml;
 using test::CategoryXml;
+using test::CountryXml;
 using test::Document;
 using testing::Contains;
 using testing::ElementsAre;
@@ -80,7 +82,7 @@ public:
     };
 
     TFetchedPlaylist Fetch(const std::string& url, const std::atomic<bool>& cancelled,
-                      const TFetchProgress& onProgress) override {
+                           const TFetchProgress& onProgress) override {
         TAnswer answer;
         {
             std::lock_guard lock(mutex);
@@ -89,8 +91,10 @@ public:
         switch (answer.kind) {
         case TKind::Body:
             if (onProgress) {
-                onProgress(static_cast<std::int64_t>(answer.body.size() / 2), static_cast<std::int64_t>(answer.body.size()));
-                onProgress(static_cast<std::int64_t>(answer.body.size()), static_cast<std::int64_t>(answer.body.size()));
+                onProgress(static_cast<std::int64_t>(answer.body.size() / 2),
+                           static_cast<std::int64_t>(answer.body.size()));
+                onProgress(static_cast<std::int64_t>(answer.body.size()),
+                           static_cast<std::int64_t>(answer.body.size()));
             }
             return {answer.body, answer.from.empty() ? url : answer.from};
         case TKind::NotFound:
@@ -121,10 +125,12 @@ protected:
         test::ThreadsTest::SetUp();
         StartSynchronizer(loop);
         directory_ = std::make_unique<test::TDirectoryFixture>(
-            Document(CountryXml("Germany", {"Das Erste|http://de.example/1", "News DE|http://de.example/news"})),
+            Document(
+                CountryXml("Germany", {"Das Erste|http://de.example/1", "News DE|http://de.example/news"})),
             Document(CategoryXml("News", {"News DE|http://de.example/news"})));
-        channels_ = std::make_unique<TChannelPresenter>(view_, *directory_->manager, *directory_->settings,
-                                                        [](const std::string&) { return TBrowserStart::Started; });
+        channels_ =
+            std::make_unique<TChannelPresenter>(view_, *directory_->manager, *directory_->settings,
+                                                [](const std::string&) { return TBrowserStart::Started; });
         store_ = std::make_unique<TPlaylistStore>([this] { return directory_->settings->DataFolder(); });
         MakeLibrary();
         channels_->Initialize();
@@ -145,7 +151,8 @@ protected:
         presenter_.reset();
         channels_->UsePlaylists(nullptr);
         library_ = std::make_unique<TPlaylistLibrary>(*store_);
-        presenter_ = std::make_unique<TPlaylistPresenter>(playlistView_, *library_, fetcher_, [] { return 1700000000; });
+        presenter_ = std::make_unique<TPlaylistPresenter>(playlistView_, *library_, fetcher_,
+                                                          [] { return 1700000000; });
         presenter_->LoadStored();
         channels_->UsePlaylists(library_.get());
         library_->OnChanged = [this] { channels_->PlaylistsChanged(); };
@@ -174,7 +181,8 @@ protected:
         return groups;
     }
 
-    TChannel& EntryNamed(const std::vector<test::TFakeChannelView::TEntry>& entries, const std::string& caption) {
+    TChannel& EntryNamed(const std::vector<test::TFakeChannelView::TEntry>& entries,
+                         const std::string& caption) {
         auto found = std::find_if(entries.begin(), entries.end(),
                                   [&](const auto& entry) { return entry.caption == caption; });
         EXPECT_NE(found, entries.end()) << caption;
@@ -201,7 +209,8 @@ TEST_F(PlaylistPresenterTest, AnOpenedFileShowsItsGroupsAfterTheDirectorysInBoth
 
     ASSERT_EQ(library_->Count(), 1);
     EXPECT_EQ(view_.reservedLinks,
-              (std::map<std::string, int>{{"Germany (2)", 2}, {"News (2)", 2}, {"Music (1)", 1}, {"My List (1)", 1}}));
+              (std::map<std::string, int>{
+                  {"Germany (2)", 2}, {"News (2)", 2}, {"Music (1)", 1}, {"My List (1)", 1}}));
     const std::string& id = file;
     EXPECT_THAT(GroupCalls(), ElementsAre("AddGroup(Germany (2))", "AddPlaylistGroup(News (2), " + id + ")",
                                           "AddPlaylistGroup(Music (1), " + id + ")",
@@ -228,7 +237,8 @@ TEST_F(PlaylistPresenterTest, AnOpenedFileShowsItsGroupsAfterTheDirectorysInBoth
     WriteFile("My List.m3u", "#EXTINF:-1 group-title=\"Only\",Single\nhttp://single.example/\n");
     OpenAndWait(file);
     EXPECT_EQ(library_->Count(), 1);
-    EXPECT_THAT(GroupCalls(), ElementsAre("AddCategoryGroup(News (1))", "AddPlaylistGroup(Only (1), " + id + ")"));
+    EXPECT_THAT(GroupCalls(),
+                ElementsAre("AddCategoryGroup(News (1))", "AddPlaylistGroup(Only (1), " + id + ")"));
 }
 
 // Nothing that fails to open changes the bar, the library or the data folder.
@@ -244,10 +254,12 @@ TEST_F(PlaylistPresenterTest, FailuresNameTheSourceAndTheReasonAndAddNothing) {
     const Case cases[] = {
         {WriteFile("page.m3u", "<html><head><title>Not found</title></head></html>\n"),
          "is not a playlist that Vistrel can open"},
-        {WriteFile("binary.m3u8", std::string("\x00\x01\x02\xff\xfe", 5)), "is not a playlist that Vistrel can open"},
+        {WriteFile("binary.m3u8", std::string("\x00\x01\x02\xff\xfe", 5)),
+         "is not a playlist that Vistrel can open"},
         {WriteFile("empty.m3u", ""), "is not a playlist that Vistrel can open"},
         {(files_.Path() / "gone.m3u").string(), "could not be read: No such file or directory"},
-        {"http://lists.example/missing.m3u", "could not be downloaded: The requested URL returned error: 404"},
+        {"http://lists.example/missing.m3u",
+         "could not be downloaded: The requested URL returned error: 404"},
         {"http://lists.example/huge.m3u", "could not be downloaded: it is larger than 200 MB"},
         {"http://lists.example/page.m3u", "is not a playlist that Vistrel can open"},
     };
@@ -267,11 +279,13 @@ TEST_F(PlaylistPresenterTest, FailuresNameTheSourceAndTheReasonAndAddNothing) {
 }
 
 TEST_F(PlaylistPresenterTest, TheSkippedEntriesAreCountedInTheNote) {
-    OpenAndWait(WriteFile("mixed.m3u8", "#EXTM3U\n#EXTINF:-1,Good\nrtmp://live.example/a\n"
-                                        "#EXTINF:-1,Local\nfile:///etc/passwd\n#EXTINF:-1,Ftp\nftp://x.example/b\n"));
-    EXPECT_THAT(playlistView_.notes,
-                ElementsAre("Playlist \"mixed\": 1 channel. 2 entries were skipped: the player does not take their "
-                            "kind of address."));
+    OpenAndWait(WriteFile("mixed.m3u8",
+                          "#EXTM3U\n#EXTINF:-1,Good\nrtmp://live.example/a\n"
+                          "#EXTINF:-1,Local\nfile:///etc/passwd\n#EXTINF:-1,Ftp\nftp://x.example/b\n"));
+    EXPECT_THAT(
+        playlistView_.notes,
+        ElementsAre("Playlist \"mixed\": 1 channel. 2 entries were skipped: the player does not take their "
+                    "kind of address."));
 }
 
 TEST_F(PlaylistPresenterTest, SearchFindsDirectoryAndPlaylistChannelsAndFollowsChanges) {
@@ -297,9 +311,9 @@ TEST_F(PlaylistPresenterTest, SearchFindsDirectoryAndPlaylistChannelsAndFollowsC
     for (const auto& entry : view_.TakeEntries()) {
         found.push_back(entry.where + ": " + entry.caption);
     }
-    EXPECT_THAT(found, ElementsAre("Search Results: News DE", "Search Results: News One",
-                                   "Search Results: News Two", "Search Results: More News",
-                                   "Search Results: Last News"));
+    EXPECT_THAT(found,
+                ElementsAre("Search Results: News DE", "Search Results: News One", "Search Results: News Two",
+                            "Search Results: More News", "Search Results: Last News"));
     EXPECT_THAT(GroupCalls(), ElementsAre("ShowSearchResults(Search Results)"));
 }
 
@@ -353,7 +367,8 @@ TEST_F(PlaylistPresenterTest, TypedSearchGivesTheSameResultsAsAFreshSearchAtEver
 
 TEST_F(PlaylistPresenterTest, PlayingSendsTheEntrysHeadersAndTheNextChannelGoesWithout) {
     OpenAndWait(WriteFile("headers.m3u",
-                          "#EXTINF:-1 group-title=\"TV\" http-user-agent=\"Box/1.0\" http-referrer=\"http://ref.example/\",Guarded\n"
+                          "#EXTINF:-1 group-title=\"TV\" http-user-agent=\"Box/1.0\" "
+                          "http-referrer=\"http://ref.example/\",Guarded\n"
                           "#EXTVLCOPT:http-origin=http://origin.example\n"
                           "http://guarded.example/live.m3u8\n"
                           "#EXTINF:-1 group-title=\"TV\",Open\nhttp://open.example/live.m3u8\n"));
@@ -376,9 +391,10 @@ TEST_F(PlaylistPresenterTest, PlayingSendsTheEntrysHeadersAndTheNextChannelGoesW
             plays.push_back(call);
         }
     }
-    EXPECT_THAT(plays, ElementsAre("PlayWithHeaders(http://guarded.example/live.m3u8, Box/1.0, http://ref.example/, "
-                                   "http://origin.example)",
-                                   "Play(http://de.example/1)"));
+    EXPECT_THAT(plays,
+                ElementsAre("PlayWithHeaders(http://guarded.example/live.m3u8, Box/1.0, http://ref.example/, "
+                            "http://origin.example)",
+                            "Play(http://de.example/1)"));
 }
 
 TEST_F(PlaylistPresenterTest, ASingleQuotedUserAgentGoesWithItsChannelOnly) {
@@ -394,7 +410,8 @@ TEST_F(PlaylistPresenterTest, ASingleQuotedUserAgentGoesWithItsChannelOnly) {
             plays.push_back(call);
         }
     }
-    EXPECT_THAT(plays, ElementsAre("PlayWithHeaders(http://guarded.example/a, UA 2, , )", "Play(http://open.example/b)"));
+    EXPECT_THAT(plays, ElementsAre("PlayWithHeaders(http://guarded.example/a, UA 2, , )",
+                                   "Play(http://open.example/b)"));
 }
 
 TEST_F(PlaylistPresenterTest, RefreshReplacesOnlyWithAPlaylistAndFailuresKeepTheEarlierCopy) {
@@ -438,7 +455,8 @@ TEST_F(PlaylistPresenterTest, RefreshReplacesOnlyWithAPlaylistAndFailuresKeepThe
     ASSERT_TRUE(RunUntil([&] { return !presenter_->Busy(); }));
     EXPECT_EQ(library_->Count(), 1);
     EXPECT_EQ(store_->ReadCopy(library_->StoredOf(0)), newer);
-    EXPECT_THAT(GroupCalls(), ElementsAre("AddGroup(Germany (2))", "AddPlaylistGroup(Fresh (1), " + id + ")"));
+    EXPECT_THAT(GroupCalls(),
+                ElementsAre("AddGroup(Germany (2))", "AddPlaylistGroup(Fresh (1), " + id + ")"));
 
     // A file cannot be refreshed.
     const std::string local = WriteFile("local.m3u", kNews);
@@ -476,7 +494,8 @@ TEST_F(PlaylistPresenterTest, RelativeEntriesResolveAgainstTheAddressRedirectsLe
     fetcher_.Answer(address, TFakeFetcher::TKind::Body, relative);
     presenter_->Refresh(address);
     ASSERT_TRUE(RunUntil([&] { return !presenter_->Busy(); }));
-    EXPECT_EQ(links(), (std::vector<std::string>{"http://short.example/live/one.m3u8", "http://short.example/two.m3u8"}));
+    EXPECT_EQ(links(), (std::vector<std::string>{"http://short.example/live/one.m3u8",
+                                                 "http://short.example/two.m3u8"}));
     EXPECT_EQ(library_->StoredOf(0).fetchedFrom, "");
 }
 
@@ -511,9 +530,58 @@ TEST_F(PlaylistPresenterTest, SeveralOpensRunOneAfterTheOtherInTheirOrder) {
     EXPECT_EQ(library_->Items(1).Name(), "second");
 }
 
+// The copy of a large list is written on the background thread, before the window hears that the
+// list was read; the window's thread only renames it into place. A refresh of a list removed
+// meanwhile leaves nothing behind.
+TEST_F(PlaylistPresenterTest, TheCopyIsWrittenOffTheWindowsThreadAndNothingStagedStays) {
+    const std::string address = "http://lists.example/tv.m3u";
+    fetcher_.Answer(address, TFakeFetcher::TKind::Body, kNews);
+    const std::string folder = store_->CopyFolder();
+    auto entries = [&folder] {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(folder)) {
+            names.push_back(entry.path().filename().string());
+        }
+        return names;
+    };
+    // Waits without handling the window's events, which Finish would arrive through.
+    auto stagedWithoutTheWindow = [&folder] {
+        for (int tries = 0; tries < 1000; ++tries) {
+            if (fs::exists(folder)) {
+                for (const auto& entry : fs::directory_iterator(folder)) {
+                    if (entry.path().filename().string().rfind(".staged.m3u8.", 0) == 0) {
+                        return true;
+                    }
+                }
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return false;
+    };
+
+    presenter_->Open(address);
+    ASSERT_TRUE(stagedWithoutTheWindow());
+    EXPECT_EQ(library_->Count(), 0);
+    ASSERT_TRUE(RunUntil([&] { return !presenter_->Busy(); }));
+    ASSERT_EQ(library_->Count(), 1);
+    EXPECT_EQ(store_->ReadCopy(library_->StoredOf(0)), kNews);
+    EXPECT_EQ(entries(), (std::vector<std::string>{StoredId(0) + ".m3u8"}));
+
+    fetcher_.Answer(address, TFakeFetcher::TKind::Body, "#EXTINF:-1,Newer\nhttp://new.example/\n");
+    presenter_->Refresh(address);
+    ASSERT_TRUE(stagedWithoutTheWindow());
+    playlistView_.agreeToRemove = true;
+    presenter_->Remove(address);
+    ASSERT_TRUE(RunUntil([&] { return !presenter_->Busy(); }));
+    EXPECT_EQ(library_->Count(), 0);
+    EXPECT_TRUE(playlistView_.errors.empty());
+    EXPECT_EQ(entries(), std::vector<std::string>{});
+}
+
 TEST_F(PlaylistPresenterTest, RemoveAsksFirstAndOpenedPlaylistsComeBackAtTheNextStart) {
     const std::string keep = WriteFile("keep.m3u", kNews);
-    const std::string drop = WriteFile("drop.m3u", "#EXTINF:-1 group-title=\"Drop\",Gone\nhttp://gone.example/\n");
+    const std::string drop =
+        WriteFile("drop.m3u", "#EXTINF:-1 group-title=\"Drop\",Gone\nhttp://gone.example/\n");
     OpenAndWait(keep);
     OpenAndWait(drop);
     ASSERT_EQ(library_->Count(), 2);
