@@ -117,6 +117,30 @@ TEST(PlaylistFetcher, ReportsProgressAsTheBodyArrives) {
     }
 }
 
+// A large list arrives whole in pieces, and when the server announces its length the bytes are kept
+// in one piece of that length instead of a buffer that grew by doubling.
+TEST(PlaylistFetcher, ALargeBodyArrivesWholeInRoomOfItsAnnouncedLength) {
+    LocalHttpServer server;
+    std::string text;
+    for (int entry = 0; text.size() < 3 * 1024 * 1024 + 7; ++entry) {
+        text +=
+            "#EXTINF:-1," + std::to_string(entry) + "\nhttp://127.0.0.1:1/" + std::to_string(entry) + "\n";
+    }
+    HttpResponse sized = Body(text);
+    sized.ChunkSize = 256 * 1024;
+    server.Serve("/sized.m3u", sized);
+    HttpResponse unsized = sized;
+    unsized.SendContentLength = false;
+    server.Serve("/unsized.m3u", unsized);
+    TPlaylistFetcher fetcher(5s);
+    std::atomic<bool> cancelled{false};
+
+    const std::string fromSized = fetcher.Fetch(server.Url("/sized.m3u"), cancelled, {}).bytes;
+    EXPECT_EQ(fromSized, text);
+    EXPECT_LT(fromSized.capacity(), text.size() + 64 * 1024);
+    EXPECT_EQ(fetcher.Fetch(server.Url("/unsized.m3u"), cancelled, {}).bytes, text);
+}
+
 // A server that sends nothing at all, and one that stops half-way: cancel ends either well
 // before the idle time-out.
 TEST(PlaylistFetcher, CancelEndsAFetchFromASilentOrStalledServer) {
@@ -132,9 +156,8 @@ TEST(PlaylistFetcher, CancelEndsAFetchFromASilentOrStalledServer) {
         TPlaylistFetcher fetcher(60s);
         std::atomic<bool> cancelled{false};
         const auto started = std::chrono::steady_clock::now();
-        auto fetch = std::async(std::launch::async, [&] {
-            return fetcher.Fetch(server.Url(target), cancelled, {});
-        });
+        auto fetch =
+            std::async(std::launch::async, [&] { return fetcher.Fetch(server.Url(target), cancelled, {}); });
         ASSERT_TRUE(WaitForRequest(server, target));
         cancelled = true;
         ASSERT_EQ(fetch.wait_for(20s), std::future_status::ready);
