@@ -102,8 +102,7 @@ public:
         StartThreadsModule(loop_);
         StartSynchronizer(loop_);
         settings_ = std::make_unique<TSettings>();
-        manager_ = std::make_unique<TChannelManager>(root_.string() + "/",
-                                                     [this] { return settings_->DataFolder(); });
+        manager_ = std::make_unique<TChannelManager>(root_.string() + "/", [this] { return settings_->DataFolder(); });
         store_ = std::make_unique<TPlaylistStore>([this] { return settings_->DataFolder(); });
         library_ = std::make_unique<TPlaylistLibrary>(*store_);
         channels = std::make_unique<TChannelPresenter>(view, *manager_, *settings_, nullptr);

@@ -330,8 +330,7 @@ void TPlaylistPresenter::Finish(const std::shared_ptr<TJob>& job) {
         } catch (const std::exception& error) {
             // TRANSLATORS: the first %s is the playlist's file or address, the second the system's
             // reason.
-            view_.ShowPlaylistError(
-                Fill(_("The playlist \"%s\" could not be saved: %s"), source, error.what()));
+            view_.ShowPlaylistError(Fill(_("The playlist \"%s\" could not be saved: %s"), source, error.what()));
             break;
         }
         // TRANSLATORS: the first %s is the playlist's name, the second the number of channels.
@@ -340,24 +339,21 @@ void TPlaylistPresenter::Finish(const std::shared_ptr<TJob>& job) {
                                 name, std::to_string(entries));
         if (skipped > 0) {
             // TRANSLATORS: %s is the number of playlist entries left out.
-            note += " " +
-                    Fill(NGettext("%s entry was skipped: the player does not take its kind of address.",
-                                  "%s entries were skipped: the player does not take their kind of address.",
-                                  static_cast<unsigned long>(skipped)),
-                         std::to_string(skipped));
+            note += " " + Fill(NGettext("%s entry was skipped: the player does not take its kind of address.",
+                                        "%s entries were skipped: the player does not take their kind of address.",
+                                        static_cast<unsigned long>(skipped)),
+                               std::to_string(skipped));
         }
         view_.ShowPlaylistNote(note);
         break;
     }
     case TOutcome::NotPlaylist:
         // TRANSLATORS: %s is the file or address that was opened.
-        view_.ShowPlaylistError(
-            Fill(_("\"%s\" is not a playlist that Vistrel can open (M3U or M3U8)."), source));
+        view_.ShowPlaylistError(Fill(_("\"%s\" is not a playlist that Vistrel can open (M3U or M3U8)."), source));
         break;
     case TOutcome::ReadFailed:
         // TRANSLATORS: the first %s is the file, the second the system's reason.
-        view_.ShowPlaylistError(
-            Fill(_("The playlist file \"%s\" could not be read: %s"), source, job->reason));
+        view_.ShowPlaylistError(Fill(_("The playlist file \"%s\" could not be read: %s"), source, job->reason));
         break;
     case TOutcome::FetchFailed:
         if (job->maxBytes > 0) {
@@ -365,8 +361,7 @@ void TPlaylistPresenter::Finish(const std::shared_ptr<TJob>& job) {
         }
         // TRANSLATORS: the first %s is the address, the second the reason (for example "The
         // requested URL returned error: 404").
-        view_.ShowPlaylistError(
-            Fill(_("The playlist \"%s\" could not be downloaded: %s"), source, job->reason));
+        view_.ShowPlaylistError(Fill(_("The playlist \"%s\" could not be downloaded: %s"), source, job->reason));
         break;
     case TOutcome::Cancelled:
         break;

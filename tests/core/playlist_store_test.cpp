@@ -123,10 +123,8 @@ TEST(PlaylistBaseAddress, IsWhereTheCopyCameFromForAnAddressOnly) {
 
 TEST_F(PlaylistStoreTest, WhereACopyCameFromIsKeptUntilAReplaceSaysOtherwise) {
     TPlaylistStore store(DataFolder());
-    TStoredPlaylist added =
-        store.Add("tv", "http://short.example/tv", "http://a/1\n", 1, "http://cdn.example/a&b");
-    EXPECT_NE(ReadFileBytes(folders_.DataFile("playlists.xml"))
-                  .find("<fetchedFrom>http://cdn.example/a&amp;b</fetchedFrom>"),
+    TStoredPlaylist added = store.Add("tv", "http://short.example/tv", "http://a/1\n", 1, "http://cdn.example/a&b");
+    EXPECT_NE(ReadFileBytes(folders_.DataFile("playlists.xml")).find("<fetchedFrom>http://cdn.example/a&amp;b</fetchedFrom>"),
               std::string::npos);
     ASSERT_EQ(store.List().size(), 1u);
     EXPECT_EQ(store.List()[0], added);

@@ -31,8 +31,8 @@ namespace vistrel {
 namespace {
 
 namespace fs = std::filesystem;
-using test::CategoryXml;
 using test::CountryXml;
+using test::CategoryXml;
 using test::Document;
 using testing::Contains;
 using testing::ElementsAre;
@@ -82,7 +82,7 @@ public:
     };
 
     TFetchedPlaylist Fetch(const std::string& url, const std::atomic<bool>& cancelled,
-                           const TFetchProgress& onProgress) override {
+                      const TFetchProgress& onProgress) override {
         TAnswer answer;
         {
             std::lock_guard lock(mutex);
@@ -91,10 +91,8 @@ public:
         switch (answer.kind) {
         case TKind::Body:
             if (onProgress) {
-                onProgress(static_cast<std::int64_t>(answer.body.size() / 2),
-                           static_cast<std::int64_t>(answer.body.size()));
-                onProgress(static_cast<std::int64_t>(answer.body.size()),
-                           static_cast<std::int64_t>(answer.body.size()));
+                onProgress(static_cast<std::int64_t>(answer.body.size() / 2), static_cast<std::int64_t>(answer.body.size()));
+                onProgress(static_cast<std::int64_t>(answer.body.size()), static_cast<std::int64_t>(answer.body.size()));
             }
             return {answer.body, answer.from.empty() ? url : answer.from};
         case TKind::NotFound:
@@ -125,12 +123,10 @@ protected:
         test::ThreadsTest::SetUp();
         StartSynchronizer(loop);
         directory_ = std::make_unique<test::TDirectoryFixture>(
-            Document(
-                CountryXml("Germany", {"Das Erste|http://de.example/1", "News DE|http://de.example/news"})),
+            Document(CountryXml("Germany", {"Das Erste|http://de.example/1", "News DE|http://de.example/news"})),
             Document(CategoryXml("News", {"News DE|http://de.example/news"})));
-        channels_ =
-            std::make_unique<TChannelPresenter>(view_, *directory_->manager, *directory_->settings,
-                                                [](const std::string&) { return TBrowserStart::Started; });
+        channels_ = std::make_unique<TChannelPresenter>(view_, *directory_->manager, *directory_->settings,
+                                                        [](const std::string&) { return TBrowserStart::Started; });
         store_ = std::make_unique<TPlaylistStore>([this] { return directory_->settings->DataFolder(); });
         MakeLibrary();
         channels_->Initialize();
@@ -151,8 +147,7 @@ protected:
         presenter_.reset();
         channels_->UsePlaylists(nullptr);
         library_ = std::make_unique<TPlaylistLibrary>(*store_);
-        presenter_ = std::make_unique<TPlaylistPresenter>(playlistView_, *library_, fetcher_,
-                                                          [] { return 1700000000; });
+        presenter_ = std::make_unique<TPlaylistPresenter>(playlistView_, *library_, fetcher_, [] { return 1700000000; });
         presenter_->LoadStored();
         channels_->UsePlaylists(library_.get());
         library_->OnChanged = [this] { channels_->PlaylistsChanged(); };
@@ -181,8 +176,7 @@ protected:
         return groups;
     }
 
-    TChannel& EntryNamed(const std::vector<test::TFakeChannelView::TEntry>& entries,
-                         const std::string& caption) {
+    TChannel& EntryNamed(const std::vector<test::TFakeChannelView::TEntry>& entries, const std::string& caption) {
         auto found = std::find_if(entries.begin(), entries.end(),
                                   [&](const auto& entry) { return entry.caption == caption; });
         EXPECT_NE(found, entries.end()) << caption;
@@ -209,8 +203,7 @@ TEST_F(PlaylistPresenterTest, AnOpenedFileShowsItsGroupsAfterTheDirectorysInBoth
 
     ASSERT_EQ(library_->Count(), 1);
     EXPECT_EQ(view_.reservedLinks,
-              (std::map<std::string, int>{
-                  {"Germany (2)", 2}, {"News (2)", 2}, {"Music (1)", 1}, {"My List (1)", 1}}));
+              (std::map<std::string, int>{{"Germany (2)", 2}, {"News (2)", 2}, {"Music (1)", 1}, {"My List (1)", 1}}));
     const std::string& id = file;
     EXPECT_THAT(GroupCalls(), ElementsAre("AddGroup(Germany (2))", "AddPlaylistGroup(News (2), " + id + ")",
                                           "AddPlaylistGroup(Music (1), " + id + ")",
@@ -237,8 +230,7 @@ TEST_F(PlaylistPresenterTest, AnOpenedFileShowsItsGroupsAfterTheDirectorysInBoth
     WriteFile("My List.m3u", "#EXTINF:-1 group-title=\"Only\",Single\nhttp://single.example/\n");
     OpenAndWait(file);
     EXPECT_EQ(library_->Count(), 1);
-    EXPECT_THAT(GroupCalls(),
-                ElementsAre("AddCategoryGroup(News (1))", "AddPlaylistGroup(Only (1), " + id + ")"));
+    EXPECT_THAT(GroupCalls(), ElementsAre("AddCategoryGroup(News (1))", "AddPlaylistGroup(Only (1), " + id + ")"));
 }
 
 // Nothing that fails to open changes the bar, the library or the data folder.
@@ -254,12 +246,10 @@ TEST_F(PlaylistPresenterTest, FailuresNameTheSourceAndTheReasonAndAddNothing) {
     const Case cases[] = {
         {WriteFile("page.m3u", "<html><head><title>Not found</title></head></html>\n"),
          "is not a playlist that Vistrel can open"},
-        {WriteFile("binary.m3u8", std::string("\x00\x01\x02\xff\xfe", 5)),
-         "is not a playlist that Vistrel can open"},
+        {WriteFile("binary.m3u8", std::string("\x00\x01\x02\xff\xfe", 5)), "is not a playlist that Vistrel can open"},
         {WriteFile("empty.m3u", ""), "is not a playlist that Vistrel can open"},
         {(files_.Path() / "gone.m3u").string(), "could not be read: No such file or directory"},
-        {"http://lists.example/missing.m3u",
-         "could not be downloaded: The requested URL returned error: 404"},
+        {"http://lists.example/missing.m3u", "could not be downloaded: The requested URL returned error: 404"},
         {"http://lists.example/huge.m3u", "could not be downloaded: it is larger than 200 MB"},
         {"http://lists.example/page.m3u", "is not a playlist that Vistrel can open"},
     };
@@ -279,13 +269,11 @@ TEST_F(PlaylistPresenterTest, FailuresNameTheSourceAndTheReasonAndAddNothing) {
 }
 
 TEST_F(PlaylistPresenterTest, TheSkippedEntriesAreCountedInTheNote) {
-    OpenAndWait(WriteFile("mixed.m3u8",
-                          "#EXTM3U\n#EXTINF:-1,Good\nrtmp://live.example/a\n"
-                          "#EXTINF:-1,Local\nfile:///etc/passwd\n#EXTINF:-1,Ftp\nftp://x.example/b\n"));
-    EXPECT_THAT(
-        playlistView_.notes,
-        ElementsAre("Playlist \"mixed\": 1 channel. 2 entries were skipped: the player does not take their "
-                    "kind of address."));
+    OpenAndWait(WriteFile("mixed.m3u8", "#EXTM3U\n#EXTINF:-1,Good\nrtmp://live.example/a\n"
+                                        "#EXTINF:-1,Local\nfile:///etc/passwd\n#EXTINF:-1,Ftp\nftp://x.example/b\n"));
+    EXPECT_THAT(playlistView_.notes,
+                ElementsAre("Playlist \"mixed\": 1 channel. 2 entries were skipped: the player does not take their "
+                            "kind of address."));
 }
 
 TEST_F(PlaylistPresenterTest, SearchFindsDirectoryAndPlaylistChannelsAndFollowsChanges) {
@@ -311,9 +299,9 @@ TEST_F(PlaylistPresenterTest, SearchFindsDirectoryAndPlaylistChannelsAndFollowsC
     for (const auto& entry : view_.TakeEntries()) {
         found.push_back(entry.where + ": " + entry.caption);
     }
-    EXPECT_THAT(found,
-                ElementsAre("Search Results: News DE", "Search Results: News One", "Search Results: News Two",
-                            "Search Results: More News", "Search Results: Last News"));
+    EXPECT_THAT(found, ElementsAre("Search Results: News DE", "Search Results: News One",
+                                   "Search Results: News Two", "Search Results: More News",
+                                   "Search Results: Last News"));
     EXPECT_THAT(GroupCalls(), ElementsAre("ShowSearchResults(Search Results)"));
 }
 
@@ -367,8 +355,7 @@ TEST_F(PlaylistPresenterTest, TypedSearchGivesTheSameResultsAsAFreshSearchAtEver
 
 TEST_F(PlaylistPresenterTest, PlayingSendsTheEntrysHeadersAndTheNextChannelGoesWithout) {
     OpenAndWait(WriteFile("headers.m3u",
-                          "#EXTINF:-1 group-title=\"TV\" http-user-agent=\"Box/1.0\" "
-                          "http-referrer=\"http://ref.example/\",Guarded\n"
+                          "#EXTINF:-1 group-title=\"TV\" http-user-agent=\"Box/1.0\" http-referrer=\"http://ref.example/\",Guarded\n"
                           "#EXTVLCOPT:http-origin=http://origin.example\n"
                           "http://guarded.example/live.m3u8\n"
                           "#EXTINF:-1 group-title=\"TV\",Open\nhttp://open.example/live.m3u8\n"));
@@ -391,10 +378,9 @@ TEST_F(PlaylistPresenterTest, PlayingSendsTheEntrysHeadersAndTheNextChannelGoesW
             plays.push_back(call);
         }
     }
-    EXPECT_THAT(plays,
-                ElementsAre("PlayWithHeaders(http://guarded.example/live.m3u8, Box/1.0, http://ref.example/, "
-                            "http://origin.example)",
-                            "Play(http://de.example/1)"));
+    EXPECT_THAT(plays, ElementsAre("PlayWithHeaders(http://guarded.example/live.m3u8, Box/1.0, http://ref.example/, "
+                                   "http://origin.example)",
+                                   "Play(http://de.example/1)"));
 }
 
 TEST_F(PlaylistPresenterTest, ASingleQuotedUserAgentGoesWithItsChannelOnly) {
@@ -410,8 +396,7 @@ TEST_F(PlaylistPresenterTest, ASingleQuotedUserAgentGoesWithItsChannelOnly) {
             plays.push_back(call);
         }
     }
-    EXPECT_THAT(plays, ElementsAre("PlayWithHeaders(http://guarded.example/a, UA 2, , )",
-                                   "Play(http://open.example/b)"));
+    EXPECT_THAT(plays, ElementsAre("PlayWithHeaders(http://guarded.example/a, UA 2, , )", "Play(http://open.example/b)"));
 }
 
 TEST_F(PlaylistPresenterTest, RefreshReplacesOnlyWithAPlaylistAndFailuresKeepTheEarlierCopy) {
@@ -455,8 +440,7 @@ TEST_F(PlaylistPresenterTest, RefreshReplacesOnlyWithAPlaylistAndFailuresKeepThe
     ASSERT_TRUE(RunUntil([&] { return !presenter_->Busy(); }));
     EXPECT_EQ(library_->Count(), 1);
     EXPECT_EQ(store_->ReadCopy(library_->StoredOf(0)), newer);
-    EXPECT_THAT(GroupCalls(),
-                ElementsAre("AddGroup(Germany (2))", "AddPlaylistGroup(Fresh (1), " + id + ")"));
+    EXPECT_THAT(GroupCalls(), ElementsAre("AddGroup(Germany (2))", "AddPlaylistGroup(Fresh (1), " + id + ")"));
 
     // A file cannot be refreshed.
     const std::string local = WriteFile("local.m3u", kNews);
@@ -494,8 +478,7 @@ TEST_F(PlaylistPresenterTest, RelativeEntriesResolveAgainstTheAddressRedirectsLe
     fetcher_.Answer(address, TFakeFetcher::TKind::Body, relative);
     presenter_->Refresh(address);
     ASSERT_TRUE(RunUntil([&] { return !presenter_->Busy(); }));
-    EXPECT_EQ(links(), (std::vector<std::string>{"http://short.example/live/one.m3u8",
-                                                 "http://short.example/two.m3u8"}));
+    EXPECT_EQ(links(), (std::vector<std::string>{"http://short.example/live/one.m3u8", "http://short.example/two.m3u8"}));
     EXPECT_EQ(library_->StoredOf(0).fetchedFrom, "");
 }
 
@@ -580,8 +563,7 @@ TEST_F(PlaylistPresenterTest, TheCopyIsWrittenOffTheWindowsThreadAndNothingStage
 
 TEST_F(PlaylistPresenterTest, RemoveAsksFirstAndOpenedPlaylistsComeBackAtTheNextStart) {
     const std::string keep = WriteFile("keep.m3u", kNews);
-    const std::string drop =
-        WriteFile("drop.m3u", "#EXTINF:-1 group-title=\"Drop\",Gone\nhttp://gone.example/\n");
+    const std::string drop = WriteFile("drop.m3u", "#EXTINF:-1 group-title=\"Drop\",Gone\nhttp://gone.example/\n");
     OpenAndWait(keep);
     OpenAndWait(drop);
     ASSERT_EQ(library_->Count(), 2);

@@ -156,8 +156,9 @@ TEST(PlaylistFetcher, CancelEndsAFetchFromASilentOrStalledServer) {
         TPlaylistFetcher fetcher(60s);
         std::atomic<bool> cancelled{false};
         const auto started = std::chrono::steady_clock::now();
-        auto fetch =
-            std::async(std::launch::async, [&] { return fetcher.Fetch(server.Url(target), cancelled, {}); });
+        auto fetch = std::async(std::launch::async, [&] {
+            return fetcher.Fetch(server.Url(target), cancelled, {});
+        });
         ASSERT_TRUE(WaitForRequest(server, target));
         cancelled = true;
         ASSERT_EQ(fetch.wait_for(20s), std::future_status::ready);
