@@ -521,12 +521,14 @@ struct TSuffixHeaders {
     std::string originText;
 };
 
-// The "|User-Agent=...&Referer=..." part after an address.
+// The "|User-Agent=...&Referer=..." part after an address. Some players write a '|' before every
+// header instead ("|Referer=...|User-Agent=..."); values are percent-encoded either way, so that
+// neither separator is part of one.
 void ReadHeaderSuffix(std::string_view suffix, TSuffixHeaders& headers) {
     while (!suffix.empty()) {
-        std::size_t amp = suffix.find('&');
-        std::string_view pair = suffix.substr(0, amp);
-        suffix = amp == std::string_view::npos ? std::string_view() : suffix.substr(amp + 1);
+        std::size_t separator = suffix.find_first_of("&|");
+        std::string_view pair = suffix.substr(0, separator);
+        suffix = separator == std::string_view::npos ? std::string_view() : suffix.substr(separator + 1);
         std::size_t equals = pair.find('=');
         if (equals == std::string_view::npos) {
             continue;

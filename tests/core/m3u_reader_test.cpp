@@ -109,6 +109,12 @@ TEST(M3uReader, ReadsEveryRuleOfTheFormat) {
          "",
          "[list]\nOne = http://a/1.m3u8 agent=Mozilla/5.0 X referrer=http://r/ origin=http://o\n"
          "Two = http://a/2 agent=Plain Agent 100%\nhttp://a/3 = http://a/3\n"},
+        {"| suffix headers each behind a | of their own, or mixed with &",
+         "http://a/1|Referer=http://r/|User-Agent=UA%201\n"
+         "http://a/2|User-Agent=UA2&Referer=http://r2/|Origin=http://o\n",
+         "",
+         "[list]\nhttp://a/1 = http://a/1 agent=UA 1 referrer=http://r/\n"
+         "http://a/2 = http://a/2 agent=UA2 referrer=http://r2/ origin=http://o\n"},
         {"| suffix escapes of control characters and bad UTF-8 kept harmless",
          "http://a/1|User-Agent=A%0D%0AX-Injected: 1%00&Referer=http://r/%C3%A9%FF\n", "",
          "[list]\nhttp://a/1 = http://a/1 agent=A%0D%0AX-Injected: 1%00 "
