@@ -89,9 +89,45 @@ std::string_view TrimSpaces(std::string_view text) {
     }
     return text;
 }
+// Whether the text begins with an address's scheme and "://".
+bool StartsWithScheme(std::string_view text) {
+    std::size_t i = 0;
+    while (i < text.size() && ((text[i] >= 'a' && text[i] <= 'z') || (text[i] >= 'A' && text[i] <= 'Z') ||
+                               (i > 0 && ((text[i] >= '0' && text[i] <= '9') || text[i] == '+' ||
+                                          text[i] == '-' || text[i] == '.')))) {
+        ++i;
+    }
+    return i > 0 && text.substr(i).starts_with("://");
+}
+
+// Whether what follows a comma in a list of addresses, past spaces and empty places, is the end or
+// the next address.
+bool EndsOrStartsAnAddress(std::string_view text) {
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t' || text.front() == ',')) {
+        text.remove_prefix(1);
+    }
+    return text.empty() || StartsWithScheme(text);
+}
 } // namespace
 
 TPlaylist::TPlaylist(std::string name) : name_(std::move(name)) {}
+
+std::vector<std::string> TPlaylist::GuideAddresses() const {
+    std::vector<std::string> addresses;
+    std::string_view rest = guideAddress_;
+    while (!rest.empty()) {
+        std::size_t comma = rest.find(',');
+        while (comma != std::string_view::npos && !EndsOrStartsAnAddress(rest.substr(comma + 1))) {
+            comma = rest.find(',', comma + 1);
+        }
+        const std::string_view address = TrimSpaces(rest.substr(0, comma));
+        if (!address.empty() && std::find(addresses.begin(), addresses.end(), address) == addresses.end()) {
+            addresses.emplace_back(address);
+        }
+        rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
+    }
+    return addresses;
+}
 
 TPlaylist::~TPlaylist() = default;
 

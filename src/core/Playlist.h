@@ -61,6 +61,10 @@ public:
     const std::string& Name() const { return name_; }
     // url-tvg or x-tvg-url of the #EXTM3U line; empty when it gives none.
     const std::string& GuideAddress() const { return guideAddress_; }
+    // The guides that attribute names: many lists name several, separated by commas. A comma
+    // parts two addresses only where the next begins with a scheme, so that one inside an address
+    // (in its query, say) stays. Each once, in order, without spaces around.
+    std::vector<std::string> GuideAddresses() const;
 
     int GroupCount() const { return static_cast<int>(groups_.size()); }
     // Throws std::out_of_range when the index is outside 0 to GroupCount() - 1.

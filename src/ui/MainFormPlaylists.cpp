@@ -176,7 +176,7 @@ void TMainForm::OfferPlaylistGuides() {
     }
     // The guide asks about each address once, and never again after an answer.
     for (int i = 0; i < playlistLibrary_->Count(); ++i) {
-        if (const std::string& address = playlistLibrary_->Items(i).GuideAddress(); !address.empty()) {
+        for (const std::string& address : playlistLibrary_->Items(i).GuideAddresses()) {
             Guide->OfferGuide(address);
         }
     }

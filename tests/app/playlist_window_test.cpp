@@ -218,8 +218,16 @@ TEST_F(PlaylistWindowTest, APlaylistThatNamesAGuideOffersItOnceAndYesFetchesIt) 
                  "</channel></tv>";
     server.Serve("/first.xml", guide);
     server.Serve("/second.xml", guide);
-    auto playlistNaming = [&](const std::string& guidePath, const std::string& group) {
-        return "#EXTM3U url-tvg=\"" + server.Url(guidePath) + "\"\n#EXTINF:-1 group-title=\"" + group +
+    server.Serve("/third.xml", guide);
+    // The guide attribute names each path's address, separated by commas.
+    auto playlistNaming = [&](const std::string& guidePaths, const std::string& group) {
+        std::string addresses;
+        for (std::size_t from = 0; from < guidePaths.size();) {
+            const std::size_t comma = std::min(guidePaths.find(',', from), guidePaths.size());
+            addresses += (addresses.empty() ? "" : ",") + server.Url(guidePaths.substr(from, comma - from));
+            from = comma + 1;
+        }
+        return "#EXTM3U url-tvg=\"" + addresses + "\"\n#EXTINF:-1 group-title=\"" + group +
                "\",Open News\nhttp://127.0.0.1:1/open\n";
     };
     std::vector<QString> questions;
@@ -238,10 +246,12 @@ TEST_F(PlaylistWindowTest, APlaylistThatNamesAGuideOffersItOnceAndYesFetchesIt) 
         const char* group;
         size_t questionsAfter;
     };
-    // The first address twice (asked once), then the second.
+    // The first address twice (asked once), then the second; then a list naming all three, which
+    // asks only about the third.
     for (const Opening& opening :
          {Opening{"one.m3u", "/first.xml", "One", 1}, Opening{"two.m3u", "/first.xml", "Two", 1},
-          Opening{"three.m3u", "/second.xml", "Three", 2}}) {
+          Opening{"three.m3u", "/second.xml", "Three", 2},
+          Opening{"four.m3u", "/first.xml,/second.xml,/third.xml", "Four", 3}}) {
         SCOPED_TRACE(opening.file);
         const std::string file = WritePlaylist(opening.file, playlistNaming(opening.guidePath, opening.group));
         bool answered = false;
@@ -265,10 +275,13 @@ TEST_F(PlaylistWindowTest, APlaylistThatNamesAGuideOffersItOnceAndYesFetchesIt) 
         }
         return false;
     };
-    ASSERT_TRUE(QTest::qWaitFor([&] { return questions.size() == 2 && fetched("/second.xml"); }, kBoundMs))
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return questions.size() == 3 && fetched("/second.xml") && fetched("/third.xml"); }, kBoundMs))
         << questions.size();
     EXPECT_TRUE(questions[0].contains(QString::fromStdString(server.Url("/first.xml"))));
     EXPECT_TRUE(questions[1].contains(QString::fromStdString(server.Url("/second.xml"))));
+    EXPECT_TRUE(questions[2].contains(QString::fromStdString(server.Url("/third.xml"))));
+    EXPECT_FALSE(questions[2].contains(","));
     EXPECT_FALSE(fetched("/first.xml"));
 }
 

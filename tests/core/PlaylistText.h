@@ -8,12 +8,12 @@
 
 namespace vistrel::test {
 
-// The playlist as text: the guide address, the skipped count, then each group with its channels
+// The playlist as text: the guide addresses, the skipped count, then each group with its channels
 // and every extra that is present.
 inline std::string Describe(const TPlaylist& playlist) {
     std::string out;
-    if (!playlist.GuideAddress().empty()) {
-        out += "guide " + playlist.GuideAddress() + "\n";
+    for (const std::string& guide : playlist.GuideAddresses()) {
+        out += "guide " + guide + "\n";
     }
     if (playlist.SkippedCount() != 0) {
         out += "skipped " + std::to_string(playlist.SkippedCount()) + "\n";

@@ -49,6 +49,12 @@ TEST(M3uReader, ReadsEveryRuleOfTheFormat) {
         {"guide address from x-tvg-url",
          "#EXTM3U x-tvg-url='http://g/x.xml.gz'\n#EXTINF:-1,One\nhttp://a/1\n", "",
          "guide http://g/x.xml.gz\n[list]\nOne = http://a/1\n"},
+        {"several guide addresses, each once, and a comma inside one",
+         "#EXTM3U x-tvg-url=\"http://g/a.xml, https://g/b.xml.gz,,http://g/a.xml,http://g/c?ids=1,2 ,\"\n"
+         "#EXTINF:-1,One\nhttp://a/1\n",
+         "",
+         "guide http://g/a.xml\nguide https://g/b.xml.gz\nguide http://g/c?ids=1,2\n"
+         "[list]\nOne = http://a/1\n"},
         {"durations present, -1, missing",
          "#EXTINF:0,A\nhttp://a/1\n#EXTINF:10.5 tvg-id=\"b\",B\nhttp://a/2\n"
          "#EXTINF:,C\nhttp://a/3\n#EXTINF:tvg-id=\"d\",D\nhttp://a/4\n#EXTINF: -1 ,E\nhttp://a/5\n",
