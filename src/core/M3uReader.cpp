@@ -549,25 +549,6 @@ std::string_view FirstOf(std::string_view first, std::string_view second, std::s
     return !first.empty() ? first : !second.empty() ? second : third;
 }
 
-// The scheme of an address, without its colon; empty when it has none.
-std::string_view SchemeOf(std::string_view address) {
-    if (address.empty() ||
-        !((address[0] >= 'a' && address[0] <= 'z') || (address[0] >= 'A' && address[0] <= 'Z'))) {
-        return {};
-    }
-    for (std::size_t i = 1; i < address.size(); ++i) {
-        char c = address[i];
-        if (c == ':') {
-            return address.substr(0, i);
-        }
-        bool schemeChar = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                          c == '+' || c == '-' || c == '.';
-        if (!schemeChar) {
-            return {};
-        }
-    }
-    return {};
-}
 
 void CheckIsPlaylistAtAll(std::string_view bytes) {
     std::string_view content = bytes;
@@ -586,6 +567,25 @@ void CheckIsPlaylistAtAll(std::string_view bytes) {
     }
 }
 } // namespace
+
+std::string_view SchemeOf(std::string_view address) {
+    if (address.empty() ||
+        !((address[0] >= 'a' && address[0] <= 'z') || (address[0] >= 'A' && address[0] <= 'Z'))) {
+        return {};
+    }
+    for (std::size_t i = 1; i < address.size(); ++i) {
+        char c = address[i];
+        if (c == ':') {
+            return address.substr(0, i);
+        }
+        bool schemeChar = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                          c == '+' || c == '-' || c == '.';
+        if (!schemeChar) {
+            return {};
+        }
+    }
+    return {};
+}
 
 bool IsPlayableAddress(std::string_view address) {
     // Nearly every address of a playlist, in the letter case nearly every file writes.

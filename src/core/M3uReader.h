@@ -38,6 +38,9 @@ std::string PlaylistNameFor(const std::string& source);
 // a scheme or the base is empty.
 std::string ResolveAddress(std::string_view address, std::string_view base);
 
+// The scheme of an address, without its colon; empty when it has none.
+std::string_view SchemeOf(std::string_view address);
+
 // Whether the player is given addresses of this kind: http, https, rtmp, rtsp, udp, rtp, mms and
 // mmsh, in any letter case.
 bool IsPlayableAddress(std::string_view address);

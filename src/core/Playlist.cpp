@@ -1,6 +1,7 @@
 #include "core/Playlist.h"
 
 #include "core/ListIndex.h"
+#include "core/M3uReader.h"
 
 #include <algorithm>
 #include <cstring>
@@ -89,16 +90,6 @@ std::string_view TrimSpaces(std::string_view text) {
     }
     return text;
 }
-// Whether the text begins with an address's scheme and "://".
-bool StartsWithScheme(std::string_view text) {
-    std::size_t i = 0;
-    while (i < text.size() && ((text[i] >= 'a' && text[i] <= 'z') || (text[i] >= 'A' && text[i] <= 'Z') ||
-                               (i > 0 && ((text[i] >= '0' && text[i] <= '9') || text[i] == '+' ||
-                                          text[i] == '-' || text[i] == '.')))) {
-        ++i;
-    }
-    return i > 0 && text.substr(i).starts_with("://");
-}
 
 // Whether what follows a comma in a list of addresses, past spaces and empty places, is the end or
 // the next address.
@@ -106,7 +97,8 @@ bool EndsOrStartsAnAddress(std::string_view text) {
     while (!text.empty() && (text.front() == ' ' || text.front() == '\t' || text.front() == ',')) {
         text.remove_prefix(1);
     }
-    return text.empty() || StartsWithScheme(text);
+    const std::string_view scheme = SchemeOf(text);
+    return text.empty() || (!scheme.empty() && text.substr(scheme.size()).starts_with("://"));
 }
 } // namespace
 
